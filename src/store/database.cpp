@@ -1,0 +1,359 @@
+#include "database.h"
+
+#include "core/finnishorder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QTcpSocket>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace vadov::store {
+
+ConnectionSettings ConnectionSettings::fromSettings(const Settings &s, const QString &programDir)
+{
+    ConnectionSettings c;
+    c.transport = s.TransportCode;
+    c.alias = s.DataBase.Alias;
+    c.serverName = s.DataBase.ServerName;
+    c.serverAddress = s.DataBase.ServerAddress;
+    c.port = s.DataBase.Port;
+    c.secured = s.DataBase.SecuredTransport;
+    c.key = s.DataBase.Key;
+    c.user = s.DataBase.ServerUser;
+    c.caFile = s.DataBase.CAFile;
+    c.serverList = s.DataBase.ServerList;
+    c.programDir = programDir;
+    return c;
+}
+
+namespace {
+
+QString errorText(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+// vadov_fold(text): the Finnish case-blind key of a text, for the key columns.
+void sqliteFold(sqlite3_context *context, int, sqlite3_value **args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(args[0]));
+    const int size = sqlite3_value_bytes(args[0]);
+    const QByteArray folded = FinnishFold(QString::fromUtf8(bytes, size)).toUtf8();
+    sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+bool portAnswers(const QString &host, int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(host, static_cast<quint16>(port));
+    const bool ok = socket.waitForConnected(300);
+    socket.abort();
+    return ok;
+}
+
+} // namespace
+
+Database::Database(ConnectionSettings settings)
+    : m_settings(std::move(settings)),
+      m_engine(m_settings.transport == Transport::Com ? Engine::Sqlite : Engine::Postgres),
+      m_connectionName(QStringLiteral("vadov-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+Database::~Database()
+{
+    close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QStringList Database::discoverServers() const
+{
+    QStringList found;
+    const int port = m_settings.port > 0 ? m_settings.port : 5432;
+    // Local sockets of running servers.
+    for (const QString &folder : {QStringLiteral("/var/run/postgresql"), QStringLiteral("/tmp")}) {
+        const QStringList sockets = QDir(folder).entryList({QStringLiteral(".s.PGSQL.*")}, QDir::System | QDir::Hidden);
+        for (const QString &socket : sockets) {
+            if (socket.endsWith(QLatin1String(".lock")))
+                continue;
+            found.append(folder + QLatin1Char(':') + socket.section(QLatin1Char('.'), 3, 3));
+        }
+    }
+    if (portAnswers(QStringLiteral("127.0.0.1"), port))
+        found.append(QStringLiteral("127.0.0.1:%1").arg(port));
+    const QStringList listed = m_settings.serverList.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts);
+    for (QString entry : listed) {
+        entry = entry.trimmed();
+        const qsizetype colon = entry.lastIndexOf(QLatin1Char(':'));
+        const QString host = colon > 0 ? entry.left(colon) : entry;
+        const int entryPort = colon > 0 ? entry.mid(colon + 1).toInt() : port;
+        const QString name = QStringLiteral("%1:%2").arg(host).arg(entryPort);
+        if (!found.contains(name) && (host.startsWith(QLatin1Char('/')) || portAnswers(host, entryPort)))
+            found.append(name);
+    }
+    found.removeDuplicates();
+    return found;
+}
+
+void Database::open()
+{
+    if (isOpen())
+        return;
+    m_host.clear();
+    m_port = m_settings.port;
+    if (m_engine == Engine::Postgres) {
+        if (m_settings.transport == Transport::NamedPipe) {
+            m_host = m_settings.serverName;
+        } else if (!m_settings.serverAddress.isEmpty()) {
+            m_host = m_settings.serverAddress;
+        } else {
+            const QStringList servers = discoverServers();
+            if (servers.isEmpty())
+                throw DbError(QStringLiteral("No database server was found on this machine or in the server list."));
+            QString chosen = servers.first();
+            if (servers.size() > 1) {
+                const auto choice = m_chooser ? m_chooser(servers) : std::optional<QString>();
+                if (!choice)
+                    throw DbError(QStringLiteral("No database server was chosen."));
+                chosen = *choice;
+            }
+            const qsizetype colon = chosen.lastIndexOf(QLatin1Char(':'));
+            m_host = chosen.left(colon);
+            m_port = chosen.mid(colon + 1).toInt();
+        }
+    }
+    openConnection();
+    if (m_engine == Engine::Sqlite)
+        ensureSchema();
+}
+
+void Database::openConnection()
+{
+    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
+        ? QSqlDatabase::database(m_connectionName, false)
+        : QSqlDatabase::addDatabase(m_engine == Engine::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+                                    m_connectionName);
+    if (!db.isValid())
+        throw DbError(QStringLiteral("The database driver is not installed."));
+    if (m_engine == Engine::Sqlite) {
+        const QString folder = m_settings.serverName.isEmpty() ? m_settings.programDir : m_settings.serverName;
+        if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+            throw DbError(QStringLiteral("The database folder %1 does not exist.").arg(folder));
+        db.setDatabaseName(QDir(folder).filePath(m_settings.alias + QStringLiteral(".db")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_settings.lockTimeoutSeconds * 1000));
+    } else {
+        db.setDatabaseName(m_settings.alias);
+        if (!m_host.isEmpty())
+            db.setHostName(m_host);
+        if (m_port > 0)
+            db.setPort(m_port);
+        if (!m_settings.user.isEmpty())
+            db.setUserName(m_settings.user);
+        if (!m_settings.key.isEmpty())
+            db.setPassword(m_settings.key);
+        QStringList options{QStringLiteral("connect_timeout=%1").arg(m_settings.connectTimeoutSeconds),
+                            QStringLiteral("application_name=Vadov")};
+        if (m_settings.transport == Transport::TcpIp && m_settings.secured) {
+            if (m_settings.caFile.isEmpty()) {
+                options.append(QStringLiteral("sslmode=require"));
+            } else {
+                options.append(QStringLiteral("sslmode=verify-full"));
+                options.append(QStringLiteral("sslrootcert=") + m_settings.caFile);
+            }
+        }
+        db.setConnectOptions(options.join(QLatin1Char(';')));
+    }
+    if (!db.open())
+        throw DbError(errorText(db.lastError()));
+    configureSession();
+}
+
+void Database::configureSession()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (m_engine == Engine::Sqlite) {
+        const QVariant handle = db.driver()->handle();
+        auto *sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
+        if (!sqlite)
+            throw DbError(QStringLiteral("The SQLite driver gave no connection handle."));
+        sqlite3_create_function(sqlite, "vadov_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteFold, nullptr, nullptr);
+        // WAL lets a report read while a till writes.
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } else {
+        exec(QStringLiteral("SET lock_timeout = '%1s'").arg(m_settings.lockTimeoutSeconds));
+        exec(QStringLiteral("SET client_encoding = 'UTF8'"));
+        exec(QStringLiteral("SET client_min_messages = warning"));
+    }
+}
+
+void Database::close()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (db.isOpen())
+        db.close();
+    m_transactionDepth = 0;
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+QString Database::describe() const
+{
+    if (m_engine == Engine::Sqlite)
+        return QStringLiteral("SQLite file %1").arg(QSqlDatabase::database(m_connectionName, false).databaseName());
+    const QString host = m_host.isEmpty() ? m_settings.serverAddress : m_host;
+    return QStringLiteral("PostgreSQL %1:%2, database %3")
+        .arg(host.isEmpty() ? QStringLiteral("(default)") : host)
+        .arg(m_port > 0 ? m_port : 5432)
+        .arg(m_settings.alias);
+}
+
+QSqlQuery Database::run(const QString &sql, const QVariantList &values, QSqlError &error)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.setForwardOnly(true);
+    if (values.isEmpty()) {
+        if (!query.exec(sql))
+            error = query.lastError();
+        return query;
+    }
+    if (!query.prepare(sql)) {
+        error = query.lastError();
+        return query;
+    }
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        error = query.lastError();
+    return query;
+}
+
+bool Database::connectionAlive()
+{
+    QSqlQuery probe(QSqlDatabase::database(m_connectionName, false));
+    return probe.exec(QStringLiteral("SELECT 1"));
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("The database is not open."));
+    QSqlError error;
+    QSqlQuery query = run(sql, values, error);
+    if (!error.isValid())
+        return query;
+    // A server that went away and came back: reconnect once and run the statement again.
+    // Inside a transaction the work so far is lost with the connection, so the error stands.
+    if (m_engine == Engine::Postgres && !inTransaction() && !connectionAlive()) {
+        QSqlDatabase::database(m_connectionName, false).close();
+        try {
+            openConnection();
+        } catch (const DbError &) {
+            throw DbError(errorText(error));
+        }
+        QSqlError retryError;
+        QSqlQuery retried = run(sql, values, retryError);
+        if (!retryError.isValid())
+            return retried;
+        error = retryError;
+    }
+    throw DbError(errorText(error));
+}
+
+void Database::beginTransaction()
+{
+    if (m_transactionDepth == 0) {
+        // SQLite: take the write lock at once, so that two writers wait for each other
+        // instead of failing when the second tries to upgrade its read lock.
+        exec(m_engine == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    }
+    ++m_transactionDepth;
+}
+
+void Database::commit()
+{
+    if (m_transactionDepth == 0)
+        throw DbError(QStringLiteral("No transaction is active."));
+    if (m_transactionDepth == 1) {
+        exec(QStringLiteral("COMMIT"));
+    }
+    --m_transactionDepth;
+}
+
+void Database::rollback()
+{
+    if (m_transactionDepth == 0)
+        return;
+    m_transactionDepth = 0;
+    if (isOpen()) {
+        QSqlError ignored;
+        run(QStringLiteral("ROLLBACK"), {}, ignored);
+    }
+}
+
+void Database::lockExclusive(const TableDef &table)
+{
+    if (!inTransaction())
+        throw DbError(QStringLiteral("An exclusive lock needs a transaction."));
+    // SQLite's transactions already hold the database's write lock (BEGIN IMMEDIATE).
+    if (m_engine == Engine::Postgres)
+        exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(TableSql(table)));
+}
+
+void Database::ensureSchema()
+{
+    Transaction transaction(*this);
+    for (const TableDef &table : AllTables()) {
+        for (const QString &statement : CreateStatements(table, m_engine))
+            exec(statement);
+    }
+    transaction.commit();
+}
+
+int Database::countExistingTables()
+{
+    int count = 0;
+    for (const TableDef &table : AllTables()) {
+        const QString sql = m_engine == Engine::Sqlite
+            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?")
+            : QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = ?");
+        QSqlQuery q = exec(sql, {table.name.toLower()});
+        if (q.next() && q.value(0).toInt() > 0)
+            ++count;
+    }
+    return count;
+}
+
+Transaction::Transaction(Database &db) : m_db(db)
+{
+    m_db.beginTransaction();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.rollback();
+}
+
+void Transaction::commit()
+{
+    m_db.commit();
+    m_done = true;
+}
+
+} // namespace vadov::store

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "dberror.h"
+#include "sql.h"
+
+#include "core/settings.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+namespace vadov::store {
+
+// Where and how to connect: the database part of the settings.
+struct ConnectionSettings {
+    Transport transport = Transport::Com;
+    QString alias = QStringLiteral("PORTELA");
+    QString serverName;    // COM: the folder of the database file; NAMEDPIPE: the socket folder
+    QString serverAddress; // TCPIP: the server's host
+    int port = 16000;      // 0: the driver's own port
+    bool secured = false;  // TCPIP: TLS required
+    QString key;           // the password of the database role
+    QString user;          // the database role; empty: the driver's default
+    QString caFile;        // verifies the server's certificate under TLS
+    QString serverList;    // further servers to offer, "host:port" separated by "," or ";"
+    QString programDir;    // COM without a folder: the database lives beside the program
+    int connectTimeoutSeconds = 5;
+    int lockTimeoutSeconds = 5;
+
+    static ConnectionSettings fromSettings(const Settings &settings, const QString &programDir);
+};
+
+// The one connection of a program to its database: the embedded SQLite file (COM) or a
+// PostgreSQL server (TCPIP, NAMEDPIPE). Statements run with bound values only. When the
+// server connection is lost, the next statement outside a transaction reconnects once.
+class Database {
+public:
+    // Picks one of several servers found; nothing means cancelled.
+    using ServerChooser = std::function<std::optional<QString>(const QStringList &servers)>;
+
+    explicit Database(ConnectionSettings settings);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    void setServerChooser(ServerChooser chooser) { m_chooser = std::move(chooser); }
+
+    // Throws DbError with the database's own text. The embedded database creates its
+    // missing tables on opening; a server database must have been prepared (vadov-admin init-db).
+    void open();
+    void close();
+    bool isOpen() const;
+
+    Engine engine() const { return m_engine; }
+    const ConnectionSettings &settings() const { return m_settings; }
+    // "SQLite file …" or "PostgreSQL host:port, database …", for messages and the admin tool.
+    QString describe() const;
+
+    // Runs one statement. Throws DbError on failure.
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_transactionDepth > 0; }
+    // Inside a transaction: no other connection writes the table until the transaction ends.
+    // Waits at most the lock time-out, then throws the database's error.
+    void lockExclusive(const TableDef &table);
+
+    // Creates every missing table and index.
+    void ensureSchema();
+    // How many of the system's tables exist.
+    int countExistingTables();
+
+    // Servers found on this machine and in the server list, as "host:port" or "socketdir:port".
+    QStringList discoverServers() const;
+
+private:
+    void openConnection();
+    void configureSession();
+    bool connectionAlive();
+    QSqlQuery run(const QString &sql, const QVariantList &values, QSqlError &error);
+
+    ConnectionSettings m_settings;
+    Engine m_engine;
+    QString m_connectionName;
+    QString m_host; // resolved at opening
+    int m_port = 0;
+    ServerChooser m_chooser;
+    int m_transactionDepth = 0;
+};
+
+// Runs a block as one transaction: rolled back unless committed, also when an exception
+// leaves the block. Nested guards join the outer transaction.
+class Transaction {
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+} // namespace vadov::store

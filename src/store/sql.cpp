@@ -1,0 +1,427 @@
+#include "sql.h"
+
+#include "dberror.h"
+
+#include "core/finnishorder.h"
+#include "core/numbers.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace vadov::store {
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + name.toLower() + QLatin1Char('"');
+}
+
+bool isTemporal(FieldType type)
+{
+    return type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
+}
+
+QString columnType(const FieldDef &f, Engine engine)
+{
+    const bool pg = engine == Engine::Postgres;
+    switch (f.type) {
+    case FieldType::Text:
+        return pg ? QStringLiteral("VARCHAR(%1)").arg(f.width) : QStringLiteral("TEXT");
+    case FieldType::Int16:
+        return pg ? QStringLiteral("SMALLINT") : QStringLiteral("INTEGER");
+    case FieldType::Int32:
+    case FieldType::UInt16:
+        return QStringLiteral("INTEGER");
+    case FieldType::Double:
+        return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
+    case FieldType::Boolean:
+        return pg ? QStringLiteral("BOOLEAN") : QStringLiteral("INTEGER");
+    case FieldType::Date:
+        return pg ? QStringLiteral("DATE") : QStringLiteral("TEXT");
+    case FieldType::Time:
+        return pg ? QStringLiteral("TIME(3)") : QStringLiteral("TEXT");
+    case FieldType::DateTime:
+        return pg ? QStringLiteral("TIMESTAMP(3)") : QStringLiteral("TEXT");
+    case FieldType::Blob:
+        return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    }
+    return QString();
+}
+
+// The checks that keep a value within its type: text widths in characters, and the range
+// of the unsigned 16-bit fields. SQLite would store anything without them.
+QString columnChecks(const FieldDef &f, Engine engine)
+{
+    const QString c = ColumnSql(f);
+    if (f.type == FieldType::Text && engine == Engine::Sqlite)
+        return QStringLiteral(" CHECK (length(%1) <= %2)").arg(c).arg(f.width);
+    if (f.type == FieldType::UInt16)
+        return QStringLiteral(" CHECK (%1 BETWEEN 0 AND 65535)").arg(c);
+    if (f.type == FieldType::Int16 && engine == Engine::Sqlite)
+        return QStringLiteral(" CHECK (%1 BETWEEN -32768 AND 32767)").arg(c);
+    return QString();
+}
+
+QString sqlString(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+// The value below every stored value of a type, which a NULL key becomes.
+QString nullKeySql(FieldType type, Engine engine)
+{
+    const bool pg = engine == Engine::Postgres;
+    switch (type) {
+    case FieldType::Text:
+        return QStringLiteral("''");
+    case FieldType::Int16:
+    case FieldType::Int32:
+    case FieldType::UInt16:
+        return QStringLiteral("-2147483648");
+    case FieldType::Double:
+        return pg ? QStringLiteral("'-Infinity'::float8") : QStringLiteral("-1e308");
+    case FieldType::Boolean:
+        return pg ? QStringLiteral("false") : QStringLiteral("-1");
+    case FieldType::Date:
+        return pg ? QStringLiteral("'-infinity'::date") : QStringLiteral("''");
+    case FieldType::Time:
+        return pg ? QStringLiteral("'00:00:00'::time") : QStringLiteral("''");
+    case FieldType::DateTime:
+        return pg ? QStringLiteral("'-infinity'::timestamp") : QStringLiteral("''");
+    case FieldType::Blob:
+        break;
+    }
+    return QStringLiteral("NULL");
+}
+
+QString keyExpression(const FieldDef &f, Engine engine)
+{
+    const QString coalesced = QStringLiteral("COALESCE(%1, %2)").arg(ColumnSql(f), nullKeySql(f.type, engine));
+    if (f.type != FieldType::Text)
+        return coalesced;
+    if (engine == Engine::Postgres)
+        return QStringLiteral("translate(%1, %2, %3)").arg(coalesced, sqlString(FoldFrom()), sqlString(FoldTo()));
+    return QStringLiteral("vadov_fold(%1)").arg(coalesced);
+}
+
+QString keyColumnType(const FieldDef &f, Engine engine)
+{
+    if (engine == Engine::Sqlite)
+        return QString(); // SQLite takes the type of the expression
+    switch (f.type) {
+    case FieldType::Text:
+        return QStringLiteral(" TEXT COLLATE \"C\"");
+    case FieldType::Int16:
+    case FieldType::Int32:
+    case FieldType::UInt16:
+        return QStringLiteral(" INTEGER");
+    default:
+        return QLatin1Char(' ') + columnType(f, engine);
+    }
+}
+
+QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString timeText(const QTime &t) { return t.toString(QStringLiteral("HH:mm:ss.zzz")); }
+QString dateTimeText(const QDateTime &dt) { return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+
+QTime parseTime(const QString &text)
+{
+    for (const char *format : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm", "H:mm:ss", "H:mm", "H.mm.ss", "H.mm"}) {
+        const QTime t = QTime::fromString(text, QString::fromLatin1(format));
+        if (t.isValid())
+            return t;
+    }
+    // The server's own text form may carry more than three decimals.
+    const QTime t = QTime::fromString(text.left(12), QStringLiteral("HH:mm:ss.zzz"));
+    return t;
+}
+
+QDate parseDate(const QString &text)
+{
+    for (const char *format : {"yyyy-MM-dd", "d.M.yyyy", "d.M.yy"}) {
+        QDate d = QDate::fromString(text, QString::fromLatin1(format));
+        if (d.isValid()) {
+            if (d.year() < 1950 && QByteArray(format).endsWith(".yy"))
+                d = d.addYears(100);
+            return d;
+        }
+    }
+    return {};
+}
+
+QDateTime parseDateTime(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char(' '), QLatin1Char('T'));
+    const qsizetype sep = t.indexOf(QLatin1Char('T'));
+    if (sep < 0) {
+        const QDate d = parseDate(t);
+        return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    }
+    const QDate d = parseDate(t.left(sep));
+    const QTime time = parseTime(t.mid(sep + 1));
+    return d.isValid() && time.isValid() ? QDateTime(d, time) : QDateTime();
+}
+
+[[noreturn]] void badValue(const FieldDef &f, const QVariant &value)
+{
+    throw DbError(QStringLiteral("'%1' is not a valid value for the field %2").arg(value.toString(), f.name));
+}
+
+// A value as the field's own type; texts are read the way a user would type them.
+QVariant coerce(const FieldDef &f, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const bool isText = value.typeId() == QMetaType::QString;
+    const QString text = isText ? value.toString().trimmed() : QString();
+    if (isText && f.type != FieldType::Text && f.type != FieldType::Blob && text.isEmpty())
+        return {};
+    switch (f.type) {
+    case FieldType::Text: {
+        const QString s = value.toString();
+        if (s.size() > f.width)
+            throw DbError(QStringLiteral("The value of the field %1 is longer than %2 characters").arg(f.name).arg(f.width));
+        return s;
+    }
+    case FieldType::Int16:
+    case FieldType::Int32:
+    case FieldType::UInt16: {
+        bool ok = true;
+        qlonglong n = 0;
+        if (isText) {
+            try {
+                const double d = ReadAmount(text);
+                n = static_cast<qlonglong>(d);
+                ok = d == static_cast<double>(n) && (d != 0 || text.contains(QLatin1Char('0')));
+            } catch (const ConversionError &) {
+                ok = false;
+            }
+        } else if (value.typeId() == QMetaType::Double) {
+            const double d = value.toDouble();
+            n = static_cast<qlonglong>(d);
+            ok = d == static_cast<double>(n);
+        } else {
+            n = value.toLongLong(&ok);
+        }
+        const qlonglong lo = f.type == FieldType::Int16 ? -32768 : f.type == FieldType::UInt16 ? 0 : INT32_MIN;
+        const qlonglong hi = f.type == FieldType::Int16 ? 32767 : f.type == FieldType::UInt16 ? 65535 : INT32_MAX;
+        if (!ok || n < lo || n > hi)
+            badValue(f, value);
+        return static_cast<int>(n);
+    }
+    case FieldType::Double: {
+        if (isText) {
+            try {
+                QString copy = text;
+                const double d = TextToReal(copy);
+                if (copy.isEmpty())
+                    badValue(f, value);
+                return d;
+            } catch (const ConversionError &) {
+                badValue(f, value);
+            }
+        }
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok)
+            badValue(f, value);
+        return d;
+    }
+    case FieldType::Boolean:
+        if (isText) {
+            const QString u = text.toUpper();
+            if (u == QLatin1String("TRUE") || u == QLatin1String("1") || u == QLatin1String("YES"))
+                return true;
+            if (u == QLatin1String("FALSE") || u == QLatin1String("0") || u == QLatin1String("NO"))
+                return false;
+            badValue(f, value);
+        }
+        return value.toBool();
+    case FieldType::Date: {
+        const QDate d = value.typeId() == QMetaType::QDate ? value.toDate()
+            : value.typeId() == QMetaType::QDateTime     ? value.toDateTime().date()
+                                                         : parseDate(text);
+        if (!d.isValid())
+            badValue(f, value);
+        return d;
+    }
+    case FieldType::Time: {
+        const QTime t = value.typeId() == QMetaType::QTime ? value.toTime()
+            : value.typeId() == QMetaType::QDateTime     ? value.toDateTime().time()
+                                                         : parseTime(text);
+        if (!t.isValid())
+            badValue(f, value);
+        return t;
+    }
+    case FieldType::DateTime: {
+        const QDateTime dt = value.typeId() == QMetaType::QDateTime ? value.toDateTime()
+            : value.typeId() == QMetaType::QDate                  ? QDateTime(value.toDate(), QTime(0, 0))
+                                                                  : parseDateTime(text);
+        if (!dt.isValid())
+            badValue(f, value);
+        return dt;
+    }
+    case FieldType::Blob:
+        return value.toByteArray();
+    }
+    return {};
+}
+
+} // namespace
+
+QString TableSql(const TableDef &table) { return quoted(table.name); }
+QString ColumnSql(const FieldDef &field) { return quoted(field.name); }
+QString KeyColumnSql(const FieldDef &field) { return quoted(field.name + QStringLiteral("_k")); }
+
+QString IndexSqlName(const TableDef &table, const IndexDef &index)
+{
+    QString name = index.name.isEmpty() ? index.fields.join(QLatin1Char('_')) : index.name;
+    name.replace(QLatin1Char('$'), QLatin1Char('_'));
+    return quoted(table.name + QLatin1Char('_') + name);
+}
+
+QStringList CreateStatements(const TableDef &table, Engine engine)
+{
+    QStringList columns;
+    for (const FieldDef &f : table.fields) {
+        columns.append(ColumnSql(f) + QLatin1Char(' ') + columnType(f, engine)
+                       + (f.required ? QStringLiteral(" NOT NULL") : QString()) + columnChecks(f, engine));
+    }
+    columns.append(engine == Engine::Postgres ? RowIdSql() + QStringLiteral(" BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                                              : RowIdSql() + QStringLiteral(" INTEGER PRIMARY KEY"));
+    for (const QString &name : table.keyFields()) {
+        const FieldDef &f = table.fields[table.fieldIndex(name)];
+        columns.append(KeyColumnSql(f) + keyColumnType(f, engine) + QStringLiteral(" GENERATED ALWAYS AS (")
+                       + keyExpression(f, engine)
+                       + (engine == Engine::Postgres ? QStringLiteral(") STORED") : QStringLiteral(") VIRTUAL")));
+    }
+    QStringList statements;
+    statements.append(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n  %2\n)").arg(TableSql(table), columns.join(QStringLiteral(",\n  "))));
+    for (const IndexDef &index : table.indexes) {
+        QStringList keys;
+        for (const QString &name : index.fields)
+            keys.append(KeyColumnSql(table.fields[table.fieldIndex(name)]));
+        if (!index.unique)
+            keys.append(RowIdSql());
+        statements.append(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                              .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), IndexSqlName(table, index),
+                                   TableSql(table), keys.join(QStringLiteral(", "))));
+    }
+    return statements;
+}
+
+QString SelectExpression(const FieldDef &field, Engine engine)
+{
+    // Dates and times travel as text: the server's own form, read back without time zones.
+    if (engine == Engine::Postgres && isTemporal(field.type))
+        return ColumnSql(field) + QStringLiteral("::text");
+    return ColumnSql(field);
+}
+
+QVariant ToStorage(const FieldDef &field, const QVariant &value, Engine engine)
+{
+    const QVariant v = coerce(field, value);
+    if (!v.isValid())
+        return QVariant(field.type == FieldType::Blob ? QMetaType(QMetaType::QByteArray) : QMetaType(QMetaType::QString));
+    switch (field.type) {
+    case FieldType::Boolean:
+        return engine == Engine::Postgres ? QVariant(v.toBool()) : QVariant(v.toBool() ? 1 : 0);
+    case FieldType::Date:
+        return dateText(v.toDate());
+    case FieldType::Time:
+        return timeText(v.toTime());
+    case FieldType::DateTime:
+        return dateTimeText(v.toDateTime());
+    default:
+        return v;
+    }
+}
+
+QVariant FromStorage(const FieldDef &field, const QVariant &stored)
+{
+    if (!stored.isValid() || stored.isNull())
+        return {};
+    switch (field.type) {
+    case FieldType::Text:
+        return stored.toString();
+    case FieldType::Int16:
+    case FieldType::Int32:
+    case FieldType::UInt16:
+        return stored.toInt();
+    case FieldType::Double:
+        return stored.toDouble();
+    case FieldType::Boolean:
+        if (stored.typeId() == QMetaType::QString)
+            return stored.toString() == QLatin1String("t") || stored.toString() == QLatin1String("true")
+                || stored.toString() == QLatin1String("1");
+        return stored.toBool();
+    case FieldType::Date:
+        return parseDate(stored.toString());
+    case FieldType::Time:
+        return parseTime(stored.toString());
+    case FieldType::DateTime:
+        return parseDateTime(stored.toString());
+    case FieldType::Blob:
+        return stored.toByteArray();
+    }
+    return {};
+}
+
+QVariant KeyValue(const FieldDef &field, const QVariant &value, Engine engine)
+{
+    const QVariant v = coerce(field, value);
+    if (!v.isValid()) {
+        switch (field.type) {
+        case FieldType::Text:
+            return QString(QLatin1String(""));
+        case FieldType::Int16:
+        case FieldType::Int32:
+        case FieldType::UInt16:
+            return -2147483647 - 1;
+        case FieldType::Double:
+            return engine == Engine::Postgres ? QVariant(QStringLiteral("-Infinity")) : QVariant(-1e308);
+        case FieldType::Boolean:
+            return engine == Engine::Postgres ? QVariant(false) : QVariant(-1);
+        case FieldType::Date:
+        case FieldType::DateTime:
+            return engine == Engine::Postgres ? QStringLiteral("-infinity") : QString(QLatin1String(""));
+        case FieldType::Time:
+            return engine == Engine::Postgres ? QStringLiteral("00:00:00") : QString(QLatin1String(""));
+        case FieldType::Blob:
+            return {};
+        }
+    }
+    if (field.type == FieldType::Text)
+        return FinnishFold(v.toString());
+    return ToStorage(field, v, engine);
+}
+
+QString StableText(const FieldDef &field, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (field.type) {
+    case FieldType::Double:
+        return QString::number(value.toDouble(), 'g', 17);
+    case FieldType::Boolean:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Date:
+        return dateText(value.toDate());
+    case FieldType::Time:
+        return timeText(value.toTime());
+    case FieldType::DateTime:
+        return dateTimeText(value.toDateTime());
+    case FieldType::Blob:
+        return QString::fromLatin1(QCryptographicHash::hash(value.toByteArray(), QCryptographicHash::Sha1).toHex());
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace vadov::store

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "schema.h"
+
+#include <QStringList>
+#include <QVariant>
+
+// How tables, values and keys look in SQL on the two engines.
+//
+// Every table has a hidden row id "vrowid" (the walking order of a cursor without an index
+// and the tie-breaker of non-unique orders), and every field that is part of a lookup order
+// has a generated key column "<field>_k" beside it: texts folded to the Finnish case-blind
+// order, and NULL replaced by a value below every other, so that keys compare as plain
+// binary values and NULLs do not fall out of ordered walks. Indexes are built on key columns.
+namespace vadov::store {
+
+enum class Engine { Sqlite, Postgres };
+
+QString TableSql(const TableDef &table);
+QString ColumnSql(const FieldDef &field);
+QString KeyColumnSql(const FieldDef &field);
+QString IndexSqlName(const TableDef &table, const IndexDef &index);
+inline QString RowIdSql() { return QStringLiteral("\"vrowid\""); }
+
+// CREATE TABLE and CREATE INDEX statements, each with IF NOT EXISTS.
+QStringList CreateStatements(const TableDef &table, Engine engine);
+
+// The expression that selects a field so that FromStorage can read it.
+QString SelectExpression(const FieldDef &field, Engine engine);
+
+// A value of the field's type (or a text to be read as one) in the form that is bound for
+// the engine. Throws DbError when a text does not read as the field's type.
+QVariant ToStorage(const FieldDef &field, const QVariant &value, Engine engine);
+// A value as read back, as the field's type; NULL gives an invalid QVariant.
+QVariant FromStorage(const FieldDef &field, const QVariant &stored);
+// The value of a field's key column for a given field value, for positioning and ranges.
+QVariant KeyValue(const FieldDef &field, const QVariant &value, Engine engine);
+
+// The stable text form of a value: the same value always gives the same text.
+QString StableText(const FieldDef &field, const QVariant &value);
+
+} // namespace vadov::store

@@ -1,0 +1,523 @@
+#include "tablecursor.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace vadov::store {
+
+TableCursor::TableCursor(Database &db, const QString &tableName) : m_db(db), m_table(FindTable(tableName))
+{
+    if (!m_table)
+        throw DbError(QStringLiteral("Table %1 does not exist.").arg(tableName));
+}
+
+void TableCursor::resolveOrder(const QString &nameOrFields)
+{
+    m_order.clear();
+    m_orderUnique = true;
+    const QString wanted = nameOrFields.trimmed();
+    if (wanted.isEmpty())
+        return;
+    const IndexDef *index = m_table->findIndex(wanted);
+    const QStringList fields = index ? index->fields : wanted.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList keyed = m_table->keyFields();
+    for (const QString &name : fields) {
+        const int at = requireField(name.trimmed());
+        if (!keyed.contains(m_table->fields[at].name))
+            throw DbError(QStringLiteral("Table %1 has no lookup order %2.").arg(m_table->name, wanted));
+        m_order.append(at);
+    }
+    m_orderUnique = index && index->unique;
+}
+
+void TableCursor::setIndexFieldNames(const QString &fields)
+{
+    resolveOrder(fields);
+    m_ranged = false;
+    if (isOpen())
+        first();
+}
+
+void TableCursor::setIndexName(const QString &name)
+{
+    setIndexFieldNames(name);
+}
+
+QStringList TableCursor::orderFields() const
+{
+    QStringList names;
+    for (const int at : m_order)
+        names.append(m_table->fields[at].name);
+    return names;
+}
+
+void TableCursor::open()
+{
+    if (isOpen())
+        return;
+    m_state = State::Browse;
+    first();
+}
+
+void TableCursor::close()
+{
+    m_state = State::Inactive;
+    m_rows.clear();
+    m_position = -1;
+    m_eof = m_bof = true;
+    m_editValues.clear();
+    m_changed.clear();
+}
+
+int TableCursor::requireField(const QString &field) const
+{
+    const int at = m_table->fieldIndex(field);
+    if (at < 0)
+        throw DbError(QStringLiteral("Table %1 has no field %2.").arg(m_table->name, field));
+    return at;
+}
+
+void TableCursor::requireRow() const
+{
+    if (m_state == State::Inactive)
+        throw DbError(QStringLiteral("Table %1 is not open.").arg(m_table->name));
+    if (m_rows.isEmpty())
+        throw DbError(QStringLiteral("Table %1 has no current row.").arg(m_table->name));
+}
+
+void TableCursor::requireBrowse() const
+{
+    if (m_state == State::Inactive)
+        throw DbError(QStringLiteral("Table %1 is not open.").arg(m_table->name));
+    if (m_state != State::Browse)
+        throw DbError(QStringLiteral("Table %1 is being edited: post or cancel first.").arg(m_table->name));
+}
+
+// The sort columns: the key columns of the order, then the row id where the order alone
+// does not tell rows apart.
+QString TableCursor::keyTuple(int count) const
+{
+    QStringList columns;
+    for (int i = 0; i < count && i < m_order.size(); ++i)
+        columns.append(KeyColumnSql(m_table->fields[m_order[i]]));
+    if (count > m_order.size())
+        columns.append(RowIdSql());
+    return columns.size() == 1 ? columns.first() : QLatin1Char('(') + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString TableCursor::selectList() const
+{
+    QStringList columns{RowIdSql()};
+    // On the server the keys come back as text, which binds back exactly: dates without
+    // time zones, and infinities that a number literal cannot spell.
+    const QString keySuffix = m_db.engine() == Engine::Postgres ? QStringLiteral("::text") : QString();
+    for (const int at : m_order)
+        columns.append(KeyColumnSql(m_table->fields[at]) + keySuffix);
+    for (const FieldDef &field : m_table->fields)
+        columns.append(SelectExpression(field, m_db.engine()));
+    return columns.join(QStringLiteral(", "));
+}
+
+QString TableCursor::orderBy(Direction direction) const
+{
+    const QString dir = direction == Direction::Forward ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+    QStringList columns;
+    for (const int at : m_order)
+        columns.append(KeyColumnSql(m_table->fields[at]) + dir);
+    if (!m_orderUnique || m_order.isEmpty())
+        columns.append(RowIdSql() + dir);
+    return columns.join(QStringLiteral(", "));
+}
+
+QList<QVariant> TableCursor::keyValues(const QVariantList &key) const
+{
+    if (key.size() > m_order.size())
+        throw DbError(QStringLiteral("The key has more values than the lookup order of %1 has fields.").arg(m_table->name));
+    QList<QVariant> values;
+    for (int i = 0; i < key.size(); ++i)
+        values.append(KeyValue(m_table->fields[m_order[i]], key[i], m_db.engine()));
+    return values;
+}
+
+static QString placeholders(qsizetype count)
+{
+    QStringList marks(count, QStringLiteral("?"));
+    return count == 1 ? marks.first() : QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+void TableCursor::addRangeConditions(QStringList &conditions, QVariantList &binds) const
+{
+    if (!m_ranged)
+        return;
+    if (!m_rangeStart.isEmpty()) {
+        conditions.append(keyTuple(static_cast<int>(m_rangeStart.size())) + QStringLiteral(" >= ") + placeholders(m_rangeStart.size()));
+        binds.append(m_rangeStart);
+    }
+    if (!m_rangeEnd.isEmpty()) {
+        conditions.append(keyTuple(static_cast<int>(m_rangeEnd.size())) + QStringLiteral(" <= ") + placeholders(m_rangeEnd.size()));
+        binds.append(m_rangeEnd);
+    }
+}
+
+TableCursor::Row TableCursor::readRow(const QSqlQuery &query) const
+{
+    Row row;
+    row.rowId = query.value(0).toLongLong();
+    int column = 1;
+    for (qsizetype i = 0; i < m_order.size(); ++i)
+        row.keys.append(query.value(column++));
+    for (const FieldDef &field : m_table->fields)
+        row.values.append(FromStorage(field, query.value(column++)));
+    return row;
+}
+
+QList<TableCursor::Row> TableCursor::fetch(Direction direction, const QString &condition, const QVariantList &conditionBinds, int limit)
+{
+    QStringList conditions;
+    QVariantList binds;
+    addRangeConditions(conditions, binds);
+    if (!condition.isEmpty()) {
+        conditions.append(condition);
+        binds.append(conditionBinds);
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), TableSql(*m_table));
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + orderBy(direction) + QStringLiteral(" LIMIT %1").arg(limit);
+    QSqlQuery query = m_db.exec(sql, binds);
+    QList<Row> rows;
+    while (query.next())
+        rows.append(readRow(query));
+    if (direction == Direction::Backward)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+QString TableCursor::afterCondition(const Row &row, Direction direction, bool inclusive, QVariantList &binds) const
+{
+    const bool withRowId = !m_orderUnique || m_order.isEmpty();
+    const int count = static_cast<int>(m_order.size()) + (withRowId ? 1 : 0);
+    binds.append(row.keys);
+    if (withRowId)
+        binds.append(row.rowId);
+    QString op = direction == Direction::Forward ? QStringLiteral(" >") : QStringLiteral(" <");
+    if (inclusive)
+        op += QLatin1Char('=');
+    return keyTuple(withRowId ? count : static_cast<int>(m_order.size())) + op + QLatin1Char(' ') + placeholders(count);
+}
+
+void TableCursor::setBatch(QList<Row> rows, int position)
+{
+    m_rows = std::move(rows);
+    m_position = m_rows.isEmpty() ? -1 : position;
+}
+
+void TableCursor::first()
+{
+    requireBrowse();
+    setBatch(fetch(Direction::Forward, QString(), {}, kBatch), 0);
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+}
+
+void TableCursor::last()
+{
+    requireBrowse();
+    QList<Row> rows = fetch(Direction::Backward, QString(), {}, kBatch);
+    const int position = static_cast<int>(rows.size()) - 1;
+    setBatch(std::move(rows), position);
+    m_eof = true;
+    m_bof = m_rows.isEmpty();
+}
+
+void TableCursor::next()
+{
+    requireBrowse();
+    if (m_rows.isEmpty()) {
+        m_eof = true;
+        return;
+    }
+    m_bof = false;
+    if (m_position + 1 < m_rows.size()) {
+        ++m_position;
+        m_eof = false;
+        return;
+    }
+    QVariantList binds;
+    const QString condition = afterCondition(m_rows[m_position], Direction::Forward, false, binds);
+    QList<Row> rows = fetch(Direction::Forward, condition, binds, kBatch);
+    if (rows.isEmpty()) {
+        m_eof = true;
+        return;
+    }
+    setBatch(std::move(rows), 0);
+    m_eof = false;
+}
+
+void TableCursor::prior()
+{
+    requireBrowse();
+    if (m_rows.isEmpty()) {
+        m_bof = true;
+        return;
+    }
+    m_eof = false;
+    if (m_position > 0) {
+        --m_position;
+        m_bof = false;
+        return;
+    }
+    QVariantList binds;
+    const QString condition = afterCondition(m_rows[m_position], Direction::Backward, false, binds);
+    QList<Row> rows = fetch(Direction::Backward, condition, binds, kBatch);
+    if (rows.isEmpty()) {
+        m_bof = true;
+        return;
+    }
+    const int position = static_cast<int>(rows.size()) - 1;
+    setBatch(std::move(rows), position);
+    m_bof = false;
+}
+
+bool TableCursor::findKey(const QVariantList &key)
+{
+    requireBrowse();
+    const QList<QVariant> values = keyValues(key);
+    if (values.isEmpty())
+        return false;
+    const QString condition = keyTuple(static_cast<int>(values.size())) + QStringLiteral(" = ") + placeholders(values.size());
+    QList<Row> rows = fetch(Direction::Forward, condition, values, 1);
+    if (rows.isEmpty())
+        return false;
+    setBatch(std::move(rows), 0);
+    m_eof = m_bof = false;
+    return true;
+}
+
+void TableCursor::findNearest(const QVariantList &key)
+{
+    requireBrowse();
+    const QList<QVariant> values = keyValues(key);
+    if (values.isEmpty()) {
+        first();
+        return;
+    }
+    const QString condition = keyTuple(static_cast<int>(values.size())) + QStringLiteral(" >= ") + placeholders(values.size());
+    QList<Row> rows = fetch(Direction::Forward, condition, values, kBatch);
+    if (rows.isEmpty()) {
+        last();
+        return;
+    }
+    setBatch(std::move(rows), 0);
+    m_eof = m_bof = false;
+}
+
+void TableCursor::setRange(const QVariantList &start, const QVariantList &end)
+{
+    m_rangeStart = keyValues(start);
+    m_rangeEnd = keyValues(end);
+    m_ranged = true;
+    if (isOpen())
+        first();
+}
+
+void TableCursor::cancelRange()
+{
+    m_ranged = false;
+    m_rangeStart.clear();
+    m_rangeEnd.clear();
+    if (isOpen())
+        first();
+}
+
+qint64 TableCursor::recordCount()
+{
+    QStringList conditions;
+    QVariantList binds;
+    addRangeConditions(conditions, binds);
+    QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(TableSql(*m_table));
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    QSqlQuery query = m_db.exec(sql, binds);
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+QVariant TableCursor::value(int index) const
+{
+    if (index < 0 || index >= m_table->fields.size())
+        throw DbError(QStringLiteral("Table %1 has no field number %2.").arg(m_table->name).arg(index));
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_editValues.at(index);
+    requireRow();
+    return m_rows.at(m_position).values.at(index);
+}
+
+QVariant TableCursor::value(const QString &field) const
+{
+    return value(requireField(field));
+}
+
+QString TableCursor::text(const QString &field) const
+{
+    const int at = requireField(field);
+    const QVariant v = value(at);
+    if (m_table->fields[at].type == FieldType::Double && v.isValid())
+        return QString::number(v.toDouble(), 'g', 15);
+    return StableText(m_table->fields[at], v);
+}
+
+bool TableCursor::isNull(const QString &field) const
+{
+    const QVariant v = value(field);
+    return !v.isValid() || v.isNull();
+}
+
+QStringList TableCursor::rowTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < m_table->fields.size(); ++i)
+        texts.append(StableText(m_table->fields[i], value(i)));
+    return texts;
+}
+
+void TableCursor::append()
+{
+    requireBrowse();
+    m_editValues = QList<QVariant>(m_table->fields.size());
+    m_changed = QList<bool>(m_table->fields.size(), false);
+    m_state = State::Insert;
+}
+
+void TableCursor::edit()
+{
+    requireBrowse();
+    requireRow();
+    m_editValues = m_rows.at(m_position).values;
+    m_changed = QList<bool>(m_table->fields.size(), false);
+    m_state = State::Edit;
+}
+
+void TableCursor::setValue(const QString &field, const QVariant &value)
+{
+    setValue(requireField(field), value);
+}
+
+void TableCursor::setValue(int index, const QVariant &value)
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw DbError(QStringLiteral("Table %1 is not in edit or insert mode.").arg(m_table->name));
+    const FieldDef &field = m_table->fields.at(index);
+    // Converting now reports a bad value at the field that got it, and keeps the type.
+    const QVariant stored = ToStorage(field, value, m_db.engine());
+    m_editValues[index] = FromStorage(field, stored);
+    m_changed[index] = true;
+}
+
+void TableCursor::post()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw DbError(QStringLiteral("Table %1 is not in edit or insert mode.").arg(m_table->name));
+    for (int i = 0; i < m_table->fields.size(); ++i) {
+        const FieldDef &field = m_table->fields[i];
+        if (field.required && (!m_editValues[i].isValid() || m_editValues[i].isNull()))
+            throw DbError(QStringLiteral("Field %1 of table %2 must have a value.").arg(field.name, m_table->name));
+    }
+    QStringList columns;
+    QVariantList binds;
+    for (int i = 0; i < m_table->fields.size(); ++i) {
+        if (!m_changed[i])
+            continue;
+        columns.append(ColumnSql(m_table->fields[i]));
+        binds.append(ToStorage(m_table->fields[i], m_editValues[i], m_db.engine()));
+    }
+    qint64 rowId = 0;
+    if (m_state == State::Insert) {
+        const QString sql = columns.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(TableSql(*m_table), RowIdSql())
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                  .arg(TableSql(*m_table), columns.join(QStringLiteral(", ")),
+                       QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")), RowIdSql());
+        QSqlQuery query = m_db.exec(sql, binds);
+        if (!query.next())
+            throw DbError(QStringLiteral("The new row of %1 was not stored.").arg(m_table->name));
+        rowId = query.value(0).toLongLong();
+    } else {
+        rowId = m_rows.at(m_position).rowId;
+        if (!columns.isEmpty()) {
+            for (QString &column : columns)
+                column += QStringLiteral(" = ?");
+            binds.append(rowId);
+            QSqlQuery query = m_db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                            .arg(TableSql(*m_table), columns.join(QStringLiteral(", ")), RowIdSql()),
+                                        binds);
+            if (query.numRowsAffected() == 0)
+                throw DbError(QStringLiteral("The row of %1 was deleted by another user.").arg(m_table->name));
+        }
+    }
+    m_state = State::Browse;
+    m_editValues.clear();
+    m_changed.clear();
+    if (!positionAt(rowId))
+        first();
+}
+
+void TableCursor::cancel()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        m_state = State::Browse;
+    m_editValues.clear();
+    m_changed.clear();
+}
+
+bool TableCursor::positionAt(qint64 rowId)
+{
+    // The row's keys first, then the batch from it onwards in the current order and range.
+    const bool savedRanged = m_ranged;
+    m_ranged = false;
+    QList<Row> found;
+    try {
+        found = fetch(Direction::Forward, RowIdSql() + QStringLiteral(" = ?"), {rowId}, 1);
+    } catch (...) {
+        m_ranged = savedRanged;
+        throw;
+    }
+    m_ranged = savedRanged;
+    if (found.isEmpty())
+        return false;
+    QVariantList binds;
+    const QString condition = afterCondition(found.first(), Direction::Forward, true, binds);
+    QList<Row> rows = fetch(Direction::Forward, condition, binds, kBatch);
+    if (rows.isEmpty() || rows.first().rowId != rowId)
+        return false;
+    setBatch(std::move(rows), 0);
+    m_eof = m_bof = false;
+    return true;
+}
+
+void TableCursor::remove()
+{
+    requireBrowse();
+    requireRow();
+    const Row current = m_rows.at(m_position);
+    QSqlQuery query = m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(TableSql(*m_table), RowIdSql()), {current.rowId});
+    if (query.numRowsAffected() == 0)
+        throw DbError(QStringLiteral("The row of %1 was deleted by another user.").arg(m_table->name));
+    QVariantList binds;
+    QString condition = afterCondition(current, Direction::Forward, false, binds);
+    QList<Row> rows = fetch(Direction::Forward, condition, binds, kBatch);
+    if (!rows.isEmpty()) {
+        setBatch(std::move(rows), 0);
+        m_eof = false;
+        return;
+    }
+    binds.clear();
+    condition = afterCondition(current, Direction::Backward, false, binds);
+    rows = fetch(Direction::Backward, condition, binds, kBatch);
+    const int position = static_cast<int>(rows.size()) - 1;
+    setBatch(std::move(rows), position);
+    m_eof = true;
+    m_bof = m_rows.isEmpty();
+}
+
+} // namespace vadov::store

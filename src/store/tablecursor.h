@@ -1,0 +1,126 @@
+#pragma once
+
+#include "database.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+namespace vadov::store {
+
+// The one way windows reach tables: a cursor over one table in one lookup order, positioned
+// on one row at a time. It reads rows in small batches, so walking a large table keeps
+// memory flat, and it keeps its place by key, so it survives a reconnection to the server.
+//
+// A lookup order is a list of fields ("KassaNo;KNro;KRivi") or an index name ("IDXKoodi").
+// Texts in a lookup order compare without regard to case and in Finnish order; key values
+// for positioning and ranges are given for the leading fields of the order.
+class TableCursor {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    // Throws DbError for a table the system does not have.
+    TableCursor(Database &db, const QString &tableName);
+
+    const TableDef &table() const { return *m_table; }
+    Database &database() const { return m_db; }
+
+    // Either one sets the lookup order; an open cursor moves to the first row of the new order.
+    void setIndexFieldNames(const QString &fields);
+    void setIndexName(const QString &name);
+    QStringList orderFields() const;
+
+    void open();
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+
+    // Walking. Like the classic data sets: first() sets bof, last() sets eof, next() past the
+    // last row sets eof and stays on the last row.
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    bool hasRow() const { return !m_rows.isEmpty(); }
+
+    // Exact positioning on the leading fields of the order; on failure the cursor stays put.
+    bool findKey(const QVariantList &key);
+    // The first row whose key is at least the given one; past the end, the last row with eof.
+    void findNearest(const QVariantList &key);
+    // Limits the cursor to the rows whose leading key fields lie between start and end, both
+    // inclusive; the cursor moves to the first row of the range.
+    void setRange(const QVariantList &start, const QVariantList &end);
+    void cancelRange();
+    // Rows in the range (or the table).
+    qint64 recordCount();
+
+    int fieldCount() const { return static_cast<int>(m_table->fields.size()); }
+    QString fieldName(int index) const { return m_table->fields.at(index).name; }
+    // Field values of the current row (or of the row being edited); an invalid QVariant for NULL.
+    QVariant value(int index) const;
+    QVariant value(const QString &field) const;
+    // The value as text: "" for NULL, numbers in their plain form.
+    QString text(const QString &field) const;
+    bool isNull(const QString &field) const;
+    // The current row as texts in field order, in a stable form of every type.
+    QStringList rowTexts() const;
+
+    // Editing. setValue takes the field's own type or a text to be read as it; a text longer
+    // than its field is refused. post() writes only the fields that were set.
+    void append();
+    void edit();
+    void setValue(const QString &field, const QVariant &value);
+    void setValue(int index, const QVariant &value);
+    void setNull(const QString &field) { setValue(field, QVariant()); }
+    void post();
+    void cancel();
+    // Deletes the current row and moves to the next one (or the previous at the end).
+    void remove();
+
+private:
+    struct Row {
+        qint64 rowId = 0;
+        QList<QVariant> values;
+        QList<QVariant> keys;
+    };
+    enum class Direction { Forward, Backward };
+
+    int requireField(const QString &field) const;
+    void requireRow() const;
+    void requireBrowse() const;
+    void resolveOrder(const QString &nameOrFields);
+    QString selectList() const;
+    QString orderBy(Direction direction) const;
+    QString keyTuple(int count) const;
+    QList<QVariant> keyValues(const QVariantList &key) const;
+    void addRangeConditions(QStringList &conditions, QVariantList &binds) const;
+    QList<Row> fetch(Direction direction, const QString &condition, const QVariantList &conditionBinds, int limit);
+    QString afterCondition(const Row &row, Direction direction, bool inclusive, QVariantList &binds) const;
+    Row readRow(const QSqlQuery &query) const;
+    void setBatch(QList<Row> rows, int position);
+    bool positionAt(qint64 rowId);
+
+    Database &m_db;
+    const TableDef *m_table;
+    QList<int> m_order;    // field positions of the lookup order
+    bool m_orderUnique = true;
+    QList<QVariant> m_rangeStart;
+    QList<QVariant> m_rangeEnd;
+    bool m_ranged = false;
+
+    State m_state = State::Inactive;
+    QList<Row> m_rows; // the batch around the current row
+    int m_position = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+
+    QList<QVariant> m_editValues;
+    QList<bool> m_changed;
+
+    static constexpr int kBatch = 64;
+};
+
+} // namespace vadov::store

@@ -1,0 +1,76 @@
+#include "testdatabase.h"
+
+#include <QTest>
+#include <QUuid>
+
+namespace vadov::test {
+
+QStringList Engines()
+{
+    return {QStringLiteral("sqlite"), QStringLiteral("postgres")};
+}
+
+bool PostgresAvailable()
+{
+    return !qEnvironmentVariable("VADOV_PG_PORT").isEmpty();
+}
+
+void AddEngineRows()
+{
+    QTest::addColumn<QString>("engine");
+    for (const QString &engine : Engines())
+        QTest::newRow(engine.toLatin1().constData()) << engine;
+}
+
+store::ConnectionSettings TestDatabase::serverSettings(const QString &alias)
+{
+    store::ConnectionSettings s;
+    s.transport = Transport::TcpIp;
+    s.alias = alias;
+    s.serverAddress = qEnvironmentVariable("VADOV_PG_HOST", QStringLiteral("127.0.0.1"));
+    s.port = qEnvironmentVariableIntValue("VADOV_PG_PORT");
+    s.user = qEnvironmentVariable("VADOV_PG_USER");
+    s.key = qEnvironmentVariable("VADOV_PG_PASSWORD");
+    return s;
+}
+
+TestDatabase::TestDatabase(const QString &engine) : m_engine(engine)
+{
+    if (engine == QLatin1String("sqlite")) {
+        m_settings.transport = Transport::Com;
+        m_settings.alias = QStringLiteral("TEST");
+        m_settings.serverName = m_dir.path();
+    } else {
+        const QString name = QStringLiteral("vadov_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+        store::Database server(serverSettings(QStringLiteral("postgres")));
+        server.open();
+        server.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(name));
+        m_settings = serverSettings(name);
+    }
+    m_db = std::make_unique<store::Database>(m_settings);
+    m_db->open();
+    m_db->ensureSchema();
+}
+
+TestDatabase::~TestDatabase()
+{
+    m_db.reset();
+    if (m_engine == QLatin1String("postgres")) {
+        try {
+            store::Database server(serverSettings(QStringLiteral("postgres")));
+            server.open();
+            server.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_settings.alias));
+        } catch (const store::DbError &) {
+            // A database left behind goes with the test server.
+        }
+    }
+}
+
+std::unique_ptr<store::Database> TestDatabase::connectAgain() const
+{
+    auto db = std::make_unique<store::Database>(m_settings);
+    db->open();
+    return db;
+}
+
+} // namespace vadov::test
