@@ -131,14 +131,20 @@ QString dateTimeText(const QDateTime &dt) { return dt.toString(QStringLiteral("y
 
 QTime parseTime(const QString &text)
 {
-    for (const char *format : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm", "H:mm:ss", "H:mm", "H.mm.ss", "H.mm"}) {
+    // Fractions of a second come with one to six decimals (the server drops trailing zeros).
+    const qsizetype dot = text.indexOf(QLatin1Char('.'), 4);
+    if (dot > 0 && text.indexOf(QLatin1Char(':')) > 0) {
+        const QTime whole = parseTime(text.left(dot));
+        bool ok = false;
+        const int ms = text.mid(dot + 1).left(3).leftJustified(3, QLatin1Char('0')).toInt(&ok);
+        return whole.isValid() && ok ? whole.addMSecs(ms) : QTime();
+    }
+    for (const char *format : {"HH:mm:ss", "HH:mm", "H:mm:ss", "H:mm", "H.mm.ss", "H.mm"}) {
         const QTime t = QTime::fromString(text, QString::fromLatin1(format));
         if (t.isValid())
             return t;
     }
-    // The server's own text form may carry more than three decimals.
-    const QTime t = QTime::fromString(text.left(12), QStringLiteral("HH:mm:ss.zzz"));
-    return t;
+    return {};
 }
 
 QDate parseDate(const QString &text)
