@@ -133,6 +133,7 @@ void Database::open()
         }
     }
     openConnection();
+    m_everOpened = true;
     if (m_engine == Engine::Sqlite)
         ensureSchema();
 }
@@ -199,6 +200,7 @@ void Database::configureSession()
 
 void Database::close()
 {
+    m_everOpened = false;
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -251,8 +253,12 @@ bool Database::connectionAlive()
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
 {
-    if (!isOpen())
-        throw DbError(QStringLiteral("The database is not open."));
+    if (!isOpen()) {
+        // A server connection lost earlier, whose reconnection failed then: try again now.
+        if (!m_everOpened || m_engine != Engine::Postgres)
+            throw DbError(QStringLiteral("The database is not open."));
+        openConnection();
+    }
     QSqlError error;
     QSqlQuery query = run(sql, values, error);
     if (!error.isValid())

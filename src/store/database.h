@@ -92,6 +92,7 @@ private:
     int m_port = 0;
     ServerChooser m_chooser;
     int m_transactionDepth = 0;
+    bool m_everOpened = false; // opened by the program and not closed by it
 };
 
 // Runs a block as one transaction: rolled back unless committed, also when an exception

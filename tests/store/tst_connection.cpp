@@ -1,0 +1,230 @@
+#include "support/testdatabase.h"
+
+#include "store/param.h"
+#include "store/tablecursor.h"
+
+#include <QtTest>
+
+using namespace vadov;
+using namespace vadov::store;
+
+namespace {
+
+int rowsOf(Database &db, const QString &table)
+{
+    TableCursor c(db, table);
+    c.open();
+    return static_cast<int>(c.recordCount());
+}
+
+bool runAsServerOwner(const QStringList &command)
+{
+    QProcess p;
+    if (geteuid() == 0)
+        p.start("runuser", QStringList{"-u", "postgres", "--"} + command);
+    else
+        p.start(command.first(), command.mid(1));
+    return p.waitForFinished(120000) && p.exitCode() == 0;
+}
+
+} // namespace
+
+class TstConnection : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void embeddedFileBesideProgramOrInFolder();
+    void failedOpenGivesDatabaseText();
+    void securedTransport();
+    void socketFolderTransport();
+    void serverSelection();
+    void transactionRollsBackOnError_data() { test::AddEngineRows(); }
+    void transactionRollsBackOnError();
+    void lockTimeoutReachesCaller_data() { test::AddEngineRows(); }
+    void lockTimeoutReachesCaller();
+    void reconnectsAfterServerRestart();
+};
+
+void TstConnection::embeddedFileBesideProgramOrInFolder()
+{
+    QTemporaryDir dir;
+    ConnectionSettings s;
+    s.alias = "DEMO";
+    s.programDir = dir.path();
+    {
+        Database db(s);
+        db.open();
+        QVERIFY(QFile::exists(dir.filePath("DEMO.db")));
+        QCOMPARE(db.countExistingTables(), static_cast<int>(AllTables().size()));
+        QSqlQuery q = db.exec("PRAGMA journal_mode");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+    }
+    s.serverName = dir.filePath("missing");
+    Database missing(s);
+    try {
+        missing.open();
+        QFAIL("opened a database in a missing folder");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains("missing"), qPrintable(e.message()));
+    }
+}
+
+void TstConnection::failedOpenGivesDatabaseText()
+{
+    if (!test::PostgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    ConnectionSettings s = test::TestDatabase::serverSettings("postgres");
+    s.key = "wrong password";
+    Database db(s);
+    try {
+        db.open();
+        QFAIL("opened with a wrong password");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains("password authentication failed"), qPrintable(e.message()));
+    }
+    s = test::TestDatabase::serverSettings("NO_SUCH_DB");
+    Database none(s);
+    QVERIFY_THROWS_EXCEPTION(DbError, none.open());
+}
+
+void TstConnection::securedTransport()
+{
+    if (!test::PostgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    const auto sslInUse = [](Database &db) {
+        QSqlQuery q = db.exec("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()");
+        return q.next() && q.value(0).toBool();
+    };
+    ConnectionSettings s = test::TestDatabase::serverSettings("postgres");
+    s.secured = true;
+    s.caFile = qEnvironmentVariable("VADOV_PG_CA");
+    {
+        Database verified(s);
+        verified.open();
+        QVERIFY(sslInUse(verified));
+    }
+    {
+        s.caFile.clear();
+        Database required(s);
+        required.open();
+        QVERIFY(sslInUse(required));
+    }
+    // A server whose certificate the CA does not vouch for is refused.
+    QTemporaryDir dir;
+    const QString otherCa = dir.filePath("other.crt");
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=other",
+                              "-keyout", dir.filePath("other.key"), "-out", otherCa});
+    QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+    s.caFile = otherCa;
+    Database untrusted(s);
+    QVERIFY_THROWS_EXCEPTION(DbError, untrusted.open());
+}
+
+void TstConnection::socketFolderTransport()
+{
+    if (!test::PostgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    ConnectionSettings s = test::TestDatabase::serverSettings("postgres");
+    s.transport = Transport::NamedPipe;
+    s.serverAddress.clear();
+    s.serverName = qEnvironmentVariable("VADOV_PG_SOCKET_DIR");
+    Database db(s);
+    db.open();
+    QSqlQuery q = db.exec("SELECT inet_server_addr() IS NULL");
+    QVERIFY(q.next());
+    QVERIFY(q.value(0).toBool()); // no TCP address: the socket was used
+}
+
+void TstConnection::serverSelection()
+{
+    if (!test::PostgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    ConnectionSettings s = test::TestDatabase::serverSettings("postgres");
+    s.serverAddress.clear();
+    const QString port = qEnvironmentVariable("VADOV_PG_PORT");
+    s.serverList = "localhost:" + port + ", 127.0.0.2:1;127.0.0.1:" + port;
+
+    QStringList offered;
+    Database cancelled(s);
+    cancelled.setServerChooser([&](const QStringList &servers) {
+        offered = servers;
+        return std::optional<QString>();
+    });
+    QVERIFY_THROWS_EXCEPTION(DbError, cancelled.open());
+    QVERIFY2(offered.contains("localhost:" + port) && offered.contains("127.0.0.1:" + port), qPrintable(offered.join(' ')));
+    QVERIFY(!offered.contains("127.0.0.2:1")); // nobody answers there
+
+    Database chosen(s);
+    chosen.setServerChooser([&](const QStringList &) { return std::optional<QString>("localhost:" + port); });
+    chosen.open();
+    QVERIFY(chosen.describe().contains("localhost:" + port));
+}
+
+void TstConnection::transactionRollsBackOnError()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    try {
+        Transaction tx(t.db());
+        TableCursor c(t.db(), "KASKUINO");
+        c.open();
+        c.append();
+        c.setValue("KassaNo", 1);
+        c.setValue("KNro", 1);
+        c.post();
+        c.append();
+        c.setValue("KassaNo", 1); // the same till twice: the second post fails
+        c.post();
+        tx.commit();
+        QFAIL("a duplicate till was stored");
+    } catch (const DbError &) {
+    }
+    QVERIFY(!t.db().inTransaction());
+    QCOMPARE(rowsOf(t.db(), "KASKUINO"), 0);
+}
+
+void TstConnection::lockTimeoutReachesCaller()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    {
+        TableCursor c(t.db(), "PARAM");
+        c.open();
+        c.append();
+        c.setValue("Avain", "AsiNo");
+        c.setValue("ArvoInt32", 1);
+        c.post();
+    }
+    ConnectionSettings impatient = t.settings();
+    impatient.lockTimeoutSeconds = 1;
+    Database other(impatient);
+    other.open();
+
+    t.db().beginTransaction();
+    t.db().lockExclusive(*FindTable("PARAM"));
+    QCOMPARE(ParamNext(t.db(), "AsiNo", true), QStringLiteral("2"));
+    QVERIFY_THROWS_EXCEPTION(DbError, ParamNext(other, "AsiNo", true));
+    t.db().commit();
+    QCOMPARE(ParamNext(other, "AsiNo", true), QStringLiteral("3"));
+}
+
+void TstConnection::reconnectsAfterServerRestart()
+{
+    if (!test::PostgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    test::TestDatabase t("postgres");
+    QCOMPARE(rowsOf(t.db(), "KASTUOTE"), 0);
+    const QString pgctl = qEnvironmentVariable("VADOV_PG_BIN") + "/pg_ctl";
+    QVERIFY(runAsServerOwner({pgctl, "-D", qEnvironmentVariable("VADOV_PG_DATA"), "-m", "fast", "-w", "stop"}));
+    QVERIFY_THROWS_EXCEPTION(DbError, rowsOf(t.db(), "KASTUOTE"));
+    QVERIFY(runAsServerOwner({pgctl, "-D", qEnvironmentVariable("VADOV_PG_DATA"), "-l",
+                              qEnvironmentVariable("VADOV_PG_DATA") + "/../server.log", "-w", "start"}));
+    QCOMPARE(rowsOf(t.db(), "KASTUOTE"), 0); // the same connection object goes on
+}
+
+QTEST_GUILESS_MAIN(TstConnection)
+#include "tst_connection.moc"
