@@ -1,0 +1,213 @@
+// vadov-admin: prepares and checks the database of a workstation from the command line.
+#include "demodata.h"
+
+#include "core/cipher.h"
+#include "core/settings.h"
+#include "store/tablecursor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace vadov;
+
+namespace {
+
+const char *kUsage = R"(Usage: vadov-admin [--ini FILE] COMMAND [ARGUMENTS]
+
+Reads the workstation's settings file (Portela.ini beside this program, or FILE) and
+connects the way the workstation does.
+
+Commands:
+  init-db                    create the missing tables and indexes (and, on a database
+                             server, the database itself when the role may do so)
+  seed-demo                  fill an empty database with the demo facility
+  add-user ID NAME [--admin] add a user; the password is read from standard input
+  encipher                   encipher one line of standard input for Portela.ini
+                             (DataBase.Key) or a stored password
+  decipher                   the reverse
+  check                      connect and report the engine, the server or file and
+                             the tables found
+  --help                     this text
+)";
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+int fail(const QString &message)
+{
+    QTextStream err(stderr);
+    err << "vadov-admin: " << message << Qt::endl;
+    return 1;
+}
+
+// One line of standard input without its line break; typed input is not echoed.
+QString readSecretLine()
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        std::fputs("Password: ", stderr);
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    return line;
+}
+
+QString readLine()
+{
+    QTextStream in(stdin);
+    return in.readLine();
+}
+
+struct Context {
+    QString iniPath;
+    Settings settings;
+
+    store::ConnectionSettings connection() const
+    {
+        return store::ConnectionSettings::fromSettings(settings, QFileInfo(iniPath).absolutePath());
+    }
+};
+
+// The database opened, created on the server first when it is missing there.
+void openCreating(store::Database &db, const store::ConnectionSettings &settings)
+{
+    try {
+        db.open();
+    } catch (const store::DbError &e) {
+        if (db.engine() != store::Engine::Postgres || !e.message().contains(QLatin1String("does not exist")))
+            throw;
+        store::ConnectionSettings maintenance = settings;
+        maintenance.alias = QStringLiteral("postgres");
+        store::Database server(maintenance);
+        server.open();
+        QString name = settings.alias;
+        name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        server.exec(QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0").arg(name));
+        out() << "Created the database " << settings.alias << Qt::endl;
+        db.open();
+    }
+}
+
+int initDb(const Context &c)
+{
+    store::Database db(c.connection());
+    openCreating(db, c.connection());
+    db.ensureSchema();
+    out() << "Tables ready: " << db.countExistingTables() << " in " << db.describe() << Qt::endl;
+    return 0;
+}
+
+int seedDemo(const Context &c)
+{
+    store::Database db(c.connection());
+    db.open();
+    db.ensureSchema();
+    admin::SeedDemo(db);
+    out() << "Demo data stored in " << db.describe() << Qt::endl;
+    return 0;
+}
+
+int addUser(const Context &c, const QStringList &args)
+{
+    if (args.size() < 2)
+        return fail(QStringLiteral("add-user needs ID and NAME"));
+    const QString id = args[0];
+    const QString name = args[1];
+    const bool admin = args.mid(2).contains(QLatin1String("--admin"));
+    const QString password = readSecretLine();
+    if (password.isEmpty())
+        return fail(QStringLiteral("an empty password is not accepted"));
+    const QString stored = kEncipheredPrefix + TextCipher(c.settings.Security.PassPhrase).EncryptPwd(password);
+    if (stored.size() > 25)
+        return fail(QStringLiteral("the password is too long: the stored form holds at most 15 characters"));
+    store::Database db(c.connection());
+    db.open();
+    store::TableCursor users(db, QStringLiteral("KAYTTAJA"));
+    users.setIndexFieldNames(QStringLiteral("Tunnus"));
+    users.open();
+    if (users.findKey({id}))
+        return fail(QStringLiteral("the user %1 exists already").arg(id));
+    users.append();
+    users.setValue(QStringLiteral("Tunnus"), id);
+    users.setValue(QStringLiteral("Nimi"), name);
+    users.setValue(QStringLiteral("Salasana"), stored);
+    users.setValue(QStringLiteral("Admin"), admin);
+    users.setValue(QStringLiteral("Oikeus"), 0);
+    users.post();
+    out() << "User " << id << " added" << (admin ? " as an administrator" : "") << Qt::endl;
+    return 0;
+}
+
+int check(const Context &c)
+{
+    store::Database db(c.connection());
+    db.open();
+    const int found = db.countExistingTables();
+    const int expected = static_cast<int>(store::AllTables().size());
+    out() << "Engine: " << (db.engine() == store::Engine::Sqlite ? "SQLite (COM)" : "PostgreSQL") << Qt::endl
+          << "Database: " << db.describe() << Qt::endl
+          << "Tables: " << found << " of " << expected << Qt::endl;
+    return found == expected ? 0 : 3;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    Context c;
+    c.iniPath = SettingsFile::DefaultPath();
+    if (args.size() >= 2 && args[0] == QLatin1String("--ini")) {
+        c.iniPath = QFileInfo(args[1]).absoluteFilePath();
+        args = args.mid(2);
+    }
+    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+        std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
+        return args.isEmpty() ? 2 : 0;
+    }
+    c.settings = SettingsFile(c.iniPath).LoadSettings();
+    for (const QString &problem : c.settings.Problems)
+        fail(problem);
+    const QString command = args.takeFirst();
+    try {
+        if (command == QLatin1String("init-db"))
+            return initDb(c);
+        if (command == QLatin1String("seed-demo"))
+            return seedDemo(c);
+        if (command == QLatin1String("add-user"))
+            return addUser(c, args);
+        if (command == QLatin1String("encipher")) {
+            out() << TextCipher(c.settings.Security.PassPhrase).EncryptPwd(readLine()) << Qt::endl;
+            return 0;
+        }
+        if (command == QLatin1String("decipher")) {
+            out() << TextCipher(c.settings.Security.PassPhrase).DecryptPwd(readLine().trimmed()) << Qt::endl;
+            return 0;
+        }
+        if (command == QLatin1String("check"))
+            return check(c);
+    } catch (const Error &e) {
+        return fail(e.message());
+    }
+    std::fputs(kUsage, stderr);
+    return fail(QStringLiteral("unknown command %1").arg(command)) + 1;
+}
