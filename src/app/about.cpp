@@ -1,0 +1,64 @@
+#include "about.h"
+
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vadov::app {
+
+TMdiCAbout::TMdiCAbout(shell::WorkstationContext &context, QWidget *parent) : QWidget(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("MdiCAbout"));
+    setWindowTitle(QStringLiteral("About"));
+    const auto label = [this](const char *name) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    ProductName = label("ProductName");
+    QFont big = ProductName->font();
+    big.setPointSize(big.pointSize() * 2);
+    big.setBold(true);
+    ProductName->setFont(big);
+    ProductName->setAlignment(Qt::AlignCenter);
+    Version = label("Version");
+    Copyright = label("Copyright");
+    Comments = label("Comments");
+    LabKanta = label("LabKanta");
+    LabKayttaja = label("LabKayttaja");
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("OKButton"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
+
+    auto *details = new QFormLayout;
+    auto *kanta = new QLabel(QStringLiteral("Kanta"), this);
+    kanta->setObjectName(QStringLiteral("Label1"));
+    auto *kayttaja = new QLabel(QStringLiteral("Käyttäjä"), this);
+    kayttaja->setObjectName(QStringLiteral("Label2"));
+    details->addRow(kanta, LabKanta);
+    details->addRow(kayttaja, LabKayttaja);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ProductName);
+    layout->addWidget(Version, 0, Qt::AlignCenter);
+    layout->addWidget(Copyright, 0, Qt::AlignCenter);
+    layout->addWidget(Comments, 0, Qt::AlignCenter);
+    layout->addLayout(details);
+    layout->addWidget(ok, 0, Qt::AlignCenter);
+    m_context.TranslateWindow(this);
+    FormActivate();
+}
+
+void TMdiCAbout::FormActivate()
+{
+    ProductName->setText(QStringLiteral("KASSA"));
+    Version->setText(QStringLiteral("Versio %1").arg(QCoreApplication::applicationVersion()));
+    Copyright->setText(QStringLiteral("© 2026 Vadov. Kaikki oikeudet pidätetään."));
+    Comments->setText(m_context.settings.Defaults.CompanyNameRow1);
+    LabKanta->setText(m_context.settings.DataBase.Alias);
+    LabKayttaja->setText(m_context.CurrentUserName);
+}
+
+} // namespace vadov::app

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "shell/context.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace vadov::app {
+
+// The about box: program, version, notice, company row, database and user.
+class TMdiCAbout : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TMdiCAbout(shell::WorkstationContext &context, QWidget *parent = nullptr);
+
+    QLabel *ProductName;
+    QLabel *Version;
+    QLabel *Copyright;
+    QLabel *Comments;
+    QLabel *LabKanta;
+    QLabel *LabKayttaja;
+
+    // Shows the current values; run each time the box becomes active.
+    void FormActivate();
+
+private:
+    shell::WorkstationContext &m_context;
+};
+
+} // namespace vadov::app

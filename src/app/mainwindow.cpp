@@ -1,0 +1,373 @@
+#include "mainwindow.h"
+
+#include "about.h"
+
+#include "shell/hints.h"
+#include "shell/kieli.h"
+#include "shell/serverselection.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace vadov::app {
+
+using shell::ChildKind;
+
+TMdiMain::TMdiMain(std::unique_ptr<shell::WorkstationContext> context, QWidget *parent)
+    : QMainWindow(parent), m_context(std::move(context)), m_mdi(new QMdiArea(this)), m_versionPanel(new QLabel(this))
+{
+    setObjectName(QStringLiteral("MdiMain"));
+    setWindowTitle(QStringLiteral("KASSA"));
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(m_mdi);
+    m_context->setChildHost(this);
+    buildMenus();
+    buildToolBar();
+
+    // Panel 0 shows long hints (Qt shows status tips in the status line); panel 1 the version.
+    m_versionPanel->setObjectName(QStringLiteral("Versio"));
+    m_versionPanel->setMinimumWidth(70);
+    statusBar()->addPermanentWidget(m_versionPanel);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMdiMain::UpdateMenuItems);
+    registerChild(ChildKind::About, [](shell::WorkstationContext &c) { return new TMdiCAbout(c); });
+    registerChild(ChildKind::Kieli, [](shell::WorkstationContext &c) { return new shell::TMdiCKieli(c); });
+    UpdateMenuItems();
+}
+
+TMdiMain::~TMdiMain()
+{
+    shutDown();
+}
+
+QMenu *TMdiMain::addMenu(const char *name, const QString &caption, const QString &hint)
+{
+    QMenu *m = menuBar()->addMenu(caption);
+    m->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    shell::SetHint(m->menuAction(), hint);
+    return m;
+}
+
+QAction *TMdiMain::addItem(QMenu *m, const char *name, const QString &caption, const QString &hint)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    shell::SetHint(a, hint);
+    if (m)
+        m->addAction(a);
+    return a;
+}
+
+void TMdiMain::buildMenus()
+{
+    const auto opens = [this](QAction *a, ChildKind kind) { connect(a, &QAction::triggered, this, [this, kind] { OpenChild(kind); }); };
+
+    QMenu *tiedosto = addMenu("mnuTiedosto", QStringLiteral("&Tiedosto"), QStringLiteral("Lomakkeisiin liittyviä komentoja."));
+    connect(addItem(tiedosto, "mnuClose", QStringLiteral("&Sulje"), QStringLiteral("|Sulje lomake.")), &QAction::triggered, this,
+            [this] {
+                if (QMdiSubWindow *active = m_mdi->activeSubWindow())
+                    active->close();
+            });
+    tiedosto->addSeparator();
+    connect(addItem(tiedosto, "mnuExit", QStringLiteral("&Lopeta"), QStringLiteral("|Ohjelman päättäminen.")), &QAction::triggered,
+            this, &QWidget::close);
+
+    QMenu *rek = addMenu("mnuRek", QStringLiteral("&Rekisterit"), QStringLiteral("|Rekisterien käsittely."));
+    opens(addItem(rek, "mnuKuitti", QStringLiteral("&Kuitti"), QStringLiteral("|Kuitin tallennus.")), ChildKind::Kuitti);
+    opens(addItem(rek, "mnuCrdDef", QStringLiteral("K&ortti"), QStringLiteral("|Kortin määrittely.")), ChildKind::Kortti);
+    rek->addSeparator();
+    opens(addItem(rek, "mnuAlv", QStringLiteral("&Alv-koodi"), QStringLiteral("|Alv-koodin päivitys.")), ChildKind::Alv);
+    opens(addItem(rek, "mnuTuote", QStringLiteral("&Tuote"), QStringLiteral("|Tuoterekisterin päivitys.")), ChildKind::Tuote);
+    opens(addItem(rek, "mnuRyhma", QStringLiteral("Tuote&ryhmä"), QStringLiteral("|Tuoteryhmärekisterin päivitys.")), ChildKind::Ryhma);
+    opens(addItem(rek, "mnuUpdUsr", QStringLiteral("Kä&yttäjät"), QStringLiteral("|Käyttäjien määrittely.")), ChildKind::UpdUsr);
+
+    QMenu *rap = addMenu("mnuRap", QStringLiteral("R&aportit"), QString());
+    opens(addItem(rap, "mnuRapKassa", QStringLiteral("&Kassaraportti"), QStringLiteral("|Kassaraportin tulostus.")), ChildKind::RapKassa);
+    opens(addItem(rap, "mnuRapKasKuit", QStringLiteral("K&assakuitti"), QStringLiteral("|Yksittäisen kassakuitin tulostus.")),
+          ChildKind::RapKasKuit);
+    rap->addSeparator();
+    addItem(rap, "mnuRapTuote", QStringLiteral("&Tuoterekisteri"), QStringLiteral("|Tuoterekisterin tulostus"));
+    addItem(rap, "mnuRapAlv", QStringLiteral("&Alv-koodisto"), QStringLiteral("|Alv-koodiston tulostus."));
+
+    QMenu *ylla = addMenu("mnuYlla", QStringLiteral("&Yllapito"), QStringLiteral("|Parametrien käsittely."));
+    opens(addItem(ylla, "mnuPerustiedot", QStringLiteral("&Perustiedot"), QStringLiteral("|Perustiedot")), ChildKind::Perustiedot);
+    opens(addItem(ylla, "mnuMyyjat", QStringLiteral("&Myyjät"), QStringLiteral("Myyjien päivitys|Myyjien päivitys")), ChildKind::Myyjat);
+    opens(addItem(ylla, "mnuRyhmaPainikkeet", QStringLiteral("&Ryhmien pikapainikkeet"),
+                  QStringLiteral("Kassakuitin tuoteryhmien pikapainikkeiden määritys|Kassakuitin tuoteryhmien pikapainikkeiden määritys")),
+          ChildKind::RyhmaPainikkeet);
+    opens(addItem(ylla, "mnuValuutat", QStringLiteral("&Valuutat"), QStringLiteral("Valuuttojen päivitys|Valuuttojen päivitys")),
+          ChildKind::Valuutat);
+    opens(addItem(ylla, "MnuKielisyys", QStringLiteral("&Kielisyys"), QStringLiteral("Ohjelman kielisyys")), ChildKind::Kieli);
+
+    // The log-in item is an item of the menu bar itself.
+    QAction *loginItem = addItem(nullptr, "mnuLogin", QStringLiteral("&Login"), QStringLiteral("|Järjestelmään käyttäjäksi kirjaantuminen."));
+    menuBar()->addAction(loginItem);
+    connect(loginItem, &QAction::triggered, this, &TMdiMain::mnuLoginClick);
+
+    m_windowMenu = addMenu("mnuIkkuna", QStringLiteral("&Ikkuna"), QStringLiteral("Ikkunointiin liittyviä komentoja."));
+    QAction *arrange = addItem(m_windowMenu, "WindowArrangeItem", QStringLiteral("&Järjestä ikonit"),
+                               QStringLiteral("Arrange window icons at bottom of main window"));
+    connect(arrange, &QAction::triggered, this, [this] {
+        // Minimised children in a row along the bottom edge.
+        int x = 0;
+        for (QMdiSubWindow *child : m_mdi->subWindowList()) {
+            if (!child->isMinimized())
+                continue;
+            child->move(x, m_mdi->viewport()->height() - child->height());
+            x += child->width();
+        }
+    });
+    QAction *minimize = addItem(m_windowMenu, "WindowMinimizeItem", QStringLiteral("&Pienennä kaikki"), QStringLiteral("Minimize all windows"));
+    connect(minimize, &QAction::triggered, this, [this] {
+        const QList<QMdiSubWindow *> children = m_mdi->subWindowList(QMdiArea::CreationOrder);
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            (*it)->showMinimized();
+    });
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &TMdiMain::fillWindowMenu);
+
+    QMenu *ohje = addMenu("mnuOhje", QStringLiteral("&Ohje"), QStringLiteral("Help topics"));
+    opens(addItem(ohje, "mnuAbout", QStringLiteral("&Tietoja ohjelmasta"), QString()), ChildKind::About);
+}
+
+void TMdiMain::fillWindowMenu()
+{
+    // The window list after the two fixed items.
+    const QList<QAction *> actions = m_windowMenu->actions();
+    for (int i = 2; i < actions.size(); ++i) {
+        m_windowMenu->removeAction(actions[i]);
+        if (actions[i]->parent() == m_windowMenu)
+            delete actions[i];
+    }
+    const QList<QMdiSubWindow *> children = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    if (!children.isEmpty())
+        m_windowMenu->addSeparator()->setParent(m_windowMenu);
+    int n = 1;
+    for (QMdiSubWindow *child : children) {
+        auto *item = new QAction(QStringLiteral("&%1 %2").arg(n++).arg(child->windowTitle()), m_windowMenu);
+        item->setCheckable(true);
+        item->setChecked(child == m_mdi->activeSubWindow());
+        connect(item, &QAction::triggered, this, [this, child] { m_mdi->setActiveSubWindow(child); });
+        m_windowMenu->addAction(item);
+    }
+}
+
+void TMdiMain::buildToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("ToolBar1"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    const auto button = [&](const char *name, const QString &text, QStyle::StandardPixmap icon, const QString &hint) {
+        auto *a = new QAction(style()->standardIcon(icon), text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        bar->addAction(a);
+        shell::SetHint(a, hint);
+        return a;
+    };
+    connect(button("BtnKuitti", QStringLiteral("Kuitti"), QStyle::SP_FileDialogDetailedView, QStringLiteral("|Vadov.")),
+            &QAction::triggered, this, [this] { OpenChild(ChildKind::Kuitti); });
+    connect(button("BtnCrdDef", QStringLiteral("Kortti"), QStyle::SP_FileDialogInfoView, QStringLiteral("|Korttirekisterin päivitys.")),
+            &QAction::triggered, this, [this] { OpenChild(ChildKind::Kortti); });
+    connect(button("BtnAbout", QStringLiteral("Tietoja"), QStyle::SP_MessageBoxInformation, QStringLiteral("|Tietoja ohjelmasta.")),
+            &QAction::triggered, this, [this] { OpenChild(ChildKind::About); });
+    connect(button("BtnExit", QStringLiteral("Lopeta"), QStyle::SP_DialogCloseButton, QStringLiteral("|Sulje ohjelma.")),
+            &QAction::triggered, this, &QWidget::close);
+    bar->addSeparator();
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    connect(button("BBtnPortela", QStringLiteral("Portela"), QStyle::SP_ComputerIcon, QStringLiteral("Portela|Avaa Portela -ohjelma.")),
+            &QAction::triggered, this, [this] { StartSibling(QStringLiteral("PORTELA"), QStringLiteral("Portela")); });
+    connect(button("BBtnTunnix", QStringLiteral("Tunnix"), QStyle::SP_DriveNetIcon, QStringLiteral("Tunnix|Avaa Tunnix -ohjelma.")),
+            &QAction::triggered, this, [this] { StartSibling(QStringLiteral("TUNNIX"), QStringLiteral("Tunnix")); });
+    connect(button("BBtnZizev", QStringLiteral("Vezer"), QStyle::SP_DesktopIcon, QStringLiteral("Vezer|Avaa Vezer -ohjelma.")),
+            &QAction::triggered, this, [this] { StartSibling(QStringLiteral("ZIZEV"), QStringLiteral("Vezer")); });
+}
+
+QAction *TMdiMain::action(const QString &name) const
+{
+    return findChild<QAction *>(name);
+}
+
+QMenu *TMdiMain::menu(const QString &name) const
+{
+    return findChild<QMenu *>(name + QStringLiteral("Menu"));
+}
+
+bool TMdiMain::FormCreate()
+{
+    auto &c = *m_context;
+    const QString alias = c.settings.DataBase.Alias;
+    m_versionPanel->clear();
+    c.AdminUser = false;
+    for (const QString &problem : c.settings.Problems)
+        c.messages().information(this, problem);
+
+    auto db = std::make_unique<store::Database>(store::ConnectionSettings::fromSettings(c.settings, c.programDir));
+    db->setServerChooser([this](const QStringList &servers) { return shell::Tserver_selection_form::Choose(servers, this); });
+    try {
+        db->open();
+    } catch (const Error &e) {
+        c.messages().error(this, QStringLiteral("Yhteys ") + alias + QStringLiteral("-kantaan ei onnistu. ") + e.message());
+        return false;
+    }
+    c.setDatabase(std::move(db));
+    ValikkoOnOff(false);
+    m_login = std::make_unique<shell::TDMCLogin>(c);
+    m_login->dialogParent = this;
+
+    if (c.settings.DataBase.Login) {
+        bool ok = false;
+        c.guarded(this, [&] { ok = m_login->CheckLogin(); });
+        if (!ok) {
+            c.database().close();
+            c.messages().error(this, QStringLiteral("Kannan ") + alias + QStringLiteral(" käyttö ei onnistu. ")
+                                         + QStringLiteral("Tarkista salasana!"));
+            return false;
+        }
+        c.LoggedIn = true;
+        ValikkoOnOff(true);
+        action(QStringLiteral("mnuLogin"))->setText(QStringLiteral("&LogOff"));
+    }
+
+    c.guarded(this, [&] { c.companyHeader = shell::ReadCompanyHeader(c.database()); });
+    m_siblings.listen(QStringLiteral("TMdiMain"), QStringLiteral("KASSA"), [this] { RestoreRequest(); });
+    return true;
+}
+
+void TMdiMain::ValikkoOnOff(bool on)
+{
+    for (const char *name : {"mnuRek", "mnuRap", "mnuYlla", "mnuCrdDef", "BtnKuitti", "BtnCrdDef"})
+        action(QString::fromLatin1(name))->setEnabled(on);
+    if (m_context->settings.Defaults.CashRepAdmin)
+        action(QStringLiteral("mnuRapKassa"))->setEnabled(on && m_context->AdminUser);
+}
+
+void TMdiMain::mnuLoginClick()
+{
+    QAction *item = action(QStringLiteral("mnuLogin"));
+    if (item->text() == QLatin1String("&LogOff")) {
+        ValikkoOnOff(false);
+        item->setText(QStringLiteral("&Login"));
+        m_context->LoggedIn = false;
+        if (m_login)
+            m_login->LogOff();
+        return;
+    }
+    LogIn();
+}
+
+void TMdiMain::LogIn()
+{
+    auto &c = *m_context;
+    if (!m_login)
+        return;
+    bool ok = false;
+    c.guarded(this, [&] { ok = m_login->CheckLogin(); });
+    if (ok) {
+        c.LoggedIn = true;
+        ValikkoOnOff(true);
+        action(QStringLiteral("mnuLogin"))->setText(QStringLiteral("&LogOff"));
+        return;
+    }
+    c.messages().error(this, QStringLiteral("Kannan ") + c.settings.DataBase.Alias + QStringLiteral(" käyttö ei onnistu. ")
+                                 + QStringLiteral("Tarkista salasana!"));
+    ValikkoOnOff(false);
+}
+
+void TMdiMain::UpdateMenuItems()
+{
+    const bool any = !m_mdi->subWindowList().isEmpty();
+    action(QStringLiteral("WindowArrangeItem"))->setEnabled(any);
+    action(QStringLiteral("WindowMinimizeItem"))->setEnabled(any);
+}
+
+void TMdiMain::registerChild(ChildKind kind, ChildFactory factory)
+{
+    m_factories[kind] = std::move(factory);
+}
+
+QWidget *TMdiMain::OpenChild(ChildKind kind)
+{
+    const auto it = m_factories.find(kind);
+    if (it == m_factories.end())
+        return nullptr;
+    QWidget *widget = nullptr;
+    if (!m_context->guarded(this, [&] { widget = it->second(*m_context); }) || !widget)
+        return nullptr;
+    QMdiSubWindow *child = m_mdi->addSubWindow(widget);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->setWindowTitle(widget->windowTitle());
+    connect(widget, &QWidget::windowTitleChanged, child, &QWidget::setWindowTitle);
+    child->adjustSize();
+    if (kind == ChildKind::About)
+        child->move((m_mdi->viewport()->width() - child->width()) / 2, (m_mdi->viewport()->height() - child->height()) / 2);
+    else
+        PositionChild(child);
+    connect(child, &QObject::destroyed, this, &TMdiMain::UpdateMenuItems, Qt::QueuedConnection);
+    child->show();
+    widget->setFocus();
+    UpdateMenuItems();
+    return widget;
+}
+
+void TMdiMain::PositionChild(QMdiSubWindow *child)
+{
+    QMdiSubWindow *active = m_mdi->activeSubWindow();
+    if (m_mdi->subWindowList().size() <= 1 || !active || active == child)
+        child->move(0, 0);
+    else
+        child->move(active->pos() + QPoint(20, 20));
+}
+
+void TMdiMain::RestoreRequest()
+{
+    if (isMinimized())
+        showMaximized();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TMdiMain::StartSibling(const QString &title, const QString &program)
+{
+    if (SiblingLink::RequestRestore(QStringLiteral("TMdiMain"), title))
+        return;
+    const QString path = QFileInfo(QDir(m_context->programDir).filePath(program)).absoluteFilePath();
+    if (!QProcess::startDetached(path, {}))
+        m_context->messages().information(this, QStringLiteral("Ohjelman %1 käynnistys ei onnistu.").arg(program));
+}
+
+void TMdiMain::shutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_login.reset();
+    if (m_context->hasDatabase())
+        m_context->database().close();
+}
+
+void TMdiMain::closeEvent(QCloseEvent *event)
+{
+    m_mdi->closeAllSubWindows();
+    if (!m_mdi->subWindowList().isEmpty()) {
+        event->ignore(); // a child window refused to close
+        return;
+    }
+    shutDown();
+    event->accept();
+}
+
+} // namespace vadov::app

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "siblinglink.h"
+
+#include "shell/context.h"
+#include "shell/login.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+namespace vadov::app {
+
+// The frame of the workstation: menus, tool bar, status line and the child windows.
+class TMdiMain : public QMainWindow, public shell::ChildHost {
+    Q_OBJECT
+
+public:
+    using ChildFactory = std::function<QWidget *(shell::WorkstationContext &)>;
+
+    explicit TMdiMain(std::unique_ptr<shell::WorkstationContext> context, QWidget *parent = nullptr);
+    ~TMdiMain() override;
+
+    // The start-up sequence: database, log-in, company header. False when the program must
+    // end (the reason has been shown).
+    bool FormCreate();
+
+    shell::WorkstationContext &context() { return *m_context; }
+    shell::TDMCLogin *login() { return m_login.get(); }
+    QMdiArea *mdiArea() const { return m_mdi; }
+
+    // Windows of later parts register here; a kind without a factory opens nothing.
+    void registerChild(shell::ChildKind kind, ChildFactory factory);
+    QWidget *OpenChild(shell::ChildKind kind) override;
+    void PositionChild(QMdiSubWindow *child);
+
+    void ValikkoOnOff(bool on);
+    void UpdateMenuItems();
+    void mnuLoginClick();
+    void LogIn();
+    void RestoreRequest();
+    void StartSibling(const QString &title, const QString &program);
+
+    // Menu items and tool-bar buttons by their names.
+    QAction *action(const QString &name) const;
+    QMenu *menu(const QString &name) const;
+    QLabel *versionPanel() const { return m_versionPanel; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QString &hint);
+    QMenu *addMenu(const char *name, const QString &caption, const QString &hint);
+    void buildMenus();
+    void buildToolBar();
+    void fillWindowMenu();
+    void shutDown();
+
+    std::unique_ptr<shell::WorkstationContext> m_context;
+    std::unique_ptr<shell::TDMCLogin> m_login;
+    std::map<shell::ChildKind, ChildFactory> m_factories;
+    SiblingLink m_siblings;
+    QMdiArea *m_mdi;
+    QLabel *m_versionPanel;
+    QMenu *m_windowMenu = nullptr;
+    bool m_shutDown = false;
+};
+
+} // namespace vadov::app

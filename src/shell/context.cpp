@@ -1,0 +1,94 @@
+#include "context.h"
+
+#include "localize.h"
+
+#include "core/keyforms.h"
+#include "store/tablecursor.h"
+
+namespace vadov::shell {
+
+CompanyHeader ReadCompanyHeader(store::Database &db)
+{
+    CompanyHeader h;
+    store::TableCursor c(db, QStringLiteral("YRITYS"));
+    c.setIndexFieldNames(QStringLiteral("Vakio"));
+    c.open();
+    if (!c.findKey({QStringLiteral("1")}))
+        return h;
+    const auto text = [&](const char *field, int width) { return c.text(QString::fromLatin1(field)).left(width); };
+    h.YritysNimi = text("YritysNimi", 35);
+    h.YritysNimi2 = text("YritysNimi2", 35);
+    h.YhteysHenkilo = text("YhteysHenkilo", 35);
+    h.KatuOsoite1 = text("KatuOsoite1", 35);
+    h.KatuOsoite2 = text("KatuOsoite2", 35);
+    h.PostiNo = text("PostiNo", 5);
+    h.PostiToimiPaikka = text("PostiToimiPaikka", 25);
+    h.PuhNo = text("PuhNo", 25);
+    h.MatkaPuhNo = text("MatkaPuhNo", 25);
+    h.LaskutusYhteysHenkilo = text("LaskutusYhteysHenkilo", 35);
+    h.AlvEhto = text("AlvEhto", 20);
+    h.LyTunnus = text("LyTunnus", 10);
+    h.Kotipaikka = text("Kotipaikka", 25);
+    return h;
+}
+
+WorkstationContext::WorkstationContext(Settings s, QString settingsPath, QString dir)
+    : settings(std::move(s)), programDir(std::move(dir)),
+      m_settingsFile(std::move(settingsPath), [this](const QString &message) { m_messages->information(nullptr, message); }),
+      m_messages(std::make_unique<DialogMessageService>())
+{
+}
+
+WorkstationContext::~WorkstationContext() = default;
+
+bool WorkstationContext::WriteIni(const QString &section, const QString &key, const QString &value) const
+{
+    return m_settingsFile.WriteIni(section, key, value);
+}
+
+QString WorkstationContext::Translate(const QString &key, const QString &finnish, const QString &application)
+{
+    TLyxLocalize localize(m_database.get(), nullptr);
+    localize.Language = settings.Defaults.Language;
+    localize.Sovellus = application;
+    return localize.Translate(key, finnish);
+}
+
+void WorkstationContext::TranslateWindow(QWidget *window, const QString &application)
+{
+    TLyxLocalize localize(m_database.get(), window);
+    localize.Language = settings.Defaults.Language;
+    localize.Sovellus = application;
+    localize.TranslateWindow();
+}
+
+FoundCustomer WorkstationContext::FindAsi(const QString &asNo)
+{
+    FoundCustomer found;
+    store::TableCursor c(database(), QStringLiteral("ASIAKAS"));
+    c.setIndexFieldNames(QStringLiteral("AsNo"));
+    c.open();
+    if (!c.findKey({PadKey15(asNo)}))
+        return found;
+    found.AsNimi = c.text(QStringLiteral("AsNimi"));
+    found.AsRyhma = c.text(QStringLiteral("AsRyhma"));
+    found.AsLasNo = c.text(QStringLiteral("AsLasNo"));
+    found.Huomioitavaa1 = c.text(QStringLiteral("Huomioitavaa1"));
+    found.Huomioitavaa2 = c.text(QStringLiteral("Huomioitavaa2"));
+    // An empty share counts as the customer paying everything.
+    found.LaskutettuEdVuosi = c.isNull(QStringLiteral("LaskutettuEdVuosi")) ? 100.0 : c.value(QStringLiteral("LaskutettuEdVuosi")).toDouble();
+    return found;
+}
+
+bool WorkstationContext::guarded(QWidget *parent, const std::function<void()> &operation)
+{
+    try {
+        operation();
+        return true;
+    } catch (const Error &e) {
+        m_messages->error(parent, e.message());
+    }
+    return false;
+}
+
+} // namespace vadov::shell
