@@ -224,8 +224,10 @@ bool TMdiMain::FormCreate()
     }
     c.setDatabase(std::move(db));
     ValikkoOnOff(false);
-    m_login = std::make_unique<shell::TDMCLogin>(c);
+    m_login = std::make_unique<shell::TDMCLogin>(c, shell::SharedLoginRecord(c.sharedLoginRecordPath));
     m_login->dialogParent = this;
+    if (configureLogin)
+        configureLogin(*m_login);
 
     if (c.settings.DataBase.Login) {
         bool ok = false;

@@ -28,6 +28,9 @@ public:
     using ChildFactory = std::function<QWidget *(shell::WorkstationContext &)>;
 
     explicit TMdiMain(std::unique_ptr<shell::WorkstationContext> context, QWidget *parent = nullptr);
+
+    // Runs on the log-in module as soon as the start-up has made it (tests answer its dialogs).
+    std::function<void(shell::TDMCLogin &)> configureLogin;
     ~TMdiMain() override;
 
     // The start-up sequence: database, log-in, company header. False when the program must

@@ -68,6 +68,8 @@ public:
 
     CompanyHeader companyHeader;
     ReportRequest reportRequest;
+    // The log-in record shared with the sibling programs; empty: the user's default one.
+    QString sharedLoginRecordPath;
     // Card windows answer the till's card requests; they register here while open.
     QList<QPointer<QWidget>> cardWindows;
 

@@ -66,6 +66,21 @@ TestDatabase::~TestDatabase()
     }
 }
 
+Settings TestDatabase::workstationSettings() const
+{
+    Settings s;
+    s.TransportCode = m_settings.transport;
+    s.DataBase.Engine = m_settings.transport == Transport::Com ? QStringLiteral("COM") : QStringLiteral("TCPIP");
+    s.DataBase.Alias = m_settings.alias;
+    s.DataBase.ServerName = m_settings.serverName;
+    s.DataBase.ServerAddress = m_settings.serverAddress;
+    s.DataBase.Port = m_settings.port;
+    s.DataBase.ServerUser = m_settings.user;
+    s.DataBase.Key = m_settings.key;
+    s.Security.PassPhrase = BuiltInPassPhrase();
+    return s;
+}
+
 std::unique_ptr<store::Database> TestDatabase::connectAgain() const
 {
     auto db = std::make_unique<store::Database>(m_settings);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/settings.h"
 #include "store/database.h"
 
 #include <QTemporaryDir>
@@ -21,6 +22,8 @@ public:
 
     store::Database &db() { return *m_db; }
     const store::ConnectionSettings &settings() const { return m_settings; }
+    // Settings of a workstation that uses this database.
+    Settings workstationSettings() const;
     // Another connection to the same database, as a second workstation would have.
     std::unique_ptr<store::Database> connectAgain() const;
 

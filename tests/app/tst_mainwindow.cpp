@@ -1,0 +1,246 @@
+#include "support/workstation.h"
+
+#include "app/mainwindow.h"
+#include "app/siblinglink.h"
+#include "core/inifile.h"
+#include "shell/login.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace vadov;
+using namespace vadov::app;
+
+namespace {
+
+struct Started {
+    std::unique_ptr<TMdiMain> window;
+    test::ScriptedMessages *messages;
+    bool ok;
+    int dialogs = 0;
+};
+
+// A main window over the workstation's database, started as the program starts it; the
+// log-in dialog answers with `answer` (nothing: cancelled).
+std::unique_ptr<Started> start(test::Workstation &w, const std::function<void(Settings &)> &adjust,
+                               std::optional<shell::TDMCLogin::Credentials> answer = std::nullopt)
+{
+    auto started = std::make_unique<Started>();
+    auto context = w.makeContext(adjust, false);
+    started->messages = w.messages;
+    started->window = std::make_unique<TMdiMain>(std::move(context));
+    Started *s = started.get();
+    started->window->configureLogin = [s, answer](shell::TDMCLogin &login) {
+        login.PasswordDialog = [s, answer](const QString &, const QString &) {
+            ++s->dialogs;
+            return answer;
+        };
+    };
+    started->ok = started->window->FormCreate();
+    return started;
+}
+
+bool enabled(TMdiMain &w, const char *name)
+{
+    return w.action(QString::fromLatin1(name))->isEnabled();
+}
+
+const char *const kGated[] = {"mnuRek", "mnuRap", "mnuYlla", "mnuCrdDef", "BtnKuitti", "BtnCrdDef"};
+
+} // namespace
+
+class TstMainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void menuTreeAsDesigned();
+    void startWithoutAutomaticLogIn_data() { test::AddEngineRows(); }
+    void startWithoutAutomaticLogIn();
+    void automaticLogInThroughSharedRecord_data() { test::AddEngineRows(); }
+    void automaticLogInThroughSharedRecord();
+    void failedStartsEndTheProgram();
+    void cashReportForAdministrators_data();
+    void cashReportForAdministrators();
+    void childWindowsPlacedAndListed();
+    void restoreRequestReachesProgram();
+};
+
+void TstMainWindow::menuTreeAsDesigned()
+{
+    test::Workstation w("sqlite");
+    auto s = start(w, {});
+    TMdiMain &win = *s->window;
+    QCOMPARE(win.windowTitle(), QStringLiteral("KASSA"));
+    const QList<QPair<const char *, const char *>> items = {
+        {"mnuTiedosto", "&Tiedosto"}, {"mnuClose", "&Sulje"}, {"mnuExit", "&Lopeta"}, {"mnuRek", "&Rekisterit"},
+        {"mnuKuitti", "&Kuitti"}, {"mnuCrdDef", "K&ortti"}, {"mnuAlv", "&Alv-koodi"}, {"mnuTuote", "&Tuote"},
+        {"mnuRyhma", "Tuote&ryhmä"}, {"mnuUpdUsr", "Kä&yttäjät"}, {"mnuRap", "R&aportit"}, {"mnuRapKassa", "&Kassaraportti"},
+        {"mnuRapKasKuit", "K&assakuitti"}, {"mnuRapTuote", "&Tuoterekisteri"}, {"mnuRapAlv", "&Alv-koodisto"},
+        {"mnuYlla", "&Yllapito"}, {"mnuPerustiedot", "&Perustiedot"}, {"mnuMyyjat", "&Myyjät"},
+        {"mnuRyhmaPainikkeet", "&Ryhmien pikapainikkeet"}, {"mnuValuutat", "&Valuutat"}, {"MnuKielisyys", "&Kielisyys"},
+        {"mnuLogin", "&Login"}, {"mnuIkkuna", "&Ikkuna"}, {"WindowArrangeItem", "&Järjestä ikonit"},
+        {"WindowMinimizeItem", "&Pienennä kaikki"}, {"mnuOhje", "&Ohje"}, {"mnuAbout", "&Tietoja ohjelmasta"}};
+    for (const auto &[name, caption] : items) {
+        QAction *a = win.action(name);
+        QVERIFY2(a, name);
+        QCOMPARE(a->text(), QString::fromUtf8(caption));
+    }
+    QCOMPARE(win.action("mnuRek")->statusTip(), QStringLiteral("Rekisterien käsittely."));
+    QCOMPARE(win.action("mnuMyyjat")->toolTip(), QStringLiteral("Myyjien päivitys"));
+    QCOMPARE(win.action("BBtnPortela")->toolTip(), QStringLiteral("Portela"));
+    QCOMPARE(win.action("BBtnPortela")->statusTip(), QStringLiteral("Avaa Portela -ohjelma."));
+    QCOMPARE(win.action("BtnKuitti")->statusTip(), QStringLiteral("Vadov."));
+}
+
+void TstMainWindow::startWithoutAutomaticLogIn()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    w.addUser("KASSA", "Kassa Yksi", "pw", false);
+    auto s = start(w, [](Settings &st) { st.DataBase.User = "KASSA"; }, shell::TDMCLogin::Credentials{"KASSA", "pw"});
+    QVERIFY(s->ok);
+    TMdiMain &win = *s->window;
+    QCOMPARE(s->dialogs, 0);
+    for (const char *name : kGated)
+        QVERIFY2(!enabled(win, name), name);
+    for (const char *name : {"mnuTiedosto", "mnuLogin", "mnuIkkuna", "mnuOhje", "BtnAbout", "BtnExit", "BBtnPortela"})
+        QVERIFY2(enabled(win, name), name);
+    QCOMPARE(win.versionPanel()->text(), QString());
+
+    win.mnuLoginClick();
+    QCOMPARE(s->dialogs, 1);
+    for (const char *name : kGated)
+        QVERIFY2(enabled(win, name), name);
+    QCOMPARE(win.action("mnuLogin")->text(), QStringLiteral("&LogOff"));
+
+    // Log-off leaves open windows open.
+    win.OpenChild(shell::ChildKind::Kieli);
+    win.mnuLoginClick();
+    QCOMPARE(win.action("mnuLogin")->text(), QStringLiteral("&Login"));
+    for (const char *name : kGated)
+        QVERIFY2(!enabled(win, name), name);
+    QCOMPARE(win.mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(shell::SharedLoginRecord(w.sharedRecordPath()).read(), std::optional<QString>("KASSA~+"));
+
+    // A failed log-in from the menu says so and stays logged off.
+    w.messages->errors.clear();
+    auto *login = win.login();
+    login->PasswordDialog = [](const QString &, const QString &) { return std::optional<shell::TDMCLogin::Credentials>({"KASSA", "wrong"}); };
+    win.mnuLoginClick();
+    QCOMPARE(w.messages->errors, QStringList{"Kannan " + w.database.settings().alias + " käyttö ei onnistu. Tarkista salasana!"});
+    QVERIFY(!enabled(win, "mnuRek"));
+}
+
+void TstMainWindow::automaticLogInThroughSharedRecord()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    w.addUser("MAIJA", "Maija", "hers", true);
+    QVERIFY(shell::SharedLoginRecord(w.sharedRecordPath()).write("MAIJA~hers"));
+    auto s = start(w, [](Settings &st) {
+        st.DataBase.Login = true;
+        st.DataBase.User = "OTHER";
+    });
+    QVERIFY(s->ok);
+    QCOMPARE(s->dialogs, 0);
+    QVERIFY(enabled(*s->window, "mnuRek"));
+    QCOMPARE(s->window->action("mnuLogin")->text(), QStringLiteral("&LogOff"));
+    QCOMPARE(IniFile(w.iniPath()).value("DataBase", "User"), std::optional<QString>("MAIJA"));
+    QVERIFY(s->messages->all().isEmpty());
+}
+
+void TstMainWindow::failedStartsEndTheProgram()
+{
+    test::Workstation w("sqlite");
+    auto noFolder = start(w, [](Settings &st) { st.DataBase.ServerName = "/no/such/folder"; });
+    QVERIFY(!noFolder->ok);
+    QCOMPARE(noFolder->messages->errors.size(), 1);
+    QVERIFY2(noFolder->messages->errors.first().startsWith("Yhteys TEST-kantaan ei onnistu. "), qPrintable(noFolder->messages->errors.first()));
+
+    w.addUser("MAIJA", "Maija", "pw", false);
+    auto cancelled = start(w, [](Settings &st) { st.DataBase.Login = true; });
+    QVERIFY(!cancelled->ok);
+    QCOMPARE(cancelled->dialogs, 1);
+    QCOMPARE(cancelled->messages->errors, QStringList{"Kannan TEST käyttö ei onnistu. Tarkista salasana!"});
+}
+
+void TstMainWindow::cashReportForAdministrators_data()
+{
+    QTest::addColumn<bool>("cashRepAdmin");
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<bool>("enabledAfterLogIn");
+    QTest::newRow("setting off, user") << false << false << true;
+    QTest::newRow("setting on, user") << true << false << false;
+    QTest::newRow("setting on, administrator") << true << true << true;
+}
+
+void TstMainWindow::cashReportForAdministrators()
+{
+    QFETCH(bool, cashRepAdmin);
+    QFETCH(bool, admin);
+    QFETCH(bool, enabledAfterLogIn);
+    test::Workstation w("sqlite");
+    w.addUser("U", "User", "pw", admin);
+    auto s = start(w, [&](Settings &st) { st.Defaults.CashRepAdmin = cashRepAdmin; }, shell::TDMCLogin::Credentials{"U", "pw"});
+    s->window->mnuLoginClick();
+    QVERIFY(enabled(*s->window, "mnuRap"));
+    QCOMPARE(enabled(*s->window, "mnuRapKassa"), enabledAfterLogIn);
+    s->window->mnuLoginClick();
+    if (cashRepAdmin)
+        QVERIFY(!enabled(*s->window, "mnuRapKassa"));
+}
+
+void TstMainWindow::childWindowsPlacedAndListed()
+{
+    test::Workstation w("sqlite");
+    auto s = start(w, {});
+    TMdiMain &win = *s->window;
+    win.resize(1000, 700);
+    win.show();
+    QVERIFY(!enabled(win, "WindowArrangeItem"));
+    QVERIFY(!enabled(win, "WindowMinimizeItem"));
+    // A kind whose window is not built opens nothing.
+    QCOMPARE(win.OpenChild(shell::ChildKind::Kuitti), nullptr);
+
+    QWidget *first = win.OpenChild(shell::ChildKind::Kieli);
+    QWidget *second = win.OpenChild(shell::ChildKind::Kieli);
+    QVERIFY(first && second && first != second);
+    auto *firstFrame = qobject_cast<QMdiSubWindow *>(first->parentWidget());
+    auto *secondFrame = qobject_cast<QMdiSubWindow *>(second->parentWidget());
+    QCOMPARE(firstFrame->pos(), QPoint(0, 0));
+    QCOMPARE(secondFrame->pos(), QPoint(20, 20));
+    QVERIFY(enabled(win, "WindowArrangeItem"));
+    QVERIFY(enabled(win, "WindowMinimizeItem"));
+    win.action("WindowMinimizeItem")->trigger();
+    QVERIFY(firstFrame->isMinimized() && secondFrame->isMinimized());
+    win.action("mnuClose")->trigger();
+    win.mdiArea()->closeAllSubWindows();
+    QTRY_VERIFY(!enabled(win, "WindowMinimizeItem"));
+}
+
+void TstMainWindow::restoreRequestReachesProgram()
+{
+    test::Workstation w("sqlite");
+    auto s = start(w, {});
+    s->window->showMinimized();
+    // The sibling is another program: it waits for the answer while this one runs its loop.
+    std::atomic<int> answered{-1};
+    std::thread sibling([&] { answered = SiblingLink::RequestRestore("TMdiMain", "KASSA", 5000) ? 1 : 0; });
+    QTRY_VERIFY(answered != -1);
+    sibling.join();
+    QCOMPARE(answered.load(), 1);
+    QVERIFY(!s->window->isMinimized());
+    QVERIFY(!SiblingLink::RequestRestore("TMdiMain", "NOSUCHPROGRAM", 200));
+}
+
+QTEST_MAIN(TstMainWindow)
+#include "tst_mainwindow.moc"
