@@ -36,7 +36,7 @@ void TableCursor::setIndexFieldNames(const QString &fields)
     resolveOrder(fields);
     m_ranged = false;
     if (isOpen())
-        first();
+        m_firstPending = true;
 }
 
 void TableCursor::setIndexName(const QString &name)
@@ -57,12 +57,24 @@ void TableCursor::open()
     if (isOpen())
         return;
     m_state = State::Browse;
-    first();
+    m_rows.clear();
+    m_position = -1;
+    m_firstPending = true;
+}
+
+const TableCursor &TableCursor::loaded() const
+{
+    if (m_firstPending) {
+        auto *self = const_cast<TableCursor *>(this);
+        self->first();
+    }
+    return *this;
 }
 
 void TableCursor::close()
 {
     m_state = State::Inactive;
+    m_firstPending = false;
     m_rows.clear();
     m_position = -1;
     m_eof = m_bof = true;
@@ -80,6 +92,7 @@ int TableCursor::requireField(const QString &field) const
 
 void TableCursor::requireRow() const
 {
+    loaded();
     if (m_state == State::Inactive)
         throw DbError(QStringLiteral("Table %1 is not open.").arg(m_table->name));
     if (m_rows.isEmpty())
@@ -216,6 +229,7 @@ void TableCursor::setBatch(QList<Row> rows, int position)
 void TableCursor::first()
 {
     requireBrowse();
+    m_firstPending = false;
     setBatch(fetch(Direction::Forward, QString(), {}, kBatch), 0);
     m_bof = true;
     m_eof = m_rows.isEmpty();
@@ -224,6 +238,7 @@ void TableCursor::first()
 void TableCursor::last()
 {
     requireBrowse();
+    m_firstPending = false;
     QList<Row> rows = fetch(Direction::Backward, QString(), {}, kBatch);
     const int position = static_cast<int>(rows.size()) - 1;
     setBatch(std::move(rows), position);
@@ -234,6 +249,7 @@ void TableCursor::last()
 void TableCursor::next()
 {
     requireBrowse();
+    loaded();
     if (m_rows.isEmpty()) {
         m_eof = true;
         return;
@@ -258,6 +274,7 @@ void TableCursor::next()
 void TableCursor::prior()
 {
     requireBrowse();
+    loaded();
     if (m_rows.isEmpty()) {
         m_bof = true;
         return;
@@ -290,6 +307,7 @@ bool TableCursor::findKey(const QVariantList &key)
     QList<Row> rows = fetch(Direction::Forward, condition, values, 1);
     if (rows.isEmpty())
         return false;
+    m_firstPending = false;
     setBatch(std::move(rows), 0);
     m_eof = m_bof = false;
     return true;
@@ -309,6 +327,7 @@ void TableCursor::findNearest(const QVariantList &key)
         last();
         return;
     }
+    m_firstPending = false;
     setBatch(std::move(rows), 0);
     m_eof = m_bof = false;
 }
@@ -319,7 +338,7 @@ void TableCursor::setRange(const QVariantList &start, const QVariantList &end)
     m_rangeEnd = keyValues(end);
     m_ranged = true;
     if (isOpen())
-        first();
+        m_firstPending = true;
 }
 
 void TableCursor::cancelRange()
@@ -328,7 +347,7 @@ void TableCursor::cancelRange()
     m_rangeStart.clear();
     m_rangeEnd.clear();
     if (isOpen())
-        first();
+        m_firstPending = true;
 }
 
 qint64 TableCursor::recordCount()
@@ -458,7 +477,9 @@ void TableCursor::post()
     m_state = State::Browse;
     m_editValues.clear();
     m_changed.clear();
-    if (!positionAt(rowId))
+    if (positionAt(rowId))
+        m_firstPending = false;
+    else
         first();
 }
 

@@ -41,10 +41,10 @@ public:
     void last();
     void next();
     void prior();
-    bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
-    bool isEmpty() const { return m_rows.isEmpty(); }
-    bool hasRow() const { return !m_rows.isEmpty(); }
+    bool eof() const { return loaded().m_eof; }
+    bool bof() const { return loaded().m_bof; }
+    bool isEmpty() const { return loaded().m_rows.isEmpty(); }
+    bool hasRow() const { return !loaded().m_rows.isEmpty(); }
 
     // Exact positioning on the leading fields of the order; on failure the cursor stays put.
     bool findKey(const QVariantList &key);
@@ -102,6 +102,9 @@ private:
     Row readRow(const QSqlQuery &query) const;
     void setBatch(QList<Row> rows, int position);
     bool positionAt(qint64 rowId);
+    // Opening does not read: the first row is read when something asks for it, so a cursor
+    // opened only to find a key costs one query.
+    const TableCursor &loaded() const;
 
     Database &m_db;
     const TableDef *m_table;
@@ -116,6 +119,7 @@ private:
     int m_position = -1;
     bool m_eof = true;
     bool m_bof = true;
+    bool m_firstPending = false;
 
     QList<QVariant> m_editValues;
     QList<bool> m_changed;
