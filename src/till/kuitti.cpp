@@ -1,0 +1,824 @@
+#include "kuitti.h"
+
+#include "dialogs/lookup.h"
+#include "shell/hints.h"
+
+#include "core/keyforms.h"
+#include "core/numbers.h"
+#include "core/windowplacement.h"
+#include "store/tablecursor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace vadov::till {
+
+namespace {
+
+QString money(double value)
+{
+    return FormatDecimal(value, 2);
+}
+
+QLineEdit *edit(QWidget *parent, const char *name, int maxLength, const QString &hint)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(maxLength);
+    shell::SetHint(e, hint);
+    return e;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QString &hint)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    shell::SetHint(b, hint);
+    return b;
+}
+
+QToolButton *lookupButton(QWidget *parent, const char *name, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QStringLiteral("…"));
+    b->setFocusPolicy(Qt::NoFocus); // a lookup does not take the focus from the field
+    shell::SetHint(b, hint);
+    return b;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &caption, QWidget *buddy = nullptr)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    if (buddy)
+        l->setBuddy(buddy);
+    return l;
+}
+
+} // namespace
+
+TMdiCUpdKuitti::TMdiCUpdKuitti(shell::WorkstationContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_clearTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("MdiCUpdKuitti"));
+    setWindowTitle(QStringLiteral("Vadov"));
+    m_kassaNo = m_context.settings.Defaults.CashRegister;
+    buildWindow();
+    buildLookups();
+    Aseta_Hakupainikkeet();
+    m_context.TranslateWindow(this);
+    readCompany();
+    ClearScreen(true);
+    if (!m_context.settings.Defaults.Seller.trimmed().isEmpty())
+        MyyjaHaku(PadLeft(2, m_context.settings.Defaults.Seller.trimmed()), QStringLiteral("MyyjaNo"));
+    LabKassaNo->setText(QString::number(m_kassaNo));
+    m_clearTimer->setSingleShot(true);
+    m_clearTimer->setInterval(50);
+    connect(m_clearTimer, &QTimer::timeout, this, [this] { ClearScreen(false); });
+    m_clearTimer->start();
+}
+
+TMdiCUpdKuitti::~TMdiCUpdKuitti()
+{
+    FormClose();
+}
+
+void TMdiCUpdKuitti::buildWindow()
+{
+    // Tool bar.
+    LabKassaNo = label(this, "LabKassaNo", QString());
+    QFont big = LabKassaNo->font();
+    big.setPointSize(big.pointSize() * 2);
+    big.setBold(true);
+    LabKassaNo->setFont(big);
+    LabKassaNo->setMinimumWidth(48);
+    LabKassaNo->setAlignment(Qt::AlignCenter);
+    shell::SetHint(LabKassaNo, QStringLiteral("Kassa|Kassan numero."));
+    BBtnAuki = button(this, "BBtnAuki", QStringLiteral("&Auki"), QStringLiteral("|Aukaise kassa."));
+    BBtnKateinen = button(this, "BBtnKateinen", QStringLiteral("&Käteinen"), QStringLiteral("|Talleta kuitti, käteinen."));
+    BBtnPankki = button(this, "BBtnPankki", QStringLiteral("&Pankkikortti"),
+                        QStringLiteral("|Talleta kuitti, pankkikortti, Visa Electron yms."));
+    BBtnLuotto = button(this, "BBtnLuotto", QStringLiteral("&Luotto"), QStringLiteral("|Talleta kuitti, luottokortti Visa, Mastercard yms.."));
+    BBtnLSeteli = button(this, "BBtnLSeteli", QStringLiteral("L&Seteli"), QStringLiteral("|Talleta kuitti, liikuntaseteli."));
+    BBtnYrityslippu = button(this, "BBtnYrityslippu", QStringLiteral("&Yrityslippu"), QStringLiteral("|Talleta kuitti, yrityslippu."));
+    BBtnPoistaRivi = button(this, "BBtnPoistaRivi", QStringLiteral("Poista &rivi"), QStringLiteral("|Poista rivi."));
+    BBtnHylkaa = button(this, "BBtnHylkaa", QStringLiteral("&Hylkää"), QStringLiteral("|Hylkää kuitti."));
+    BBtnSulje = button(this, "BBtnSulje", QStringLiteral("&Sulje"), QStringLiteral("|Sulje ikkuna."));
+    auto *tools = new QHBoxLayout;
+    tools->addWidget(LabKassaNo);
+    for (QPushButton *b : {BBtnAuki, BBtnKateinen, BBtnPankki, BBtnLuotto, BBtnLSeteli, BBtnYrityslippu, BBtnPoistaRivi, BBtnHylkaa})
+        tools->addWidget(b);
+    tools->addStretch();
+    tools->addWidget(BBtnSulje);
+
+    // Entry panel: seller, product, quantity, price.
+    BBtnMyyjaHaku = lookupButton(this, "BBtnMyyjaHaku", QStringLiteral("|Hae myyjä"));
+    EdtMyyja = edit(this, "EdtMyyja", 5, QStringLiteral("|Myyjän tunnus"));
+    EdtMyyja->hide();
+    EdtMyyjaNimi = edit(this, "EdtMyyjaNimi", 25, QStringLiteral("|Myyjän nimi"));
+    EdtMyyjaNimi->setReadOnly(true);
+    EdtMyyjaNimi->setFocusPolicy(Qt::ClickFocus);
+    EdtTuote = edit(this, "EdtTuote", 25, QStringLiteral("|Tuotekoodi tai viivakoodi."));
+    BBtnTuoteHaku = lookupButton(this, "BBtnTuoteHaku", QStringLiteral("|Käyttäjän etsintä."));
+    EdtNimike = edit(this, "EdtNimike", 35, QStringLiteral("|Tuotteen nimike"));
+    EdtMaara = edit(this, "EdtMaara", 12, QStringLiteral("|Tuotteen määrä."));
+    EdtMaara->setAlignment(Qt::AlignRight);
+    EdtHinta = edit(this, "EdtHinta", 12, QStringLiteral("|Tuotteen á-hinta."));
+    EdtHinta->setAlignment(Qt::AlignRight);
+    ChkTulosta = new QCheckBox(QStringLiteral("Tulosta kuitti"), this);
+    ChkTulosta->setObjectName(QStringLiteral("ChkTulosta"));
+    BBtnRValmis = button(this, "BBtnRValmis", QStringLiteral("&Rivi valmis"), QStringLiteral("|Siirrä rivi kuitille."));
+    auto *entry = new QGridLayout;
+    entry->addWidget(label(this, "LabMyyja", QStringLiteral("Myyjä")), 0, 0);
+    auto *sellerRow = new QHBoxLayout;
+    sellerRow->addWidget(EdtMyyjaNimi, 1);
+    sellerRow->addWidget(BBtnMyyjaHaku);
+    entry->addLayout(sellerRow, 0, 1, 1, 3);
+    entry->addWidget(label(this, "LabTuote", QStringLiteral("&Tuote"), EdtTuote), 1, 0);
+    auto *productRow = new QHBoxLayout;
+    productRow->addWidget(EdtTuote, 1);
+    productRow->addWidget(BBtnTuoteHaku);
+    entry->addLayout(productRow, 1, 1, 1, 3);
+    entry->addWidget(EdtNimike, 2, 1, 1, 3);
+    entry->addWidget(label(this, "LabMaara", QStringLiteral("&Määrä"), EdtMaara), 3, 0);
+    entry->addWidget(EdtMaara, 3, 1);
+    entry->addWidget(label(this, "LabHinta", QStringLiteral("á-hi&nta"), EdtHinta), 3, 2);
+    entry->addWidget(EdtHinta, 3, 3);
+    entry->addWidget(ChkTulosta, 4, 1);
+    entry->addWidget(BBtnRValmis, 4, 3);
+
+    // Customer panel.
+    auto *customerBox = new QGroupBox(QStringLiteral("Asiakastiedot"), this);
+    customerBox->setObjectName(QStringLiteral("GBoxAsiakas"));
+    EdtAsNo = edit(customerBox, "EdtAsNo", 15, QStringLiteral("|Asiakasnumero."));
+    BBtnAsiHaku = lookupButton(customerBox, "BBtnAsiHaku", QStringLiteral("Hae asiakas|Hae asiakas"));
+    EdtAsNimi = edit(customerBox, "EdtAsNimi", 35, QStringLiteral("|Asiakkaan nimi."));
+    EdtKatuOsoite1 = edit(customerBox, "EdtKatuOsoite1", 30, QStringLiteral("|Postiosoite."));
+    EdtKatuOsoite2 = edit(customerBox, "EdtKatuOsoite2", 30, QStringLiteral("|Postiosoite."));
+    EdtPostiNo = edit(customerBox, "EdtPostiNo", 5, QStringLiteral("|Postinumero."));
+    BBtnPostiHaku = lookupButton(customerBox, "BBtnPostiHaku",
+                                 QStringLiteral("Hae postinumero ja -toimipaikka|Hae postinumero ja -toimipaikka"));
+    EdtPostiToimiPaikka = edit(customerBox, "EdtPostiToimiPaikka", 25, QStringLiteral("|Postitoimipaikka."));
+    auto *customerForm = new QFormLayout(customerBox);
+    auto *numberRow = new QHBoxLayout;
+    numberRow->addWidget(EdtAsNo, 1);
+    numberRow->addWidget(BBtnAsiHaku);
+    customerForm->addRow(label(customerBox, "LabAsNo", QStringLiteral("Asiakasn&umero"), EdtAsNo), numberRow);
+    customerForm->addRow(label(customerBox, "LabAsNimi", QStringLiteral("N&imi"), EdtAsNimi), EdtAsNimi);
+    customerForm->addRow(label(customerBox, "LabOsoite", QStringLiteral("&Osoite"), EdtKatuOsoite1), EdtKatuOsoite1);
+    customerForm->addRow(QString(), EdtKatuOsoite2);
+    auto *postRow = new QHBoxLayout;
+    postRow->addWidget(EdtPostiNo, 1);
+    postRow->addWidget(BBtnPostiHaku);
+    customerForm->addRow(label(customerBox, "LabPostiNo", QStringLiteral("Postinum&ero"), EdtPostiNo), postRow);
+    customerForm->addRow(label(customerBox, "LabPostiToimiPaikka", QStringLiteral("Toimipaikka"), EdtPostiToimiPaikka),
+                         EdtPostiToimiPaikka);
+    auto *panel = new QHBoxLayout;
+    panel->addLayout(entry, 1);
+    panel->addWidget(customerBox, 1);
+
+    // Group quick buttons.
+    auto *groups = new QHBoxLayout;
+    for (int i = 0; i < 10; ++i) {
+        BBtnHaku[i] = button(this, QStringLiteral("BBtnHaku%1").arg(i + 1).toLatin1().constData(),
+                             QStringLiteral("Haku %1").arg(i + 1), QString());
+        BBtnHaku[i]->setFocusPolicy(Qt::NoFocus);
+        connect(BBtnHaku[i], &QPushButton::clicked, this, [this, i] { BBtnHakuClick(i + 1); });
+        groups->addWidget(BBtnHaku[i]);
+    }
+    groups->addStretch();
+
+    // Rows and the customer's cards.
+    GridRivit = new QTableWidget(0, 6, this);
+    GridRivit->setObjectName(QStringLiteral("GridRivit"));
+    GridRivit->setHorizontalHeaderLabels({QStringLiteral("Rivi"), QStringLiteral("Tuote"), QStringLiteral("Määrä"),
+                                          QStringLiteral("á-hinta"), QStringLiteral("Yhteensä"), QStringLiteral("Alv")});
+    for (int c = 2; c < 6; ++c)
+        GridRivit->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    GridRivit->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridRivit->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridRivit->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridRivit->verticalHeader()->hide();
+    GridRivit->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    GridRivit->setColumnWidth(0, 40);
+    GridRivit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GridRivit, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(this);
+        QAction *remove = menu.addAction(QStringLiteral("&Poista rivi"));
+        remove->setObjectName(QStringLiteral("PopPoistaRivi"));
+        shell::SetHint(remove, QStringLiteral("|Poista rivi kuitilta."));
+        if (menu.exec(GridRivit->viewport()->mapToGlobal(at)) == remove)
+            BBtnPoistaRiviClick();
+    });
+    MemoKortit = new QPlainTextEdit(this);
+    MemoKortit->setObjectName(QStringLiteral("MemoKortit"));
+    MemoKortit->setReadOnly(true);
+    MemoKortit->setFocusPolicy(Qt::NoFocus);
+    MemoKortit->setMaximumWidth(180);
+    shell::SetHint(MemoKortit, QStringLiteral("|Asiakkaan kortit."));
+    auto *rows = new QHBoxLayout;
+    rows->addWidget(GridRivit, 1);
+    rows->addWidget(MemoKortit);
+
+    // Totals.
+    LabValuutta1 = label(this, "LabValuutta1", QString());
+    QFont bold = LabValuutta1->font();
+    bold.setBold(true);
+    LabValuutta1->setFont(bold);
+    LabValuutta2 = label(this, "LabValuutta2", QString());
+    const auto total = [this](const char *name) {
+        auto *e = edit(this, name, 20, QString());
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setAlignment(Qt::AlignRight);
+        return e;
+    };
+    EdtSumma = total("EdtSumma");
+    EdtAlv = total("EdtAlv");
+    EdtSumma2 = total("EdtSumma2");
+    EdtAlv2 = total("EdtAlv2");
+    QFont totalFont = EdtSumma->font();
+    totalFont.setPointSize(totalFont.pointSize() + 4);
+    totalFont.setBold(true);
+    EdtSumma->setFont(totalFont);
+    auto *totals = new QHBoxLayout;
+    totals->addWidget(label(this, "LabYhteensa", QStringLiteral("Yhteensä")));
+    totals->addWidget(LabValuutta1);
+    totals->addWidget(EdtSumma);
+    totals->addWidget(label(this, "LabAlv", QStringLiteral("Alv")));
+    totals->addWidget(EdtAlv);
+    totals->addSpacing(24);
+    totals->addWidget(LabValuutta2);
+    totals->addWidget(EdtSumma2);
+    totals->addWidget(EdtAlv2);
+    totals->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
+    layout->addLayout(panel);
+    layout->addLayout(groups);
+    layout->addLayout(rows, 1);
+    layout->addLayout(totals);
+    resize(900, 620);
+
+    // The order of a till: product, quantity, price, row done, then the customer.
+    setTabOrder(EdtTuote, EdtNimike);
+    setTabOrder(EdtNimike, EdtMaara);
+    setTabOrder(EdtMaara, EdtHinta);
+    setTabOrder(EdtHinta, ChkTulosta);
+    setTabOrder(ChkTulosta, BBtnRValmis);
+    setTabOrder(BBtnRValmis, EdtAsNo);
+    setTabOrder(EdtAsNo, EdtAsNimi);
+    setTabOrder(EdtAsNimi, EdtKatuOsoite1);
+    setTabOrder(EdtKatuOsoite1, EdtKatuOsoite2);
+    setTabOrder(EdtKatuOsoite2, EdtPostiNo);
+    setTabOrder(EdtPostiNo, EdtPostiToimiPaikka);
+
+    for (QLineEdit *e : {EdtTuote, EdtNimike, EdtMaara, EdtHinta, EdtAsNo, EdtAsNimi, EdtKatuOsoite1, EdtKatuOsoite2,
+                         EdtPostiNo, EdtPostiToimiPaikka, EdtMyyja})
+        e->installEventFilter(this);
+    setDefaultButton(BBtnRValmis);
+
+    connect(BBtnRValmis, &QPushButton::clicked, this, &TMdiCUpdKuitti::BBtnRValmisClick);
+    connect(BBtnPoistaRivi, &QPushButton::clicked, this, &TMdiCUpdKuitti::BBtnPoistaRiviClick);
+    connect(BBtnHylkaa, &QPushButton::clicked, this, &TMdiCUpdKuitti::BBtnHylkaaClick);
+    connect(BBtnSulje, &QPushButton::clicked, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
+    connect(BBtnKateinen, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::Cash); });
+    connect(BBtnLuotto, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::Credit); });
+    connect(BBtnPankki, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::BankCard); });
+    connect(BBtnLSeteli, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::Voucher); });
+    connect(BBtnYrityslippu, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::CompanyTicket); });
+    connect(BBtnTuoteHaku, &QToolButton::clicked, this, &TMdiCUpdKuitti::BBtnTuoteHakuClick);
+    connect(BBtnAsiHaku, &QToolButton::clicked, this, &TMdiCUpdKuitti::BBtnAsiHakuClick);
+    connect(BBtnPostiHaku, &QToolButton::clicked, this, &TMdiCUpdKuitti::BBtnPostiHakuClick);
+    connect(BBtnMyyjaHaku, &QToolButton::clicked, this, &TMdiCUpdKuitti::BBtnMyyjaHakuClick);
+}
+
+void TMdiCUpdKuitti::buildLookups()
+{
+    const auto make = [this](const char *name) {
+        auto *l = new dialogs::TLookUpDlg(QString::fromLatin1(name), this);
+        l->Database = &m_context.database();
+        l->dialogParent = this;
+        return l;
+    };
+    const QStringList productColumns{QStringLiteral("Tuotekoodi"), QStringLiteral("Tuotenimike"), QStringLiteral("A-hinta"),
+                                     QStringLiteral("Tuoteryhmä")};
+    LookUpTuote = make("LookUpTuote");
+    LookUpTuote->TableName = QStringLiteral("KASTUOTE");
+    LookUpTuote->FormCaption = QStringLiteral("Tuotteen valinta");
+    LookUpTuote->LookupDisplay = QStringLiteral("TKoodi;TNimi;THinta;TRyhma");
+    LookUpTuote->Headers = productColumns;
+    LookUpTuote->FormWidth = 560;
+    LookUpTuote->RGNameList = {QStringLiteral("Tuote&koodi"), QStringLiteral("Tuote&nimike"), QStringLiteral("Tuote&ryhmä")};
+    LookUpTuote->IndexList = {QStringLiteral("TKoodi"), QStringLiteral("TNimi;TKoodi"), QStringLiteral("TRyhma;TNimi;TKoodi"),
+                              QStringLiteral("TViivakoodi")};
+    LookUpTuote->LookupField = QStringLiteral("TKoodi");
+
+    LookUpAsiakas = make("LookUpAsiakas");
+    LookUpAsiakas->TableName = QStringLiteral("ASIAKAS");
+    LookUpAsiakas->FormCaption = QStringLiteral("Asiakkaan haku");
+    LookUpAsiakas->LookupDisplay = QStringLiteral("AsNo;AsNimi;KatuOsoite1");
+    LookUpAsiakas->Headers = {QStringLiteral("Numero"), QStringLiteral("Nimi"), QStringLiteral("Osoite")};
+    LookUpAsiakas->FormWidth = 650;
+    LookUpAsiakas->RGNameList = {QStringLiteral("N&umero"), QStringLiteral("&Nimi")};
+    LookUpAsiakas->IndexList = {QStringLiteral("AsNo"), QStringLiteral("AsNimi")};
+    LookUpAsiakas->KeyIndex = 1;
+    LookUpAsiakas->LookupField = QStringLiteral("AsNo");
+    LookUpAsiakas->RetFldList = {QStringLiteral("AsNimi")};
+
+    LookUpPosti = make("LookUpPosti");
+    LookUpPosti->TableName = QStringLiteral("POSTINRO");
+    LookUpPosti->FormCaption = QStringLiteral("Postinumeron valinta");
+    LookUpPosti->LookupDisplay = QStringLiteral("PostiNo;PostiToimiPaikka");
+    LookUpPosti->Headers = {QStringLiteral("Numero"), QStringLiteral("Nimi")};
+    LookUpPosti->RGNameList = {QStringLiteral("N&umero"), QStringLiteral("&Toimipaikka")};
+    LookUpPosti->IndexList = {QStringLiteral("PostiNo"), QStringLiteral("PostiToimiPaikka")};
+    LookUpPosti->KeyIndex = 1;
+    LookUpPosti->LookupField = QStringLiteral("PostiNo");
+    LookUpPosti->RetFldList = {QStringLiteral("PostiToimiPaikka")};
+
+    LookUpMyyja = make("LookUpMyyja");
+    LookUpMyyja->TableName = QStringLiteral("MYYJA");
+    LookUpMyyja->FormCaption = QStringLiteral("Myyjän haku");
+    LookUpMyyja->LookupDisplay = QStringLiteral("MyyjaNo;MyyjaNimi;PostiNo;PostiToimiPaikka");
+    LookUpMyyja->Headers = {QStringLiteral("Myyjän numero"), QStringLiteral("Myyjän nimi"), QStringLiteral("Postinumero"),
+                            QStringLiteral("Postitoimipaikka")};
+    LookUpMyyja->FormWidth = 600;
+    LookUpMyyja->RGNameList = {QStringLiteral("Myyjän &numero"), QStringLiteral("Myyjän n&imi")};
+    LookUpMyyja->IndexList = {QStringLiteral("MyyjaNo"), QStringLiteral("MyyjaNimi")};
+    LookUpMyyja->LookupField = QStringLiteral("MyyjaNo");
+
+    LookUpRyhma = make("LookUpRyhma");
+    LookUpRyhma->TableName = QStringLiteral("KASTUOTE");
+    LookUpRyhma->FormCaption = QStringLiteral("Tuotteen valinta");
+    LookUpRyhma->LookupDisplay = LookUpTuote->LookupDisplay;
+    LookUpRyhma->Headers = productColumns;
+    LookUpRyhma->FormWidth = 560;
+    LookUpRyhma->RGNameList = {QStringLiteral("Tuote&ryhmä")};
+    LookUpRyhma->IndexList = {QStringLiteral("TRyhma;TNimi;TKoodi")};
+    LookUpRyhma->EnableHaku = false;
+    LookUpRyhma->KeyRangeFldList = {QString()};
+    LookUpRyhma->KeyRangeValList = {QString()};
+    LookUpRyhma->LookupField = QStringLiteral("TKoodi");
+}
+
+void TMdiCUpdKuitti::readCompany()
+{
+    store::Database &db = m_context.database();
+    store::TableCursor company(db, QStringLiteral("YRITYS"));
+    company.setIndexFieldNames(QStringLiteral("Vakio"));
+    company.open();
+    QString number1, number2;
+    if (company.findKey({QStringLiteral("1")})) {
+        m_currency.factor = company.isNull(QStringLiteral("ValuuttaKerroin")) ? 1.0 : company.value(QStringLiteral("ValuuttaKerroin")).toDouble();
+        m_currency.multiply = company.isNull(QStringLiteral("Kerrotaan")) || company.value(QStringLiteral("Kerrotaan")).toBool();
+        m_showSecondCurrency = company.value(QStringLiteral("Valuutta2Tulostetaan")).toBool();
+        number1 = company.text(QStringLiteral("ValuuttaNo1")).trimmed();
+        number2 = company.text(QStringLiteral("ValuuttaNo2")).trimmed();
+    }
+    store::TableCursor currencies(db, QStringLiteral("VALUUTTA"));
+    currencies.setIndexFieldNames(QStringLiteral("ValuuttaNo"));
+    currencies.open();
+    const auto currencyLabel = [&](const QString &number) {
+        if (number.isEmpty())
+            return QString();
+        const QString key = PadLeft(3, number);
+        return currencies.findKey({key}) ? currencies.text(QStringLiteral("ValuuttaNimi")) : key;
+    };
+    LabValuutta1->setText(currencyLabel(number1));
+    LabValuutta2->setText(currencyLabel(number2));
+    for (QWidget *w : std::initializer_list<QWidget *>{LabValuutta2, EdtSumma2, EdtAlv2})
+        w->setVisible(m_showSecondCurrency);
+}
+
+QString TMdiCUpdKuitti::translate(const QString &key, const QString &finnish) const
+{
+    return m_context.Translate(key, finnish);
+}
+
+void TMdiCUpdKuitti::setDefaultButton(QPushButton *b)
+{
+    if (m_default)
+        m_default->setDefault(false);
+    m_default = b;
+    if (m_default)
+        m_default->setDefault(true);
+}
+
+void TMdiCUpdKuitti::Aseta_Hakupainikkeet()
+{
+    for (int i = 0; i < 10; ++i) {
+        const CashGroupButton &slot = m_context.settings.Defaults.CashGroups[i];
+        BBtnHaku[i]->setText(slot.Caption);
+        shell::SetHint(BBtnHaku[i], QStringLiteral("|Tuoteryhmä ") + slot.Group);
+        BBtnHaku[i]->setVisible(!slot.Caption.isEmpty());
+    }
+}
+
+void TMdiCUpdKuitti::ClearScreen(bool keepRows)
+{
+    EdtTuote->clear();
+    EdtNimike->clear();
+    EdtMaara->setText(QStringLiteral("1"));
+    EdtHinta->setText(money(0));
+    m_receipt.clear();
+    m_vatSummary.clear();
+    if (!keepRows)
+        GridRivit->setRowCount(0);
+    for (QLineEdit *e : {EdtSumma, EdtAlv, EdtSumma2, EdtAlv2})
+        e->setText(money(0));
+    for (QLineEdit *e : {EdtAsNo, EdtAsNimi, EdtKatuOsoite1, EdtKatuOsoite2, EdtPostiNo, EdtPostiToimiPaikka})
+        e->clear();
+    m_lastPostCode.clear();
+    MemoKortit->clear();
+    BBtnAuki->setEnabled(m_context.settings.MessageSrv.Use);
+    if (!keepRows)
+        EdtTuote->setFocus();
+}
+
+void TMdiCUpdKuitti::LaskeSumma()
+{
+    const double total = m_receipt.total();
+    const double vat = m_receipt.vat();
+    EdtSumma->setText(money(total));
+    EdtAlv->setText(money(vat));
+    EdtSumma2->setText(money(m_currency.apply(total)));
+    EdtAlv2->setText(money(m_currency.apply(vat)));
+}
+
+void TMdiCUpdKuitti::TuoteHaku(const QString &value, const QString &index)
+{
+    if (value.isEmpty())
+        return;
+    store::TableCursor products(m_context.database(), QStringLiteral("KASTUOTE"));
+    products.setIndexFieldNames(index);
+    products.open();
+    if (!products.findKey({value.left(index == QLatin1String("TKoodi") ? 15 : 25)}))
+        return;
+    EdtTuote->setText(products.text(QStringLiteral("TKoodi")));
+    EdtNimike->setText(products.text(QStringLiteral("TNimi")));
+    if (!products.isNull(QStringLiteral("THinta")))
+        EdtHinta->setText(money(products.value(QStringLiteral("THinta")).toDouble()));
+    EdtMaara->setFocus();
+    EdtMaara->selectAll();
+}
+
+void TMdiCUpdKuitti::EdtTuoteEnter()
+{
+    setDefaultButton(nullptr);
+}
+
+void TMdiCUpdKuitti::EdtTuoteExit()
+{
+    m_context.guarded(this, [&] {
+        const QString text = EdtTuote->text();
+        TuoteHaku(text, QStringLiteral("TKoodi"));
+        if (EdtNimike->text().isEmpty())
+            TuoteHaku(text, QStringLiteral("TViivakoodi"));
+    });
+    setDefaultButton(BBtnRValmis);
+}
+
+void TMdiCUpdKuitti::appendGridRow(const ReceiptRow &row)
+{
+    const int r = GridRivit->rowCount();
+    GridRivit->insertRow(r);
+    const auto cell = [&](int column, const QString &text, bool right) {
+        auto *item = new QTableWidgetItem(text);
+        if (right)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        GridRivit->setItem(r, column, item);
+    };
+    cell(0, QString::number(r + 1), false);
+    cell(1, row.name, false);
+    cell(2, QString::number(row.quantity), true);
+    cell(3, money(row.unitPrice), true);
+    cell(4, money(row.total), true);
+    cell(5, money(row.vat), true);
+    GridRivit->setCurrentCell(r, 1);
+}
+
+void TMdiCUpdKuitti::BBtnRValmisClick()
+{
+    if (m_receipt.isFull()) {
+        m_context.messages().information(
+            this, translate(QStringLiteral("MdiCUpdKuitti.C01"), QStringLiteral("Kuitille mahtuu enintään 200 riviä.")));
+        return;
+    }
+    m_context.guarded(this, [&] {
+        double quantity = 0;
+        double price = 0;
+        try {
+            quantity = ReadAmount(EdtMaara->text());
+            price = ReadAmount(EdtHinta->text());
+        } catch (const ConversionError &e) {
+            throw Error(e.message());
+        }
+        ReceiptSaver lookups(m_context.database(), m_kassaNo);
+        QString vatCode;
+        store::TableCursor products(m_context.database(), QStringLiteral("KASTUOTE"));
+        products.setIndexFieldNames(QStringLiteral("TKoodi"));
+        products.open();
+        if (!EdtTuote->text().isEmpty() && products.findKey({EdtTuote->text().left(15)}))
+            vatCode = products.text(QStringLiteral("TAlvKo"));
+        const ReceiptRow row = MakeRow(EdtTuote->text(), EdtNimike->text(), quantity, price, vatCode, lookups.vatPercent(vatCode));
+        m_receipt.addRow(row);
+        appendGridRow(row);
+        LaskeSumma();
+        EdtTuote->clear();
+        EdtNimike->clear();
+        EdtMaara->setText(QStringLiteral("1"));
+        EdtHinta->setText(money(0));
+        EdtTuote->setFocus();
+    });
+}
+
+void TMdiCUpdKuitti::BBtnPoistaRiviClick()
+{
+    const int number = GridRivit->currentRow() + 1;
+    if (!m_receipt.removeRow(number))
+        return;
+    GridRivit->removeRow(number - 1);
+    for (int r = number - 1; r < GridRivit->rowCount(); ++r)
+        GridRivit->item(r, 0)->setText(QString::number(r + 1));
+    LaskeSumma();
+}
+
+void TMdiCUpdKuitti::BBtnHylkaaClick()
+{
+    ClearScreen(false);
+}
+
+ReceiptCustomer TMdiCUpdKuitti::customer() const
+{
+    return {EdtAsNo->text(), EdtAsNimi->text(), EdtKatuOsoite1->text(), EdtKatuOsoite2->text(), EdtPostiNo->text(),
+            EdtPostiToimiPaikka->text()};
+}
+
+bool TMdiCUpdKuitti::LisaaKuitti(PaymentType payment)
+{
+    if (m_receipt.isEmpty()) {
+        m_context.messages().information(
+            this, translate(QStringLiteral("MdiCUpdKuitti.C02"), QStringLiteral("Kuitilla ei ole rivejä: mitään ei tallennettu.")));
+        return false;
+    }
+    SavedReceipt saved;
+    const bool stored = m_context.guarded(this, [&] {
+        ReceiptSaver saver(m_context.database(), m_kassaNo);
+        saved = saver.LisaaKuitti(m_receipt, payment, EdtMyyja->text(), EdtMyyjaNimi->text(), customer(),
+                                  QDateTime::currentDateTime());
+    });
+    if (!stored)
+        return false; // the receipt stays on the screen for another try
+    m_vatSummary = saved.vatSummary;
+    if (ChkTulosta->isChecked() && m_printStep)
+        m_context.guarded(this, [&] { m_printStep(saved); });
+    ClearScreen(false);
+    return true;
+}
+
+void TMdiCUpdKuitti::AsiHaku(const QString &value, const QString &index)
+{
+    if (value.isEmpty())
+        return;
+    store::TableCursor customers(m_context.database(), QStringLiteral("ASIAKAS"));
+    customers.setIndexFieldNames(index);
+    customers.open();
+    if (!customers.findKey({value}))
+        return;
+    MemoKortit->clear();
+    EdtAsNo->setText(StripBlanks(customers.text(QStringLiteral("AsNo"))));
+    EdtAsNimi->setText(customers.text(QStringLiteral("AsNimi")));
+    EdtPostiNo->setText(customers.text(QStringLiteral("PostiNo")));
+    m_lastPostCode = EdtPostiNo->text();
+    EdtPostiToimiPaikka->setText(customers.text(QStringLiteral("PostiToimiPaikka")));
+    EdtKatuOsoite1->setText(customers.text(QStringLiteral("KatuOsoite1")));
+    EdtKatuOsoite2->setText(customers.text(QStringLiteral("KatuOsoite2")));
+    FindKortti(customers.text(QStringLiteral("AsNo")));
+    EdtAsNimi->setFocus();
+}
+
+void TMdiCUpdKuitti::FindKortti(const QString &customerNumber)
+{
+    MemoKortit->clear();
+    store::TableCursor cards(m_context.database(), QStringLiteral("KORTTI"));
+    cards.setIndexFieldNames(QStringLiteral("AsNo"));
+    cards.open();
+    cards.setRange({customerNumber}, {customerNumber});
+    for (cards.first(); !cards.eof(); cards.next()) {
+        const QString number = cards.text(QStringLiteral("KorttiNro"));
+        MemoKortit->appendPlainText(number);
+        SyncKortti(number);
+    }
+}
+
+void TMdiCUpdKuitti::SyncKortti(const QString &cardNumber)
+{
+    for (const QPointer<QWidget> &window : std::as_const(m_context.cardWindows)) {
+        if (window)
+            QMetaObject::invokeMethod(window, "KorttiNroHaku", Q_ARG(QString, cardNumber.left(16)), Q_ARG(bool, true));
+    }
+}
+
+void TMdiCUpdKuitti::MyyjaHaku(const QString &value, const QString &index)
+{
+    if (value.isEmpty())
+        return;
+    store::TableCursor sellers(m_context.database(), QStringLiteral("MYYJA"));
+    sellers.setIndexFieldNames(index);
+    sellers.open();
+    if (sellers.findKey({value})) {
+        EdtMyyja->setText(StripBlanks(sellers.text(QStringLiteral("MyyjaNo"))));
+        EdtMyyjaNimi->setText(sellers.text(QStringLiteral("MyyjaNimi")));
+    } else {
+        EdtMyyja->clear();
+        EdtMyyjaNimi->clear();
+    }
+}
+
+void TMdiCUpdKuitti::EdtAsNoExit()
+{
+    if (EdtAsNo->text().trimmed().isEmpty())
+        return;
+    m_context.guarded(this, [&] { AsiHaku(PadKey15(EdtAsNo->text().trimmed()), QStringLiteral("AsNo")); });
+}
+
+void TMdiCUpdKuitti::EdtPostiNoExit()
+{
+    const QString code = EdtPostiNo->text();
+    if (code == m_lastPostCode)
+        return;
+    m_lastPostCode = code;
+    m_context.guarded(this, [&] {
+        store::TableCursor codes(m_context.database(), QStringLiteral("POSTINRO"));
+        codes.setIndexFieldNames(QStringLiteral("PostiNo"));
+        codes.open();
+        EdtPostiToimiPaikka->setText(!code.isEmpty() && codes.findKey({code}) ? codes.text(QStringLiteral("PostiToimiPaikka")) : QString());
+    });
+}
+
+void TMdiCUpdKuitti::EdtMyyjaExit()
+{
+    if (EdtMyyja->text().trimmed().isEmpty()) {
+        EdtMyyjaNimi->clear();
+        return;
+    }
+    m_context.guarded(this, [&] { MyyjaHaku(PadLeft(2, EdtMyyja->text().trimmed()), QStringLiteral("MyyjaNo")); });
+}
+
+void TMdiCUpdKuitti::BBtnTuoteHakuClick()
+{
+    LookUpTuote->FormHeight = m_context.settings.Defaults.CashProductWinHight;
+    LookUpTuote->KeyIndex = m_context.settings.Defaults.CashProductOrder;
+    LookUpTuote->ValueDef.clear();
+    m_context.guarded(this, [&] {
+        if (LookUpTuote->Execute())
+            TuoteHaku(LookUpTuote->Value, QStringLiteral("TKoodi"));
+    });
+}
+
+void TMdiCUpdKuitti::BBtnAsiHakuClick()
+{
+    m_context.guarded(this, [&] {
+        if (LookUpAsiakas->Execute())
+            AsiHaku(LookUpAsiakas->Value, QStringLiteral("AsNo"));
+    });
+}
+
+void TMdiCUpdKuitti::BBtnPostiHakuClick()
+{
+    m_context.guarded(this, [&] {
+        if (!LookUpPosti->Execute())
+            return;
+        EdtPostiNo->setText(LookUpPosti->Value);
+        m_lastPostCode = LookUpPosti->Value;
+        if (!LookUpPosti->RetValList.isEmpty() && !LookUpPosti->RetValList.first().isEmpty())
+            EdtPostiToimiPaikka->setText(LookUpPosti->RetValList.first());
+    });
+}
+
+void TMdiCUpdKuitti::BBtnMyyjaHakuClick()
+{
+    m_context.guarded(this, [&] {
+        if (!LookUpMyyja->Execute())
+            return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        MyyjaHaku(LookUpMyyja->Value, QStringLiteral("MyyjaNo"));
+    });
+}
+
+void TMdiCUpdKuitti::BBtnHakuClick(int slot)
+{
+    if (slot < 1 || slot > 10)
+        return;
+    LookUpRyhma->ValueDef = m_context.settings.Defaults.CashGroups[slot - 1].Group;
+    LookUpRyhma->FormHeight = m_context.settings.Defaults.CashProductWinHight;
+    LookUpRyhma->KeyIndex = 0;
+    m_context.guarded(this, [&] {
+        if (LookUpRyhma->Execute())
+            TuoteHaku(LookUpRyhma->Value, QStringLiteral("TKoodi"));
+    });
+}
+
+bool TMdiCUpdKuitti::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto type = event->type();
+    if (type == QEvent::FocusIn && watched == EdtTuote) {
+        EdtTuoteEnter();
+    } else if (type == QEvent::FocusOut) {
+        // Leaving a field for another control of the window; a dialog or pop-up coming up
+        // on top is not leaving it.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == EdtTuote)
+                EdtTuoteExit();
+            else if (watched == EdtAsNo)
+                EdtAsNoExit();
+            else if (watched == EdtPostiNo)
+                EdtPostiNoExit();
+            else if (watched == EdtMyyja)
+                EdtMyyjaExit();
+        }
+    } else if (type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == EdtTuote) {
+                EdtMaara->setFocus(); // leaving the field looks the product up
+                EdtMaara->selectAll();
+            } else if (watched == EdtNimike || watched == EdtMaara || watched == EdtHinta) {
+                if (m_default)
+                    m_default->click();
+            } else {
+                focusNextChild();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMdiCUpdKuitti::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_placementRestored)
+        return;
+    m_placementRestored = true;
+    auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+    const auto placement = WindowPlacementFile(QDir(m_context.programDir).filePath(QStringLiteral("PoWin.ini")))
+                               .load(QStringLiteral("TMdiCUpdKuitti"));
+    if (!frame || !placement)
+        return;
+    frame->setGeometry(placement->Geometry);
+    if (placement->Maximized)
+        frame->showMaximized();
+}
+
+void TMdiCUpdKuitti::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    auto &defaults = m_context.settings.Defaults;
+    const QString seller = EdtMyyja->text().trimmed();
+    if (PadLeft(2, seller) != defaults.Seller) {
+        defaults.Seller = PadLeft(2, seller);
+        m_context.WriteIni(QStringLiteral("Defaults"), QStringLiteral("Seller"), seller);
+    }
+    m_context.WriteIni(QStringLiteral("Defaults"), QStringLiteral("Cash Register"), QString::number(m_kassaNo));
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        WindowPlacement placement;
+        placement.Geometry = frame->isMaximized() || frame->isMinimized() ? frame->normalGeometry() : frame->geometry();
+        placement.Maximized = frame->isMaximized();
+        WindowPlacementFile(QDir(m_context.programDir).filePath(QStringLiteral("PoWin.ini"))).save(QStringLiteral("TMdiCUpdKuitti"), placement);
+    }
+}
+
+void TMdiCUpdKuitti::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+} // namespace vadov::till

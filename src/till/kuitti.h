@@ -1,0 +1,125 @@
+#pragma once
+
+#include "receipt.h"
+#include "receiptsaver.h"
+
+#include "shell/context.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+
+namespace vadov::dialogs {
+class TLookUpDlg;
+}
+
+namespace vadov::till {
+
+// The till: a cashier builds one receipt at a time and closes it with a payment button.
+class TMdiCUpdKuitti : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TMdiCUpdKuitti(shell::WorkstationContext &context, QWidget *parent = nullptr);
+    ~TMdiCUpdKuitti() override;
+
+    // The print step of a saved receipt; the printing parts of the program plug in here.
+    using PrintStep = std::function<void(const SavedReceipt &)>;
+    void setPrintStep(PrintStep step) { m_printStep = std::move(step); }
+
+    // Tool bar.
+    QLabel *LabKassaNo;
+    QPushButton *BBtnAuki, *BBtnKateinen, *BBtnPankki, *BBtnLuotto, *BBtnLSeteli, *BBtnYrityslippu;
+    QPushButton *BBtnPoistaRivi, *BBtnHylkaa, *BBtnSulje;
+    // Entry panel.
+    QToolButton *BBtnMyyjaHaku;
+    QLineEdit *EdtMyyja, *EdtMyyjaNimi;
+    QLineEdit *EdtTuote;
+    QToolButton *BBtnTuoteHaku;
+    QLineEdit *EdtNimike, *EdtMaara, *EdtHinta;
+    QCheckBox *ChkTulosta;
+    QPushButton *BBtnRValmis;
+    // Customer panel.
+    QLineEdit *EdtAsNo, *EdtAsNimi, *EdtKatuOsoite1, *EdtKatuOsoite2, *EdtPostiNo, *EdtPostiToimiPaikka;
+    QToolButton *BBtnAsiHaku, *BBtnPostiHaku;
+    QPlainTextEdit *MemoKortit;
+    // Group quick buttons and the rows.
+    std::array<QPushButton *, 10> BBtnHaku;
+    QTableWidget *GridRivit;
+    // Totals.
+    QLabel *LabValuutta1, *LabValuutta2;
+    QLineEdit *EdtSumma, *EdtAlv, *EdtSumma2, *EdtAlv2;
+
+    dialogs::TLookUpDlg *LookUpTuote, *LookUpAsiakas, *LookUpPosti, *LookUpMyyja, *LookUpRyhma;
+
+    const Receipt &receipt() const { return m_receipt; }
+    int kassaNo() const { return m_kassaNo; }
+    const CurrencyRule &currencyRule() const { return m_currency; }
+
+    // Operations.
+    void ClearScreen(bool keepRows);
+    void LaskeSumma();
+    void TuoteHaku(const QString &value, const QString &index);
+    void AsiHaku(const QString &value, const QString &index);
+    void FindKortti(const QString &customerNumber);
+    void SyncKortti(const QString &cardNumber);
+    void MyyjaHaku(const QString &value, const QString &index);
+    // The save of a payment button; false when nothing was stored.
+    bool LisaaKuitti(PaymentType payment);
+
+    // Handlers.
+    void EdtTuoteEnter();
+    void EdtTuoteExit();
+    void BBtnRValmisClick();
+    void BBtnPoistaRiviClick();
+    void BBtnHylkaaClick();
+    void EdtAsNoExit();
+    void EdtPostiNoExit();
+    void EdtMyyjaExit();
+    void BBtnTuoteHakuClick();
+    void BBtnAsiHakuClick();
+    void BBtnPostiHakuClick();
+    void BBtnMyyjaHakuClick();
+    void BBtnHakuClick(int slot);
+    void Aseta_Hakupainikkeet();
+    void FormClose();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildWindow();
+    void buildLookups();
+    void readCompany();
+    void setDefaultButton(QPushButton *button);
+    void appendGridRow(const ReceiptRow &row);
+    ReceiptCustomer customer() const;
+    QString translate(const QString &key, const QString &finnish) const;
+
+    shell::WorkstationContext &m_context;
+    Receipt m_receipt;
+    VatSummary m_vatSummary; // of the last saved receipt
+    CurrencyRule m_currency;
+    bool m_showSecondCurrency = false;
+    int m_kassaNo = 0;
+    QPushButton *m_default = nullptr;
+    QString m_lastPostCode;
+    QTimer *m_clearTimer;
+    PrintStep m_printStep;
+    bool m_placementRestored = false;
+    bool m_closed = false;
+};
+
+} // namespace vadov::till
