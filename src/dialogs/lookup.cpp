@@ -2,6 +2,9 @@
 
 #include "shell/radiogroup.h"
 
+#include "core/money.h"
+#include "core/numbers.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -57,9 +60,24 @@ int CursorRowsModel::columnCount(const QModelIndex &parent) const
 
 QVariant CursorRowsModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
         return {};
-    return m_rows.at(index.row()).at(m_columns.at(index.column()));
+    const int field = m_columns.at(index.column());
+    const store::FieldType type = m_cursor->table().fields.at(field).type;
+    const bool number = type != store::FieldType::Text && type != store::FieldType::Date && type != store::FieldType::Time
+        && type != store::FieldType::DateTime && type != store::FieldType::Boolean;
+    if (role == Qt::TextAlignmentRole)
+        return number ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    if (role != Qt::DisplayRole)
+        return {};
+    const QString &text = m_rows.at(index.row()).at(field);
+    if (type == store::FieldType::Double && !text.isEmpty()) {
+        // Amounts with the decimal comma and at least two decimals; factors keep theirs.
+        const double value = text.toDouble();
+        const QString twoDecimals = FormatDecimal(value, 2);
+        return RoundCents(value) == value ? twoDecimals : QString(text).replace(QLatin1Char('.'), QLatin1Char(','));
+    }
+    return text;
 }
 
 QVariant CursorRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -273,6 +291,7 @@ bool TLookUpDlg::Execute()
     CursorRowsModel model;
     model.reset(&cursor, display.size() == Headers.size() ? display : QStringList(), Headers);
     dialog.DBGrid1->setModel(&model);
+    dialog.DBGrid1->resizeColumnsToContents();
     dialog.EdtHaku->setEnabled(searchable(cursor));
 
     connect(dialog.EdtHaku, &QLineEdit::textChanged, &dialog,

@@ -17,21 +17,17 @@ int ReceiptSaver::Uusi_KuittiNo()
 {
     const store::TableDef &counters = *store::FindTable(QStringLiteral("KASKUINO"));
     const store::FieldDef &till = counters.fields[counters.fieldIndex(QStringLiteral("KassaNo"))];
+    // A new till gets its counter row; when another workstation makes the same row at the
+    // same moment, the unique till key lets only one of them in and the other goes on.
+    m_db.exec(QStringLiteral("INSERT INTO %1 (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING").arg(store::TableSql(counters)),
+              {m_till});
     // One statement reads and advances the counter, so no other workstation can come between.
     QSqlQuery advanced = m_db.exec(QStringLiteral("UPDATE %1 SET \"knro\" = COALESCE(\"knro\", 0) + 1 WHERE %2 = ? RETURNING \"knro\"")
                                        .arg(store::TableSql(counters), store::KeyColumnSql(till)),
                                    {m_till});
-    if (advanced.next())
-        return advanced.value(0).toInt();
-    // A new till. Its counter row is unique by till, so of two first receipts at once one
-    // fails and may be tried again.
-    store::TableCursor cursor(m_db, QStringLiteral("KASKUINO"));
-    cursor.open();
-    cursor.append();
-    cursor.setValue(QStringLiteral("KassaNo"), m_till);
-    cursor.setValue(QStringLiteral("KNro"), 1);
-    cursor.post();
-    return 1;
+    if (!advanced.next())
+        throw store::DbError(QStringLiteral("The receipt counter of till %1 could not be advanced.").arg(m_till));
+    return advanced.value(0).toInt();
 }
 
 double ReceiptSaver::vatPercent(const QString &vatCode)
