@@ -1,0 +1,381 @@
+#include "support/workstation.h"
+
+#include "core/inifile.h"
+#include "store/tablecursor.h"
+#include "till/kuitti.h"
+#include "till/ryhmapainikkeet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace vadov;
+using namespace vadov::till;
+
+namespace {
+
+void add(store::Database &db, const char *table, const QList<QPair<const char *, QVariant>> &values)
+{
+    store::TableCursor c(db, table);
+    c.open();
+    c.append();
+    for (const auto &[field, value] : values)
+        c.setValue(field, value);
+    c.post();
+}
+
+void seed(store::Database &db)
+{
+    add(db, "KASALV", {{"AlvKoodi", "24"}, {"AlvPros", 24.0}});
+    add(db, "KASALV", {{"AlvKoodi", "10"}, {"AlvPros", 10.0}});
+    add(db, "KASTUOTE", {{"TKoodi", "1001"}, {"TNimi", "Uinti aikuinen"}, {"THinta", 6.5}, {"TAlvKo", "10"},
+                         {"TViivakoodi", "6420000000017"}, {"TRyhma", "UINTI"}});
+    add(db, "KASTUOTE", {{"TKoodi", "5001"}, {"TNimi", "Uimalasit"}, {"THinta", 9.90}, {"TAlvKo", "24"}, {"TRyhma", "MYYMALA"}});
+    add(db, "KASTUOTE", {{"TKoodi", "7003"}, {"TNimi", "Lahjakortti"}, {"TAlvKo", "0"}, {"TRyhma", "LAHJA"}});
+    add(db, "KASRYHMA", {{"RKoodi", "UINTI"}, {"RNimi", "Uintiliput"}});
+    add(db, "KASRYHMA", {{"RKoodi", "MYYMALA"}, {"RNimi", "Myymälä"}});
+    add(db, "KASRYHMA", {{"RKoodi", "EI"}, {"RNimi", "Ei ryhmää"}});
+    add(db, "MYYJA", {{"MyyjaNo", " 1"}, {"MyyjaNimi", "Anna Kassanen"}});
+    add(db, "MYYJA", {{"MyyjaNo", " 2"}, {"MyyjaNimi", "Pekka Myyjä"}});
+    add(db, "ASIAKAS", {{"AsNo", QString("1005").rightJustified(15)}, {"AsNimi", "Korhonen Juha"}, {"PostiNo", "33500"},
+                        {"PostiToimiPaikka", "TAMPERE"}, {"KatuOsoite1", "Kalevantie 21"}});
+    add(db, "KORTTI", {{"KorttiNro", "0000000012340043"}, {"KorttiLyh", "1234/0043"}, {"AsNo", QString("1005").rightJustified(15)}});
+    add(db, "POSTINRO", {{"PostiNo", "33100"}, {"PostiToimiPaikka", "TAMPERE"}});
+    add(db, "VALUUTTA", {{"ValuuttaNo", "  1"}, {"ValuuttaNimi", "EUR"}});
+    add(db, "YRITYS", {{"Vakio", "1"}, {"ValuuttaNo1", "  1"}, {"ValuuttaNo2", "  7"}, {"ValuuttaKerroin", 5.94573},
+                       {"Kerrotaan", false}, {"Valuutta2Tulostetaan", true}});
+}
+
+// Leaves the product field as a cashier does: Enter, which moves on to the quantity.
+void enterProduct(TMdiCUpdKuitti &w, const QString &text)
+{
+    w.EdtTuote->setFocus();
+    w.EdtTuoteEnter();
+    w.EdtTuote->setText(text);
+    w.EdtTuoteExit();
+}
+
+void addRow(TMdiCUpdKuitti &w, const QString &product, const QString &quantity = "1", const QString &price = QString())
+{
+    enterProduct(w, product);
+    w.EdtMaara->setText(quantity);
+    if (!price.isNull())
+        w.EdtHinta->setText(price);
+    w.BBtnRValmis->click();
+}
+
+int rowsOf(store::Database &db, const QString &table)
+{
+    store::TableCursor c(db, table);
+    c.open();
+    return static_cast<int>(c.recordCount());
+}
+
+} // namespace
+
+class TstKuitti : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensWithCompanyAndSeller();
+    void productByCodeAndBarcode_data() { test::AddEngineRows(); }
+    void productByCodeAndBarcode();
+    void rowsAndTotals();
+    void paymentSavesAndClears_data() { test::AddEngineRows(); }
+    void paymentSavesAndClears();
+    void emptyAndFullReceipts();
+    void failedSaveKeepsReceipt();
+    void customerAndCards();
+    void closingWritesSellerAndTill();
+    void groupButtonsFromSettings();
+    void groupButtonWindowSaves();
+};
+
+void TstKuitti::opensWithCompanyAndSeller()
+{
+    test::Workstation w("sqlite");
+    seed(w.database.db());
+    auto ctx = w.makeContext([](Settings &s) {
+        s.Defaults.CashRegister = 7;
+        s.Defaults.Seller = " 2";
+    });
+    TMdiCUpdKuitti till(*ctx);
+    QCOMPARE(till.windowTitle(), QStringLiteral("Vadov"));
+    QCOMPARE(till.LabKassaNo->text(), QStringLiteral("7"));
+    QCOMPARE(till.EdtMyyjaNimi->text(), QStringLiteral("Pekka Myyjä"));
+    QCOMPARE(till.EdtMyyja->text(), QStringLiteral("2"));
+    QCOMPARE(till.LabValuutta1->text(), QStringLiteral("EUR"));
+    QCOMPARE(till.LabValuutta2->text(), QStringLiteral("  7")); // a number not in the register shows padded
+    QVERIFY(!till.EdtSumma2->isHidden());
+    QVERIFY(!till.BBtnAuki->isEnabled()); // no message server
+    QVERIFY(!till.ChkTulosta->isChecked());
+    QCOMPARE(till.EdtMaara->text(), QStringLiteral("1"));
+    QCOMPARE(till.BBtnKateinen->statusTip(), QStringLiteral("Talleta kuitti, käteinen."));
+    QVERIFY(till.BBtnRValmis->isDefault());
+}
+
+void TstKuitti::productByCodeAndBarcode()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    seed(w.database.db());
+    auto ctx = w.makeContext();
+    TMdiCUpdKuitti till(*ctx);
+
+    enterProduct(till, "5001");
+    QCOMPARE(till.EdtNimike->text(), QStringLiteral("Uimalasit"));
+    QCOMPARE(till.EdtHinta->text(), QStringLiteral("9,90"));
+    QVERIFY(till.BBtnRValmis->isDefault());
+
+    till.EdtNimike->clear(); // as after a row
+    enterProduct(till, "6420000000017"); // a barcode
+    QCOMPARE(till.EdtTuote->text(), QStringLiteral("1001"));
+    QCOMPARE(till.EdtNimike->text(), QStringLiteral("Uinti aikuinen"));
+    QCOMPARE(till.EdtHinta->text(), QStringLiteral("6,50"));
+
+    till.EdtHinta->setText("3,00");
+    till.EdtNimike->clear();
+    enterProduct(till, "7003"); // no price: the field keeps its value
+    QCOMPARE(till.EdtNimike->text(), QStringLiteral("Lahjakortti"));
+    QCOMPARE(till.EdtHinta->text(), QStringLiteral("3,00"));
+
+    till.EdtNimike->setText("Oma nimi");
+    enterProduct(till, "nothing");
+    QCOMPARE(till.EdtNimike->text(), QStringLiteral("Oma nimi")); // not found: nothing changes
+}
+
+void TstKuitti::rowsAndTotals()
+{
+    test::Workstation w("sqlite");
+    seed(w.database.db());
+    auto ctx = w.makeContext();
+    TMdiCUpdKuitti till(*ctx);
+    addRow(till, "5001", "3");
+    QCOMPARE(till.GridRivit->rowCount(), 1);
+    QCOMPARE(till.GridRivit->item(0, 4)->text(), QStringLiteral("29,70"));
+    QCOMPARE(till.GridRivit->item(0, 5)->text(), QStringLiteral("5,75"));
+    QCOMPARE(till.EdtTuote->text(), QString()); // ready for the next row
+    QCOMPARE(till.EdtMaara->text(), QStringLiteral("1"));
+
+    addRow(till, "OMA-1", "1", "10,00"); // no such product: 22 %
+    QCOMPARE(till.receipt().rows().at(1).vatCode, QString());
+    QCOMPARE(till.receipt().rows().at(1).vat, 1.80);
+    QCOMPARE(till.EdtSumma->text(), QStringLiteral("39,70"));
+    QCOMPARE(till.EdtAlv->text(), QStringLiteral("7,55"));
+    QCOMPARE(till.EdtSumma2->text(), QStringLiteral("6,68")); // divided by 5.94573
+
+    till.GridRivit->setCurrentCell(0, 1);
+    till.BBtnPoistaRivi->click();
+    QCOMPARE(till.GridRivit->rowCount(), 1);
+    QCOMPARE(till.GridRivit->item(0, 0)->text(), QStringLiteral("1"));
+    QCOMPARE(till.EdtSumma->text(), QStringLiteral("10,00"));
+    till.GridRivit->setCurrentCell(0, 1);
+    till.BBtnPoistaRivi->click();
+    QCOMPARE(till.EdtSumma->text(), QStringLiteral("0,00"));
+    QCOMPARE(till.EdtAlv->text(), QStringLiteral("0,00"));
+
+    addRow(till, "5001");
+    till.EdtAsNimi->setText("Joku");
+    till.BBtnHylkaa->click();
+    QCOMPARE(till.GridRivit->rowCount(), 0);
+    QVERIFY(till.receipt().isEmpty());
+    QCOMPARE(till.EdtAsNimi->text(), QString());
+    QCOMPARE(rowsOf(w.database.db(), "KASKUITT"), 0);
+}
+
+void TstKuitti::paymentSavesAndClears()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    seed(w.database.db());
+    auto ctx = w.makeContext([](Settings &s) {
+        s.Defaults.CashRegister = 2;
+        s.Defaults.Seller = " 1";
+    });
+    TMdiCUpdKuitti till(*ctx);
+    QList<SavedReceipt> printed;
+    till.setPrintStep([&](const SavedReceipt &r) { printed.append(r); });
+    addRow(till, "5001", "2");
+    addRow(till, "1001");
+    addRow(till, "7003", "1", "20,00");
+    till.ChkTulosta->setChecked(true);
+    till.BBtnPankki->click();
+    QCOMPARE(printed.size(), 1);
+    const SavedReceipt &r = printed.first();
+    QCOMPARE(r.number, 1);
+    QCOMPARE(r.till, 2);
+    QCOMPARE(r.payment, PaymentType::BankCard);
+    QCOMPARE(r.sellerName, QStringLiteral("Anna Kassanen"));
+    QCOMPARE(r.total, 46.30);
+    QCOMPARE(till.GridRivit->rowCount(), 0);
+    QVERIFY(till.ChkTulosta->isChecked()); // stays as the cashier left it
+    QCOMPARE(rowsOf(w.database.db(), "KASKUITT"), 4);
+    QCOMPARE(rowsOf(w.database.db(), "MYYJAMYS"), 3);
+    QCOMPARE(rowsOf(w.database.db(), "ASIMYS"), 0);
+    QVERIFY(w.messages->all().isEmpty());
+}
+
+void TstKuitti::emptyAndFullReceipts()
+{
+    test::Workstation w("sqlite");
+    seed(w.database.db());
+    auto ctx = w.makeContext();
+    TMdiCUpdKuitti till(*ctx);
+    QVERIFY(!till.LisaaKuitti(PaymentType::Cash));
+    QCOMPARE(w.messages->informations.size(), 1);
+    QCOMPARE(rowsOf(w.database.db(), "KASKUITT"), 0);
+    QCOMPARE(rowsOf(w.database.db(), "KASKUINO"), 0);
+
+    for (int i = 0; i < 200; ++i) {
+        till.EdtTuote->setText("X");
+        till.EdtHinta->setText("1");
+        till.BBtnRValmis->click();
+    }
+    QCOMPARE(till.receipt().count(), 200);
+    till.EdtTuote->setText("X");
+    till.BBtnRValmis->click();
+    QCOMPARE(till.receipt().count(), 200);
+    QCOMPARE(till.GridRivit->rowCount(), 200);
+    QCOMPARE(w.messages->informations.size(), 2);
+    QCOMPARE(till.EdtTuote->text(), QStringLiteral("X")); // the refused row is still there to see
+}
+
+void TstKuitti::failedSaveKeepsReceipt()
+{
+    test::Workstation w("sqlite");
+    seed(w.database.db());
+    auto ctx = w.makeContext();
+    TMdiCUpdKuitti till(*ctx);
+    addRow(till, "5001");
+    ctx->database().exec("DROP TABLE \"myyjamys\"");
+    till.EdtMyyja->setText("1");
+    QVERIFY(!till.LisaaKuitti(PaymentType::Cash));
+    QCOMPARE(w.messages->errors.size(), 1);
+    QCOMPARE(till.GridRivit->rowCount(), 1); // still on the screen for another try
+    QCOMPARE(till.receipt().count(), 1);
+    QCOMPARE(rowsOf(w.database.db(), "KASKUITT"), 0);
+}
+
+void TstKuitti::customerAndCards()
+{
+    test::Workstation w("sqlite");
+    seed(w.database.db());
+    auto ctx = w.makeContext();
+    TMdiCUpdKuitti till(*ctx);
+    till.EdtAsNo->setText(" 1005 ");
+    till.EdtAsNoExit();
+    QCOMPARE(till.EdtAsNo->text(), QStringLiteral("1005"));
+    QCOMPARE(till.EdtAsNimi->text(), QStringLiteral("Korhonen Juha"));
+    QCOMPARE(till.EdtPostiToimiPaikka->text(), QStringLiteral("TAMPERE"));
+    QCOMPARE(till.MemoKortit->toPlainText(), QStringLiteral("0000000012340043"));
+
+    till.EdtAsNo->setText("9999"); // not in the register: the typed fields stay
+    till.EdtAsNoExit();
+    QCOMPARE(till.EdtAsNimi->text(), QStringLiteral("Korhonen Juha"));
+
+    till.EdtPostiNo->setText("33100");
+    till.EdtPostiNoExit();
+    QCOMPARE(till.EdtPostiToimiPaikka->text(), QStringLiteral("TAMPERE"));
+    till.EdtPostiNo->setText("99999");
+    till.EdtPostiNoExit();
+    QCOMPARE(till.EdtPostiToimiPaikka->text(), QString());
+
+    till.EdtMyyja->setText("3");
+    till.EdtMyyjaExit();
+    QCOMPARE(till.EdtMyyjaNimi->text(), QString());
+    till.EdtMyyja->setText("1");
+    till.EdtMyyjaExit();
+    QCOMPARE(till.EdtMyyjaNimi->text(), QStringLiteral("Anna Kassanen"));
+}
+
+void TstKuitti::closingWritesSellerAndTill()
+{
+    test::Workstation w("sqlite");
+    seed(w.database.db());
+    auto ctx = w.makeContext([](Settings &s) {
+        s.Defaults.CashRegister = 4;
+        s.Defaults.Seller = " 1";
+    });
+    {
+        TMdiCUpdKuitti till(*ctx);
+        till.MyyjaHaku(" 2", "MyyjaNo");
+        till.close();
+    }
+    const IniFile ini(w.iniPath());
+    QCOMPARE(ini.value("Defaults", "Seller"), std::optional<QString>("2"));
+    QCOMPARE(ini.value("Defaults", "Cash Register"), std::optional<QString>("4"));
+    QCOMPARE(ctx->settings.Defaults.Seller, QStringLiteral(" 2"));
+    TMdiCUpdKuitti reopened(*ctx);
+    QCOMPARE(reopened.EdtMyyjaNimi->text(), QStringLiteral("Pekka Myyjä"));
+}
+
+void TstKuitti::groupButtonsFromSettings()
+{
+    test::Workstation w("sqlite");
+    seed(w.database.db());
+    auto ctx = w.makeContext([](Settings &s) {
+        s.Defaults.CashGroups[0] = {"Uinti", "UINTI"};
+        s.Defaults.CashGroups[2] = {"Pullot", "12"};
+    });
+    TMdiCUpdKuitti till(*ctx);
+    QVERIFY(!till.BBtnHaku[0]->isHidden());
+    QCOMPARE(till.BBtnHaku[0]->text(), QStringLiteral("Uinti"));
+    QVERIFY(till.BBtnHaku[1]->isHidden());
+    QVERIFY(!till.BBtnHaku[2]->isHidden());
+    QCOMPARE(till.BBtnHaku[0]->objectName(), QStringLiteral("BBtnHaku1"));
+
+    // Picking in the group list fills the product as a lookup by code would.
+    QTimer::singleShot(0, [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QTest::keyClick(dialog->findChild<QTableView *>("DBGrid1"), Qt::Key_Return);
+    });
+    till.BBtnHaku[0]->click();
+    QCOMPARE(till.EdtTuote->text(), QStringLiteral("1001"));
+    QCOMPARE(till.EdtNimike->text(), QStringLiteral("Uinti aikuinen"));
+}
+
+void TstKuitti::groupButtonWindowSaves()
+{
+    test::Workstation w("sqlite");
+    seed(w.database.db());
+    auto ctx = w.makeContext([](Settings &s) {
+        s.Defaults.CashGroups[0] = {"Uinti", "UINTI"};
+        s.Defaults.CashGroups[1] = {"Vanha", "POISTETTU"};
+    });
+    TMdiCUpdRyhmaPainikkeet window(*ctx);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Kassakuitin tuoteryhmien pikapainikkeiden määritys"));
+    QCOMPARE(window.CmbBoxRyhma[0]->count(), 3);
+    QCOMPARE(window.CmbBoxRyhma[0]->itemText(0), QStringLiteral("Ei ryhmää")); // by name
+    QCOMPARE(window.CmbBoxRyhma[0]->currentText(), QStringLiteral("Uintiliput"));
+    QCOMPARE(window.EdtNimi[0]->text(), QStringLiteral("Uinti"));
+    QCOMPARE(window.CmbBoxRyhma[1]->currentIndex(), -1); // a group that no longer exists
+    QCOMPARE(window.CmbBoxRyhma[2]->currentIndex(), -1);
+
+    window.EdtNimi[2]->setText("Myymälä");
+    window.CmbBoxRyhma[2]->setCurrentIndex(1);
+    window.EdtNimi[3]->setText("Ei");
+    window.CmbBoxRyhma[3]->setCurrentIndex(0); // "Ei ryhmää" empties the slot
+    window.BBtnTalleta->click();
+
+    const IniFile ini(w.iniPath());
+    QCOMPARE(ini.value("Defaults", "CashGroup1"), std::optional<QString>("Uinti#UINTI"));
+    QCOMPARE(ini.value("Defaults", "CashGroup2"), std::optional<QString>("#")); // written " # "
+    QCOMPARE(ini.value("Defaults", "CashGroup3"), std::optional<QString>("Myymälä#MYYMALA"));
+    QCOMPARE(ini.value("Defaults", "CashGroup4"), std::optional<QString>("#"));
+    QCOMPARE(ctx->settings.Defaults.CashGroups[1].Caption, QString());
+    QCOMPARE(ctx->settings.Defaults.CashGroups[2].Group, QStringLiteral("MYYMALA"));
+    const Settings reread = SettingsFile(w.iniPath()).LoadSettings();
+    QCOMPARE(reread.Defaults.CashGroups[1].Caption, QString());
+    QCOMPARE(reread.Defaults.CashGroups[2].Caption, QStringLiteral("Myymälä"));
+}
+
+QTEST_MAIN(TstKuitti)
+#include "tst_kuitti.moc"
