@@ -243,6 +243,15 @@ bool TMdiMain::FormCreate()
         action(QStringLiteral("mnuLogin"))->setText(QStringLiteral("&LogOff"));
     }
 
+    shell::MessageClient &client = c.messageClient();
+    client.TimerPingTime().setInterval(c.settings.MessageSrv.PingTime * 1000);
+    // A shut-down order ends the program at once, without asking any window.
+    connect(&client, &shell::MessageClient::shutdownOrdered, qApp, [] { QCoreApplication::exit(0); });
+    if (c.settings.MessageSrv.Use) {
+        client.ConnectMsgSrv();
+        client.TimerPingTime().start();
+    }
+
     c.guarded(this, [&] { c.companyHeader = shell::ReadCompanyHeader(c.database()); });
     m_siblings.listen(QStringLiteral("TMdiMain"), QStringLiteral("KASSA"), [this] { RestoreRequest(); });
     return true;
@@ -357,6 +366,7 @@ void TMdiMain::shutDown()
         return;
     m_shutDown = true;
     m_login.reset();
+    m_context->messageClient().close();
     if (m_context->hasDatabase())
         m_context->database().close();
 }

@@ -41,6 +41,15 @@ WorkstationContext::WorkstationContext(Settings s, QString settingsPath, QString
 
 WorkstationContext::~WorkstationContext() = default;
 
+MessageClient &WorkstationContext::messageClient()
+{
+    if (!m_messageClient) {
+        m_messageClient = std::make_unique<MessageClient>(
+            settings, [this](const QString &section, const QString &key, const QString &value) { WriteIni(section, key, value); });
+    }
+    return *m_messageClient;
+}
+
 bool WorkstationContext::WriteIni(const QString &section, const QString &key, const QString &value) const
 {
     return m_settingsFile.WriteIni(section, key, value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "messageclient.h"
 #include "messages.h"
 
 #include "core/settings.h"
@@ -80,6 +81,9 @@ public:
     MessageService &messages() { return *m_messages; }
     void setMessages(std::unique_ptr<MessageService> messages) { m_messages = std::move(messages); }
 
+    // The message-server client; it does nothing unless MessageSrv.Use is set.
+    MessageClient &messageClient();
+
     ChildHost *childHost() const { return m_childHost; }
     void setChildHost(ChildHost *host) { m_childHost = host; }
 
@@ -102,6 +106,7 @@ private:
     SettingsFile m_settingsFile;
     std::unique_ptr<store::Database> m_database;
     std::unique_ptr<MessageService> m_messages;
+    std::unique_ptr<MessageClient> m_messageClient;
     ChildHost *m_childHost = nullptr;
 };
 

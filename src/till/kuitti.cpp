@@ -1,5 +1,7 @@
 #include "kuitti.h"
 
+#include "printlines.h"
+
 #include "dialogs/lookup.h"
 #include "shell/hints.h"
 
@@ -300,6 +302,7 @@ void TMdiCUpdKuitti::buildWindow()
     connect(BBtnRValmis, &QPushButton::clicked, this, &TMdiCUpdKuitti::BBtnRValmisClick);
     connect(BBtnPoistaRivi, &QPushButton::clicked, this, &TMdiCUpdKuitti::BBtnPoistaRiviClick);
     connect(BBtnHylkaa, &QPushButton::clicked, this, &TMdiCUpdKuitti::BBtnHylkaaClick);
+    connect(BBtnAuki, &QPushButton::clicked, this, &TMdiCUpdKuitti::BBtnAukiClick);
     connect(BBtnSulje, &QPushButton::clicked, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
     connect(BBtnKateinen, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::Cash); });
     connect(BBtnLuotto, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::Credit); });
@@ -561,6 +564,13 @@ void TMdiCUpdKuitti::BBtnPoistaRiviClick()
     for (int r = number - 1; r < GridRivit->rowCount(); ++r)
         GridRivit->item(r, 0)->setText(QString::number(r + 1));
     LaskeSumma();
+}
+
+void TMdiCUpdKuitti::BBtnAukiClick()
+{
+    const Settings &s = m_context.settings;
+    m_context.messageClient().SendMsg(shell::MessageClient::BuildMsg(QStringLiteral("RLY"), s.KorttiSrvName, s.MsgSenderName,
+                                                                     QStringLiteral("-"), QStringLiteral("0"), DrawerPayload(s)));
 }
 
 void TMdiCUpdKuitti::BBtnHylkaaClick()

@@ -83,6 +83,7 @@ public:
     void BBtnRValmisClick();
     void BBtnPoistaRiviClick();
     void BBtnHylkaaClick();
+    void BBtnAukiClick();
     void EdtAsNoExit();
     void EdtPostiNoExit();
     void EdtMyyjaExit();

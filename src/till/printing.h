@@ -6,15 +6,12 @@
 
 namespace vadov::till {
 
-// Hands a saved receipt to printing. With the printer "WINDOWS" (any case) the receipt is
+// Hands a saved receipt to printing. With the printer "WINDOWS" (exactly) the receipt is
 // left as a report request for the main window, which shows the page receipt; any other
-// printer is a print node on the message server, reached through `sendToPrintNode` when
-// the message client supplies one.
+// printer is a print node on the message server, which gets the receipt line by line.
 class ReceiptPrinting {
 public:
     explicit ReceiptPrinting(shell::WorkstationContext &context) : m_context(context) {}
-
-    std::function<void(const SavedReceipt &)> sendToPrintNode;
 
     void print(const SavedReceipt &receipt);
 
