@@ -135,7 +135,7 @@ int addUser(const Context &c, const QStringList &args)
     const QString password = readSecretLine();
     if (password.isEmpty())
         return fail(QStringLiteral("an empty password is not accepted"));
-    const QString stored = kEncipheredPrefix + TextCipher(c.settings.Security.PassPhrase).EncryptPwd(password);
+    const QString stored = EncipherStored(c.settings.Security.PassPhrase, password);
     if (stored.size() > 25)
         return fail(QStringLiteral("the password is too long: the stored form holds at most 15 characters"));
     store::Database db(c.connection());

@@ -43,6 +43,11 @@ TMdiMain::TMdiMain(std::unique_ptr<shell::WorkstationContext> context, QWidget *
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMdiMain::UpdateMenuItems);
+    // The about box shows the current user each time it comes to the front.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *child) {
+        if (auto *about = child ? qobject_cast<TMdiCAbout *>(child->widget()) : nullptr)
+            about->FormActivate();
+    });
     registerChild(ChildKind::About, [](shell::WorkstationContext &c) { return new TMdiCAbout(c); });
     registerChild(ChildKind::Kieli, [](shell::WorkstationContext &c) { return new shell::TMdiCKieli(c); });
     UpdateMenuItems();

@@ -77,3 +77,19 @@ QString TextCipher::DecryptPwd(const QString &text) const
 }
 
 } // namespace vadov
+
+namespace vadov {
+
+QString EncipherStored(const QString &passPhrase, const QString &plain)
+{
+    return kEncipheredPrefix + TextCipher(passPhrase).EncryptPwd(plain);
+}
+
+QString DecipherStored(const QString &passPhrase, const QString &stored)
+{
+    if (!stored.startsWith(kEncipheredPrefix))
+        return stored;
+    return TextCipher(passPhrase).DecryptPwd(stored.mid(kEncipheredPrefix.size()));
+}
+
+} // namespace vadov

@@ -40,4 +40,9 @@ private:
 // The stored form of a secret: "z#" followed by the cipher text.
 inline constexpr QLatin1StringView kEncipheredPrefix{"z#"};
 
+// A secret in its stored form, and back. A stored value without the prefix is taken as it
+// stands (older tools wrote secrets in plain text); a broken cipher text throws CipherError.
+QString EncipherStored(const QString &passPhrase, const QString &plain);
+QString DecipherStored(const QString &passPhrase, const QString &stored);
+
 } // namespace vadov

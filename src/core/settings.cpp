@@ -153,14 +153,10 @@ Settings SettingsFile::LoadSettings() const
     db.CompressLimit = r.integer("DataBase", "CompressLimit", 512);
     db.SecuredTransport = r.flag("DataBase", "SecuredTransport");
     const QString storedKey = r.text("DataBase", "Key", QString());
-    if (storedKey.startsWith(kEncipheredPrefix)) {
-        try {
-            db.Key = TextCipher(s.Security.PassPhrase).DecryptPwd(storedKey.mid(kEncipheredPrefix.size()));
-        } catch (const CipherError &) {
-            s.Problems.append(QStringLiteral("DataBase.Key ei ole kelvollinen salattu arvo."));
-        }
-    } else {
-        db.Key = storedKey;
+    try {
+        db.Key = DecipherStored(s.Security.PassPhrase, storedKey);
+    } catch (const CipherError &) {
+        s.Problems.append(QStringLiteral("DataBase.Key ei ole kelvollinen salattu arvo."));
     }
     db.Login = r.flag("DataBase", "Login");
     db.ServerUser = r.text("DataBase", "ServerUser", QString());

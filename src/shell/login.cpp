@@ -178,15 +178,13 @@ TDMCLogin::TDMCLogin(WorkstationContext &context, SharedLoginRecord record) : m_
 
 QString TDMCLogin::StoredPassword(const QString &plain) const
 {
-    return kEncipheredPrefix + TextCipher(m_context.settings.Security.PassPhrase).EncryptPwd(plain);
+    return EncipherStored(m_context.settings.Security.PassPhrase, plain);
 }
 
 bool TDMCLogin::PasswordMatches(const QString &stored, const QString &typed) const
 {
-    if (!stored.startsWith(kEncipheredPrefix))
-        return stored == typed; // rows written by older tools hold the password as it is
     try {
-        return TextCipher(m_context.settings.Security.PassPhrase).DecryptPwd(stored.mid(kEncipheredPrefix.size())) == typed;
+        return DecipherStored(m_context.settings.Security.PassPhrase, stored) == typed;
     } catch (const CipherError &) {
         return false;
     }

@@ -57,14 +57,7 @@ void MessageClient::ConnectMsgSrv()
 {
     if (!m_settings.MessageSrv.Use)
         return;
-    if (m_socket) {
-        // The old socket may be in the middle of one of its own handlers.
-        QTcpSocket *old = m_socket;
-        m_socket = nullptr;
-        old->disconnect(this);
-        old->abort();
-        old->deleteLater();
-    }
+    dropSocket();
     auto *socket = new QTcpSocket(this);
     m_socket = socket;
     m_discarding = false;
@@ -127,13 +120,19 @@ void MessageClient::RestartPingTimer()
 void MessageClient::close()
 {
     m_pingTimer.stop();
-    if (m_socket) {
-        QTcpSocket *socket = m_socket;
-        m_socket = nullptr;
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
-    }
+    dropSocket();
+}
+
+void MessageClient::dropSocket()
+{
+    if (!m_socket)
+        return;
+    // The socket may be in the middle of one of its own handlers: it goes later.
+    QTcpSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void MessageClient::receiveLines()

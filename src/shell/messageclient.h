@@ -58,6 +58,7 @@ Q_SIGNALS:
 
 private:
     void receiveLines();
+    void dropSocket();
     void handleLine(QByteArray line);
 
     Settings &m_settings;

@@ -1,5 +1,7 @@
 #include "testdatabase.h"
 
+#include "store/tablecursor.h"
+
 #include <QTest>
 #include <QUuid>
 
@@ -20,6 +22,16 @@ void AddEngineRows()
     QTest::addColumn<QString>("engine");
     for (const QString &engine : Engines())
         QTest::newRow(engine.toLatin1().constData()) << engine;
+}
+
+void AddRow(store::Database &db, const char *table, const QList<QPair<const char *, QVariant>> &values)
+{
+    store::TableCursor c(db, QString::fromLatin1(table));
+    c.open();
+    c.append();
+    for (const auto &[field, value] : values)
+        c.setValue(QString::fromLatin1(field), value);
+    c.post();
 }
 
 store::ConnectionSettings TestDatabase::serverSettings(const QString &alias)

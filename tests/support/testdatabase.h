@@ -37,6 +37,9 @@ private:
     std::unique_ptr<store::Database> m_db;
 };
 
+// Appends one row with the given field values.
+void AddRow(store::Database &db, const char *table, const QList<QPair<const char *, QVariant>> &values);
+
 // For data-driven tests: one row per engine, with the column "engine". A PostgreSQL row
 // skips itself when no server was started (QSKIP inside the test function).
 void AddEngineRows();

@@ -30,7 +30,7 @@ void Workstation::addUser(const QString &id, const QString &name, const QString 
     users.setValue(QStringLiteral("Tunnus"), id);
     users.setValue(QStringLiteral("Nimi"), name);
     users.setValue(QStringLiteral("Salasana"),
-                   enciphered ? kEncipheredPrefix + TextCipher(BuiltInPassPhrase()).EncryptPwd(password) : password);
+                   enciphered ? EncipherStored(BuiltInPassPhrase(), password) : password);
     users.setValue(QStringLiteral("Admin"), admin);
     users.post();
 }

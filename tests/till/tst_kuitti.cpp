@@ -19,35 +19,27 @@ using namespace vadov::till;
 
 namespace {
 
-void add(store::Database &db, const char *table, const QList<QPair<const char *, QVariant>> &values)
-{
-    store::TableCursor c(db, table);
-    c.open();
-    c.append();
-    for (const auto &[field, value] : values)
-        c.setValue(field, value);
-    c.post();
-}
+using test::AddRow;
 
 void seed(store::Database &db)
 {
-    add(db, "KASALV", {{"AlvKoodi", "24"}, {"AlvPros", 24.0}});
-    add(db, "KASALV", {{"AlvKoodi", "10"}, {"AlvPros", 10.0}});
-    add(db, "KASTUOTE", {{"TKoodi", "1001"}, {"TNimi", "Uinti aikuinen"}, {"THinta", 6.5}, {"TAlvKo", "10"},
+    AddRow(db, "KASALV", {{"AlvKoodi", "24"}, {"AlvPros", 24.0}});
+    AddRow(db, "KASALV", {{"AlvKoodi", "10"}, {"AlvPros", 10.0}});
+    AddRow(db, "KASTUOTE", {{"TKoodi", "1001"}, {"TNimi", "Uinti aikuinen"}, {"THinta", 6.5}, {"TAlvKo", "10"},
                          {"TViivakoodi", "6420000000017"}, {"TRyhma", "UINTI"}});
-    add(db, "KASTUOTE", {{"TKoodi", "5001"}, {"TNimi", "Uimalasit"}, {"THinta", 9.90}, {"TAlvKo", "24"}, {"TRyhma", "MYYMALA"}});
-    add(db, "KASTUOTE", {{"TKoodi", "7003"}, {"TNimi", "Lahjakortti"}, {"TAlvKo", "0"}, {"TRyhma", "LAHJA"}});
-    add(db, "KASRYHMA", {{"RKoodi", "UINTI"}, {"RNimi", "Uintiliput"}});
-    add(db, "KASRYHMA", {{"RKoodi", "MYYMALA"}, {"RNimi", "Myymälä"}});
-    add(db, "KASRYHMA", {{"RKoodi", "EI"}, {"RNimi", "Ei ryhmää"}});
-    add(db, "MYYJA", {{"MyyjaNo", " 1"}, {"MyyjaNimi", "Anna Kassanen"}});
-    add(db, "MYYJA", {{"MyyjaNo", " 2"}, {"MyyjaNimi", "Pekka Myyjä"}});
-    add(db, "ASIAKAS", {{"AsNo", QString("1005").rightJustified(15)}, {"AsNimi", "Korhonen Juha"}, {"PostiNo", "33500"},
+    AddRow(db, "KASTUOTE", {{"TKoodi", "5001"}, {"TNimi", "Uimalasit"}, {"THinta", 9.90}, {"TAlvKo", "24"}, {"TRyhma", "MYYMALA"}});
+    AddRow(db, "KASTUOTE", {{"TKoodi", "7003"}, {"TNimi", "Lahjakortti"}, {"TAlvKo", "0"}, {"TRyhma", "LAHJA"}});
+    AddRow(db, "KASRYHMA", {{"RKoodi", "UINTI"}, {"RNimi", "Uintiliput"}});
+    AddRow(db, "KASRYHMA", {{"RKoodi", "MYYMALA"}, {"RNimi", "Myymälä"}});
+    AddRow(db, "KASRYHMA", {{"RKoodi", "EI"}, {"RNimi", "Ei ryhmää"}});
+    AddRow(db, "MYYJA", {{"MyyjaNo", " 1"}, {"MyyjaNimi", "Anna Kassanen"}});
+    AddRow(db, "MYYJA", {{"MyyjaNo", " 2"}, {"MyyjaNimi", "Pekka Myyjä"}});
+    AddRow(db, "ASIAKAS", {{"AsNo", QString("1005").rightJustified(15)}, {"AsNimi", "Korhonen Juha"}, {"PostiNo", "33500"},
                         {"PostiToimiPaikka", "TAMPERE"}, {"KatuOsoite1", "Kalevantie 21"}});
-    add(db, "KORTTI", {{"KorttiNro", "0000000012340043"}, {"KorttiLyh", "1234/0043"}, {"AsNo", QString("1005").rightJustified(15)}});
-    add(db, "POSTINRO", {{"PostiNo", "33100"}, {"PostiToimiPaikka", "TAMPERE"}});
-    add(db, "VALUUTTA", {{"ValuuttaNo", "  1"}, {"ValuuttaNimi", "EUR"}});
-    add(db, "YRITYS", {{"Vakio", "1"}, {"ValuuttaNo1", "  1"}, {"ValuuttaNo2", "  7"}, {"ValuuttaKerroin", 5.94573},
+    AddRow(db, "KORTTI", {{"KorttiNro", "0000000012340043"}, {"KorttiLyh", "1234/0043"}, {"AsNo", QString("1005").rightJustified(15)}});
+    AddRow(db, "POSTINRO", {{"PostiNo", "33100"}, {"PostiToimiPaikka", "TAMPERE"}});
+    AddRow(db, "VALUUTTA", {{"ValuuttaNo", "  1"}, {"ValuuttaNimi", "EUR"}});
+    AddRow(db, "YRITYS", {{"Vakio", "1"}, {"ValuuttaNo1", "  1"}, {"ValuuttaNo2", "  7"}, {"ValuuttaKerroin", 5.94573},
                        {"Kerrotaan", false}, {"Valuutta2Tulostetaan", true}});
 }
 

@@ -16,6 +16,8 @@ using namespace vadov::till;
 
 namespace {
 
+using test::AddRow;
+
 shell::CompanyHeader company()
 {
     shell::CompanyHeader c;
@@ -45,16 +47,6 @@ SavedReceipt sample()
     r.payment = PaymentType::BankCard;
     r.sellerName = "Anna Kassanen";
     return r;
-}
-
-void add(store::Database &db, const char *table, const QList<QPair<const char *, QVariant>> &values)
-{
-    store::TableCursor c(db, table);
-    c.open();
-    c.append();
-    for (const auto &[field, value] : values)
-        c.setValue(field, value);
-    c.post();
 }
 
 } // namespace
@@ -136,11 +128,11 @@ void TstPrinting::thirtyVatLinesAtMost()
 void TstPrinting::savedReceiptComesOutAtPrintNode()
 {
     test::Workstation w("sqlite");
-    add(w.database.db(), "KASALV", {{"AlvKoodi", "24"}, {"AlvPros", 24.0}});
-    add(w.database.db(), "KASALV", {{"AlvKoodi", "10"}, {"AlvPros", 10.0}});
-    add(w.database.db(), "KASTUOTE", {{"TKoodi", "5001"}, {"TNimi", "Uimalasit"}, {"THinta", 4.95}, {"TAlvKo", "24"}});
-    add(w.database.db(), "KASTUOTE", {{"TKoodi", "1002"}, {"TNimi", "Uinti lapsi"}, {"THinta", 3.33}, {"TAlvKo", "10"}});
-    add(w.database.db(), "MYYJA", {{"MyyjaNo", " 1"}, {"MyyjaNimi", "Anna Kassanen"}});
+    AddRow(w.database.db(), "KASALV", {{"AlvKoodi", "24"}, {"AlvPros", 24.0}});
+    AddRow(w.database.db(), "KASALV", {{"AlvKoodi", "10"}, {"AlvPros", 10.0}});
+    AddRow(w.database.db(), "KASTUOTE", {{"TKoodi", "5001"}, {"TNimi", "Uimalasit"}, {"THinta", 4.95}, {"TAlvKo", "24"}});
+    AddRow(w.database.db(), "KASTUOTE", {{"TKoodi", "1002"}, {"TNimi", "Uinti lapsi"}, {"THinta", 3.33}, {"TAlvKo", "10"}});
+    AddRow(w.database.db(), "MYYJA", {{"MyyjaNo", " 1"}, {"MyyjaNimi", "Anna Kassanen"}});
 
     MessagePeer peer(BuiltInPassPhrase());
     QVERIFY(peer.listen());
