@@ -229,6 +229,7 @@ void TableCursor::setBatch(QList<Row> rows, int position)
 void TableCursor::first()
 {
     requireBrowse();
+    m_walkBatch = kBatch; // a new position: the next walk starts small
     m_firstPending = false;
     setBatch(fetch(Direction::Forward, QString(), {}, kBatch), 0);
     m_bof = true;
@@ -238,6 +239,7 @@ void TableCursor::first()
 void TableCursor::last()
 {
     requireBrowse();
+    m_walkBatch = kBatch; // a new position: the next walk starts small
     m_firstPending = false;
     QList<Row> rows = fetch(Direction::Backward, QString(), {}, kBatch);
     const int position = static_cast<int>(rows.size()) - 1;
@@ -262,7 +264,8 @@ void TableCursor::next()
     }
     QVariantList binds;
     const QString condition = afterCondition(m_rows[m_position], Direction::Forward, false, binds);
-    QList<Row> rows = fetch(Direction::Forward, condition, binds, kBatch);
+    m_walkBatch = std::min(m_walkBatch * 2, kMaxBatch);
+    QList<Row> rows = fetch(Direction::Forward, condition, binds, m_walkBatch);
     if (rows.isEmpty()) {
         m_eof = true;
         return;
@@ -287,7 +290,8 @@ void TableCursor::prior()
     }
     QVariantList binds;
     const QString condition = afterCondition(m_rows[m_position], Direction::Backward, false, binds);
-    QList<Row> rows = fetch(Direction::Backward, condition, binds, kBatch);
+    m_walkBatch = std::min(m_walkBatch * 2, kMaxBatch);
+    QList<Row> rows = fetch(Direction::Backward, condition, binds, m_walkBatch);
     if (rows.isEmpty()) {
         m_bof = true;
         return;
@@ -300,6 +304,7 @@ void TableCursor::prior()
 bool TableCursor::findKey(const QVariantList &key)
 {
     requireBrowse();
+    m_walkBatch = kBatch; // a new position: the next walk starts small
     const QList<QVariant> values = keyValues(key);
     if (values.isEmpty())
         return false;
@@ -316,6 +321,7 @@ bool TableCursor::findKey(const QVariantList &key)
 void TableCursor::findNearest(const QVariantList &key)
 {
     requireBrowse();
+    m_walkBatch = kBatch; // a new position: the next walk starts small
     const QList<QVariant> values = keyValues(key);
     if (values.isEmpty()) {
         first();
@@ -493,6 +499,7 @@ void TableCursor::cancel()
 
 bool TableCursor::positionAt(qint64 rowId)
 {
+    m_walkBatch = kBatch; // a new position: the next walk starts small
     // The row's keys first, then the batch from it onwards in the current order and range.
     const bool savedRanged = m_ranged;
     m_ranged = false;

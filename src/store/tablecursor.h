@@ -124,7 +124,10 @@ private:
     QList<QVariant> m_editValues;
     QList<bool> m_changed;
 
+    // Rows read at a time: small for positioning, growing while a walk goes on in one direction.
     static constexpr int kBatch = 64;
+    static constexpr int kMaxBatch = 1024;
+    int m_walkBatch = kBatch;
 };
 
 } // namespace vadov::store

@@ -536,14 +536,13 @@ void TMdiCUpdKuitti::BBtnRValmisClick()
         } catch (const ConversionError &e) {
             throw Error(e.message());
         }
-        ReceiptSaver lookups(m_context.database(), m_kassaNo);
         QString vatCode;
         store::TableCursor products(m_context.database(), QStringLiteral("KASTUOTE"));
         products.setIndexFieldNames(QStringLiteral("TKoodi"));
         products.open();
         if (!EdtTuote->text().isEmpty() && products.findKey({EdtTuote->text().left(15)}))
             vatCode = products.text(QStringLiteral("TAlvKo"));
-        const ReceiptRow row = MakeRow(EdtTuote->text(), EdtNimike->text(), quantity, price, vatCode, lookups.vatPercent(vatCode));
+        const ReceiptRow row = MakeRow(EdtTuote->text(), EdtNimike->text(), quantity, price, vatCode, VatPercent(m_context.database(), vatCode));
         m_receipt.addRow(row);
         appendGridRow(row);
         LaskeSumma();

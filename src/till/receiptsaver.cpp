@@ -30,9 +30,9 @@ int ReceiptSaver::Uusi_KuittiNo()
     return advanced.value(0).toInt();
 }
 
-double ReceiptSaver::vatPercent(const QString &vatCode)
+double VatPercent(store::Database &db, const QString &vatCode)
 {
-    store::TableCursor vat(m_db, QStringLiteral("KASALV"));
+    store::TableCursor vat(db, QStringLiteral("KASALV"));
     vat.setIndexFieldNames(QStringLiteral("AlvKoodi"));
     vat.open();
     if (vatCode.isEmpty() || !vat.findKey({vatCode}) || vat.isNull(QStringLiteral("AlvPros")))
@@ -92,7 +92,7 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
         const QString quantity = FormatDecimal(row.quantity, 2);
         Talleta_Myyntiseuranta(m_db, TrackedParty::Customer, customer.number, m_till, saved.number, quantity, rowNumber, saved.date);
         Talleta_Myyntiseuranta(m_db, TrackedParty::Seller, sellerNumber, m_till, saved.number, quantity, rowNumber, saved.date);
-        saved.vatSummary.AlvSumma(row.vatCode, row.vat, row.total, vatPercent(row.vatCode));
+        saved.vatSummary.AlvSumma(row.vatCode, row.vat, row.total, VatPercent(m_db, row.vatCode));
     }
     saved.total = CashRound(RoundCents(total));
     saved.vat = vatTotal;

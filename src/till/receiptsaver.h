@@ -30,6 +30,9 @@ struct SavedReceipt {
     ReceiptCustomer customer;
 };
 
+// The VAT percentage of a code in KASALV; 22 when the code is empty or unknown.
+double VatPercent(store::Database &db, const QString &vatCode);
+
 // Stores receipts of one till: the receipt number, every row and the sum row, the customer
 // and the tracking records, all in one transaction, so that a failure stores nothing and uses
 // no number.
@@ -44,8 +47,6 @@ public:
     SavedReceipt LisaaKuitti(const Receipt &receipt, PaymentType payment, const QString &sellerNumber,
                              const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now);
 
-    // The VAT percentage of a code; 22 when the code is unknown.
-    double vatPercent(const QString &vatCode);
 
 private:
     store::Database &m_db;
