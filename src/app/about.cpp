@@ -1,5 +1,7 @@
 #include "about.h"
 
+#include "shell/defaultbutton.h"
+
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QLabel>
@@ -30,7 +32,7 @@ TMdiCAbout::TMdiCAbout(shell::WorkstationContext &context, QWidget *parent) : QW
     LabKayttaja = label("LabKayttaja");
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setDefault(true);
+    shell::SetDefaultButton(this, ok);
     connect(ok, &QPushButton::clicked, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
 
     auto *details = new QFormLayout;

@@ -1,5 +1,6 @@
 #include "kieli.h"
 
+#include "defaultbutton.h"
 #include "hints.h"
 
 #include <QComboBox>
@@ -39,7 +40,7 @@ TMdiCKieli::TMdiCKieli(WorkstationContext &context, QWidget *parent) : QWidget(p
     label->setBuddy(CBoxKieli);
     BtnOK = new QPushButton(QStringLiteral("OK"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
+    SetDefaultButton(this, BtnOK);
     auto *layout = new QGridLayout(this);
     layout->addWidget(label, 0, 0);
     layout->addWidget(CBoxKieli, 0, 1);

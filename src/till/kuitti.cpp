@@ -3,6 +3,7 @@
 #include "printlines.h"
 
 #include "dialogs/lookup.h"
+#include "shell/defaultbutton.h"
 #include "shell/hints.h"
 
 #include "core/keyforms.h"
@@ -420,11 +421,8 @@ QString TMdiCUpdKuitti::translate(const QString &key, const QString &finnish) co
 
 void TMdiCUpdKuitti::setDefaultButton(QPushButton *b)
 {
-    if (m_default)
-        m_default->setDefault(false);
     m_default = b;
-    if (m_default)
-        m_default->setDefault(true);
+    shell::SetDefaultButton(this, b);
 }
 
 void TMdiCUpdKuitti::Aseta_Hakupainikkeet()
@@ -776,13 +774,13 @@ bool TMdiCUpdKuitti::eventFilter(QObject *watched, QEvent *event)
             if (watched == EdtTuote) {
                 EdtMaara->setFocus(); // leaving the field looks the product up
                 EdtMaara->selectAll();
-            } else if (watched == EdtNimike || watched == EdtMaara || watched == EdtHinta) {
-                if (m_default)
-                    m_default->click();
-            } else {
-                focusNextChild();
+                return true;
             }
-            return true;
+            if (watched != EdtNimike && watched != EdtMaara && watched != EdtHinta) {
+                focusNextChild(); // the customer's fields are filled one after another
+                return true;
+            }
+            // The entry fields leave Enter to the window's default button ("&Rivi valmis").
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void rowsAndTotals();
     void paymentSavesAndClears_data() { test::AddEngineRows(); }
     void paymentSavesAndClears();
+    void keyboardOnly();
     void emptyAndFullReceipts();
     void failedSaveKeepsReceipt();
     void customerAndCards();
@@ -212,6 +213,32 @@ void TstKuitti::paymentSavesAndClears()
     QCOMPARE(rowsOf(w.database.db(), "MYYJAMYS"), 3);
     QCOMPARE(rowsOf(w.database.db(), "ASIMYS"), 0);
     QVERIFY(w.messages->all().isEmpty());
+}
+
+void TstKuitti::keyboardOnly()
+{
+    test::Workstation w("sqlite");
+    seed(w.database.db());
+    auto ctx = w.makeContext();
+    TMdiCUpdKuitti till(*ctx);
+    till.show();
+    QApplication::setActiveWindow(&till);
+    till.EdtTuote->setFocus();
+    QTest::keyClicks(till.EdtTuote, "5001");
+    QTest::keyClick(till.EdtTuote, Qt::Key_Return); // on to the quantity, the product looked up
+    QTRY_VERIFY(till.EdtMaara->hasFocus());
+    QCOMPARE(till.EdtNimike->text(), QStringLiteral("Uimalasit"));
+    till.EdtMaara->selectAll();
+    QTest::keyClicks(till.EdtMaara, "3");
+    QTest::keyClick(till.EdtMaara, Qt::Key_Return); // "&Rivi valmis"
+    QCOMPARE(till.receipt().count(), 1);
+    QCOMPARE(till.receipt().rows().first().quantity, 3);
+    QVERIFY(till.EdtTuote->hasFocus());
+    // Enter in a customer field moves on instead of adding a row.
+    till.EdtAsNimi->setFocus();
+    QTest::keyClick(till.EdtAsNimi, Qt::Key_Return);
+    QCOMPARE(till.receipt().count(), 1);
+    QVERIFY(!till.EdtAsNimi->hasFocus());
 }
 
 void TstKuitti::emptyAndFullReceipts()

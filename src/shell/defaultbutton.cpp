@@ -1,0 +1,50 @@
+#include "defaultbutton.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+namespace vadov::shell {
+
+namespace {
+
+// Sees the Enter keys that the window's controls did not take (they travel up to the window).
+class DefaultButtonFilter : public QObject {
+public:
+    explicit DefaultButtonFilter(QWidget *window) : QObject(window) { setObjectName(QStringLiteral("DefaultButtonFilter")); }
+    QPointer<QPushButton> button;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched == parent()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier
+                && button && button->isEnabled() && button->isVisible()) {
+                button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void SetDefaultButton(QWidget *window, QPushButton *button)
+{
+    auto *filter = window->findChild<DefaultButtonFilter *>(QStringLiteral("DefaultButtonFilter"), Qt::FindDirectChildrenOnly);
+    if (!filter) {
+        filter = new DefaultButtonFilter(window);
+        window->installEventFilter(filter);
+    }
+    if (filter->button)
+        filter->button->setDefault(false);
+    filter->button = button;
+    if (button)
+        button->setDefault(true);
+}
+
+} // namespace vadov::shell
