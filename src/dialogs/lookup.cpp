@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -42,7 +43,13 @@ void CursorRowsModel::restart()
 {
     beginResetModel();
     m_rows.clear();
-    m_atEnd = !m_cursor || !m_cursor->hasRow() || m_cursor->eof();
+    try {
+        m_atEnd = !m_cursor || !m_cursor->hasRow() || m_cursor->eof();
+    } catch (const Error &) {
+        m_atEnd = true;
+        endResetModel();
+        throw;
+    }
     endResetModel();
     if (canFetchMore({}))
         fetchMore({});
@@ -99,14 +106,19 @@ void CursorRowsModel::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     QList<QStringList> chunk;
-    for (int i = 0; i < kChunk && !m_cursor->eof(); ++i) {
-        QStringList texts;
-        for (int f = 0; f < m_cursor->fieldCount(); ++f)
-            texts.append(m_cursor->text(m_cursor->fieldName(f)));
-        chunk.append(texts);
-        m_cursor->next();
+    try {
+        for (int i = 0; i < kChunk && !m_cursor->eof(); ++i) {
+            QStringList texts;
+            for (int f = 0; f < m_cursor->fieldCount(); ++f)
+                texts.append(m_cursor->text(m_cursor->fieldName(f)));
+            chunk.append(texts);
+            m_cursor->next();
+        }
+        m_atEnd = m_cursor->eof();
+    } catch (const Error &) {
+        // Called by the view while it scrolls: no exception may leave here.
+        m_atEnd = true;
     }
-    m_atEnd = m_cursor->eof();
     if (chunk.isEmpty())
         return;
     const int first = static_cast<int>(m_rows.size());
@@ -210,6 +222,18 @@ QString TLookUpDlg::NormalizeSearch(const QString &text)
     return upper;
 }
 
+void TLookUpDlg::guarded(QWidget *parent, const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const Error &e) {
+        if (onError)
+            onError(e.message());
+        else
+            QMessageBox::critical(parent, QStringLiteral("Vadov"), e.message(), QMessageBox::Abort);
+    }
+}
+
 bool TLookUpDlg::searchable(const store::TableCursor &cursor) const
 {
     const QStringList fields = cursor.orderFields();
@@ -295,16 +319,19 @@ bool TLookUpDlg::Execute()
     dialog.EdtHaku->setEnabled(searchable(cursor));
 
     connect(dialog.EdtHaku, &QLineEdit::textChanged, &dialog,
-            [&](const QString &text) { applySearch(dialog, cursor, model, text); });
+            [&](const QString &text) { guarded(&dialog, [&] { applySearch(dialog, cursor, model, text); }); });
     connect(dialog.RGJarjestys, &shell::RadioGroup::itemIndexChanged, &dialog, [&](int index) {
-        applyOrder(dialog, cursor, model, index);
-        if (dialog.EdtHaku->isEnabled()) {
-            dialog.EdtHaku->clear();
-            applySearch(dialog, cursor, model, QString());
-            dialog.EdtHaku->setFocus();
-        } else {
-            dialog.DBGrid1->setFocus();
-        }
+        guarded(&dialog, [&] {
+            applyOrder(dialog, cursor, model, index);
+            if (dialog.EdtHaku->isEnabled()) {
+                const QSignalBlocker quiet(dialog.EdtHaku);
+                dialog.EdtHaku->clear();
+                applySearch(dialog, cursor, model, QString());
+                dialog.EdtHaku->setFocus();
+            } else {
+                dialog.DBGrid1->setFocus();
+            }
+        });
     });
     connect(&dialog, &TFHaku::picked, &dialog, [&] {
         const int row = dialog.DBGrid1->currentIndex().row();

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -38,6 +39,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
+    // Reading stops at a database error; the rows read so far stay.
     void fetchMore(const QModelIndex &parent) override;
 
     // A loaded row's field by name: empty for a field the table does not have.
@@ -113,6 +115,8 @@ public:
 
     // The window the search opens over.
     QWidget *dialogParent = nullptr;
+    // Shows a database error met while searching; the dialog stays open. An error box when unset.
+    std::function<void(const QString &)> onError;
 
     bool Execute();
 
@@ -125,6 +129,8 @@ private:
     void applySearch(TFHaku &dialog, store::TableCursor &cursor, CursorRowsModel &model, const QString &text);
     void applyOrder(TFHaku &dialog, store::TableCursor &cursor, CursorRowsModel &model, int choice);
     bool searchable(const store::TableCursor &cursor) const;
+    // Runs a step of the dialog; a database error is shown and the dialog goes on.
+    void guarded(QWidget *parent, const std::function<void()> &step);
 };
 
 } // namespace vadov::dialogs

@@ -96,6 +96,9 @@ bool WorkstationContext::guarded(QWidget *parent, const std::function<void()> &o
         return true;
     } catch (const Error &e) {
         m_messages->error(parent, e.message());
+    } catch (const std::exception &e) {
+        // A library's own failure: shown as it is, the program goes on.
+        m_messages->error(parent, QString::fromLocal8Bit(e.what()));
     }
     return false;
 }

@@ -322,6 +322,7 @@ void TMdiCUpdKuitti::buildLookups()
         auto *l = new dialogs::TLookUpDlg(QString::fromLatin1(name), this);
         l->Database = &m_context.database();
         l->dialogParent = this;
+        l->onError = [this](const QString &text) { m_context.messages().error(this, text); };
         return l;
     };
     const QStringList productColumns{QStringLiteral("Tuotekoodi"), QStringLiteral("Tuotenimike"), QStringLiteral("A-hinta"),

@@ -89,6 +89,7 @@ private Q_SLOTS:
     void codePrefixAndNumericOrders();
     void gridLoadsLazily();
     void translatesItsTexts();
+    void databaseErrorKeepsDialogOpen();
 };
 
 void TstLookup::prefixSearchAndPick()
@@ -235,6 +236,24 @@ void TstLookup::translatesItsTexts()
                             "MdiCUpdKuitti.LookUpTuote.RGNameList_0"})
         QVERIFY2(c.findKey({"ENG", "Portela", key}), key);
     QVERIFY(!c.findKey({"ENG", "Portela", "MdiCUpdKuitti.LookUpTuote.RGCaption"})); // empty texts are skipped
+}
+
+void TstLookup::databaseErrorKeepsDialogOpen()
+{
+    test::Workstation w("sqlite");
+    addCustomers(w.database.db(), {"Virtanen Matti"});
+    auto lookup = customerLookup(w.database.db());
+    QStringList errors;
+    lookup->onError = [&](const QString &text) { errors.append(text); };
+    bool stillOpen = false;
+    whenShown([&](TFHaku &d) {
+        w.database.db().exec("DROP TABLE \"asiakas\"");
+        d.EdtHaku->setText("vir");
+        stillOpen = d.isVisible();
+    });
+    QVERIFY(!lookup->Execute());
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(stillOpen);
 }
 
 QTEST_MAIN(TstLookup)
