@@ -302,7 +302,7 @@ bool TLookUpDlg::Execute()
     dialog.RGJarjestys->setItemIndex(choice);
 
     dialog.resize(FormWidth, FormHeight);
-    dialog.RGJarjestys->setFixedWidth(RGWidth);
+    dialog.RGJarjestys->setMinimumWidth(RGWidth);
     if (IndexList.size() > 3)
         dialog.Panel1->setFixedHeight(25 * static_cast<int>(IndexList.size()) + 5);
     if (!EnableHaku)

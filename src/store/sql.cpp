@@ -381,6 +381,10 @@ QVariant FromStorage(const FieldDef &field, const QVariant &stored)
 
 QVariant KeyValue(const FieldDef &field, const QVariant &value, Engine engine)
 {
+    // A key compared with stored keys may be longer than the field (a range end such as
+    // "text" + the highest character); only stored values are held to the width.
+    if (field.type == FieldType::Text && value.isValid() && !value.isNull())
+        return FinnishFold(value.toString());
     const QVariant v = coerce(field, value);
     if (!v.isValid()) {
         switch (field.type) {

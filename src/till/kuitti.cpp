@@ -310,6 +310,13 @@ void TMdiCUpdKuitti::buildWindow()
     connect(BBtnPankki, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::BankCard); });
     connect(BBtnLSeteli, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::Voucher); });
     connect(BBtnYrityslippu, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::CompanyTicket); });
+    // The lookups do not take the focus, so the keyboard reaches them through function keys.
+    BBtnTuoteHaku->setShortcut(QKeySequence(Qt::Key_F2));
+    BBtnAsiHaku->setShortcut(QKeySequence(Qt::Key_F3));
+    BBtnMyyjaHaku->setShortcut(QKeySequence(Qt::Key_F4));
+    BBtnPostiHaku->setShortcut(QKeySequence(Qt::Key_F5));
+    for (QToolButton *b : {BBtnTuoteHaku, BBtnAsiHaku, BBtnMyyjaHaku, BBtnPostiHaku})
+        b->setToolTip(b->toolTip().isEmpty() ? b->shortcut().toString() : b->toolTip() + QStringLiteral(" (") + b->shortcut().toString() + QLatin1Char(')'));
     connect(BBtnTuoteHaku, &QToolButton::clicked, this, &TMdiCUpdKuitti::BBtnTuoteHakuClick);
     connect(BBtnAsiHaku, &QToolButton::clicked, this, &TMdiCUpdKuitti::BBtnAsiHakuClick);
     connect(BBtnPostiHaku, &QToolButton::clicked, this, &TMdiCUpdKuitti::BBtnPostiHakuClick);

@@ -162,6 +162,18 @@ void TstCursor::rangesOnPartialKeys()
     QCOMPARE(walk(c, "KTNimi"), (QStringList{"1/1/1", "1/1/2", "1/3/1", "1/3/2"}));
     QVERIFY(c.findKey({1, QDate(2026, 12, 3)}));
     QCOMPARE(c.text("KTNimi"), QStringLiteral("1/3/1"));
+
+    // A prefix range on a narrow text field: the range end is longer than the field.
+    TableCursor sellers(t.db(), "MYYJA");
+    sellers.setIndexFieldNames("MyyjaNo");
+    sellers.open();
+    for (const char *number : {" 1", " 2", "12"}) {
+        sellers.append();
+        sellers.setValue("MyyjaNo", number);
+        sellers.post();
+    }
+    sellers.setRange({"1"}, {QVariant(QString("1") + QString::fromUcs4(U"\U0010FFFF"))});
+    QCOMPARE(walk(sellers, "MyyjaNo"), QStringList{"12"});
 }
 
 void TstCursor::editWritesOnlyChangedFields()
