@@ -248,7 +248,7 @@ bool TLookUpDlg::searchable(const store::TableCursor &cursor) const
 
 void TLookUpDlg::applySearch(TFHaku &dialog, store::TableCursor &cursor, CursorRowsModel &model, const QString &text)
 {
-    const QString normalized = NormalizeSearch(text);
+    QString normalized = NormalizeSearch(text);
     // Fixed range fields lead the key; the search applies to the first field after them.
     QVariantList fixed;
     if (!KeyRangeFldList.isEmpty() && KeyRangeFldList.size() == KeyRangeValList.size()) {
@@ -258,6 +258,13 @@ void TLookUpDlg::applySearch(TFHaku &dialog, store::TableCursor &cursor, CursorR
                 break;
             fixed.append(KeyRangeValList[at]);
         }
+    }
+    // A number kept right-aligned is searched as the key it makes ("7" is "  7").
+    const QStringList order = cursor.orderFields();
+    if (fixed.size() < order.size() && !normalized.isEmpty()) {
+        const store::FieldDef &searched = cursor.table().fields.at(cursor.table().fieldIndex(order.at(fixed.size())));
+        if (searched.rightAligned)
+            normalized = normalized.trimmed().rightJustified(searched.width, QLatin1Char(' '), true);
     }
     if (normalized.isEmpty() && fixed.isEmpty()) {
         cursor.cancelRange();

@@ -65,6 +65,11 @@ FieldDef req(FieldDef f)
     f.required = true;
     return f;
 }
+FieldDef rightAligned(FieldDef f)
+{
+    f.rightAligned = true;
+    return f;
+}
 IndexDef order(const char *fields, bool unique = false)
 {
     return {QString(), QString::fromLatin1(fields).split(QLatin1Char(';')), unique};
@@ -150,7 +155,7 @@ QList<TableDef> buildTables()
 
     // Sellers and the tracking tables.
     tables.append({"MYYJA",
-                   {text("MyyjaNo", 2, true), text("MyyjaNimi", 35), text("Katuosoite1", 30), text("KatuOsoite2", 30),
+                   {rightAligned(text("MyyjaNo", 2, true)), text("MyyjaNimi", 35), text("Katuosoite1", 30), text("KatuOsoite2", 30),
                     text("PostiNo", 5), text("PostiToimiPaikka", 25), text("Huomioitavaa1", 50),
                     text("Huomioitavaa2", 50), text("PuhNo", 15), text("MatkaPuhNo", 15), text("FaxNo", 15),
                     text("Email", 80)},
@@ -182,7 +187,7 @@ QList<TableDef> buildTables()
                     text("Tili2", 15), text("Pankki3", 25), text("Tili3", 15)},
                    {order("Vakio", true)}});
     tables.append({"VALUUTTA",
-                   {text("ValuuttaNo", 3, true), text("ValuuttaNimi", 3), text("ValuuttaSelite", 25),
+                   {rightAligned(text("ValuuttaNo", 3, true)), text("ValuuttaNimi", 3), text("ValuuttaSelite", 25),
                     text("MaksuValuuttaNo", 1), text("KayttoValuutta", 1), field("ValuuttaKerroin", T::Double)},
                    {order("ValuuttaNo", true), order("ValuuttaNimi;ValuuttaNo")}});
     tables.append({"POSTINRO", {text("PostiNo", 5, true), text("PostiToimiPaikka", 25, true)},
@@ -209,7 +214,7 @@ QList<TableDef> buildTables()
 
     // Customers.
     tables.append({"ASIAKAS",
-                   {text("AsNo", 15, true), text("AsRyhma", 5), text("AsNimi", 35, true), text("PostiNo", 5),
+                   {rightAligned(text("AsNo", 15, true)), text("AsRyhma", 5), text("AsNimi", 35, true), text("PostiNo", 5),
                     text("PostiToimiPaikka", 25), text("KatuOsoite1", 30), text("KatuOsoite2", 30),
                     text("YhteysHenkilo", 35), text("PuhNo", 15), text("AsLasNo", 15), text("Huomioitavaa1", 40),
                     text("Huomioitavaa2", 40), field("SyntymaAika", T::Date), field("AikaLeima", T::DateTime),
@@ -226,8 +231,9 @@ QList<TableDef> buildTables()
 
     // Cards and card events.
     tables.append({"KORTTI",
-                   {text("KorttiNro", 16, true), text("KorttiLyh", 16, true), text("AsNo", 15, true), text("YrNo", 15),
-                    field("AikaLeima", T::DateTime), text("PinKoodi", 8), field("NaytaSaldoLCD", T::Boolean)},
+                   {text("KorttiNro", 16, true), text("KorttiLyh", 16, true), rightAligned(text("AsNo", 15, true)),
+                    rightAligned(text("YrNo", 15)), field("AikaLeima", T::DateTime), text("PinKoodi", 8),
+                    field("NaytaSaldoLCD", T::Boolean)},
                    {order("KorttiNro", true), order("AsNo"), order("KorttiLyh")}});
     const QList<FieldDef> placeRight = {
         text("KorttiLyh", 16, true), text("Paikka", 5, true), req(field("Tyyppi", T::Int16)),
@@ -251,7 +257,7 @@ QList<TableDef> buildTables()
                    {order("KorttiLyh;Pvm;Aika")}});
 
     // Work tracking.
-    tables.append({"TYOMAARE", {text("Koodi", 3, true), text("Selite", 30)}, {order("Koodi", true), order("Selite")}});
+    tables.append({"TYOMAARE", {rightAligned(text("Koodi", 3, true)), text("Selite", 30)}, {order("Koodi", true), order("Selite")}});
     tables.append({"TYOSEURA",
                    {text("KorttiLyh", 16, true), field("Pvm", T::Date), field("Aika", T::Time), text("AsNo", 15),
                     text("TyoMaare", 3)},
@@ -264,7 +270,7 @@ QList<TableDef> buildTables()
 
     // Net copies.
     tables.append({"ZNetAsi",
-                   {text("AsNo", 15, true), text("AsRyhma", 5), text("AsNimi", 35, true), text("PostiNo", 5),
+                   {rightAligned(text("AsNo", 15, true)), text("AsRyhma", 5), text("AsNimi", 35, true), text("PostiNo", 5),
                     text("PostiToimiPaikka", 25), text("KatuOsoite1", 30), text("KatuOsoite2", 30),
                     text("YhteysHenkilo", 35), text("PuhNo", 15), text("Pankki", 25), text("TiliNo", 15),
                     text("AsLasNo", 15), text("Huomioitavaa1", 40), text("Huomioitavaa2", 40),

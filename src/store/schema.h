@@ -13,6 +13,9 @@ struct FieldDef {
     FieldType type = FieldType::Text;
     int width = 0; // characters, for text fields
     bool required = false;
+    // Numbers kept right-aligned with leading blanks (customer, seller, currency and work-type
+    // numbers): a typed "7" is the key "  7".
+    bool rightAligned = false;
 };
 
 // A lookup order kept as an index. Most are known by their field list; a few also by a name

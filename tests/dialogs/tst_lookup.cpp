@@ -84,6 +84,7 @@ class TstLookup : public QObject {
 private Q_SLOTS:
     void prefixSearchAndPick_data() { test::AddEngineRows(); }
     void prefixSearchAndPick();
+    void rightAlignedNumbersAreFound();
     void escapeKeepsValueDef();
     void orderChangeIsRemembered();
     void codePrefixAndNumericOrders();
@@ -115,6 +116,25 @@ void TstLookup::prefixSearchAndPick()
     QCOMPARE(shown, (QStringList{"MÄKELÄ PEKKA", "Mäki Eino", "mäkinen anna"}));
     QCOMPARE(lookup->Value, QString("5").rightJustified(15));
     QCOMPARE(lookup->RetValList, (QStringList{"Mäki Eino", "33105", ""}));
+}
+
+void TstLookup::rightAlignedNumbersAreFound()
+{
+    test::Workstation w("sqlite");
+    addCustomers(w.database.db(), {"Yksi", "Kaksi"});
+    for (int n = 3; n <= 12; ++n)
+        test::AddRow(w.database.db(), "ASIAKAS", {{"AsNo", QString::number(n).rightJustified(15)}, {"AsNimi", "Muu"}});
+    auto lookup = customerLookup(w.database.db());
+    lookup->KeyIndex = 0; // by number
+    QStringList shown;
+    whenShown([&](TFHaku &d) {
+        d.EdtHaku->setText("1");
+        shown = column(d.DBGrid1, 0);
+        QTest::keyClick(d.EdtHaku, Qt::Key_Return);
+    });
+    QVERIFY(lookup->Execute());
+    QCOMPARE(shown, QStringList{QString("1").rightJustified(15)});
+    QCOMPARE(lookup->Value, QString("1").rightJustified(15));
 }
 
 void TstLookup::escapeKeepsValueDef()
