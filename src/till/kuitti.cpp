@@ -310,13 +310,6 @@ void TMdiCUpdKuitti::buildWindow()
     connect(BBtnPankki, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::BankCard); });
     connect(BBtnLSeteli, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::Voucher); });
     connect(BBtnYrityslippu, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::CompanyTicket); });
-    // The lookups do not take the focus, so the keyboard reaches them through function keys.
-    BBtnTuoteHaku->setShortcut(QKeySequence(Qt::Key_F2));
-    BBtnAsiHaku->setShortcut(QKeySequence(Qt::Key_F3));
-    BBtnMyyjaHaku->setShortcut(QKeySequence(Qt::Key_F4));
-    BBtnPostiHaku->setShortcut(QKeySequence(Qt::Key_F5));
-    for (QToolButton *b : {BBtnTuoteHaku, BBtnAsiHaku, BBtnMyyjaHaku, BBtnPostiHaku})
-        b->setToolTip(b->toolTip().isEmpty() ? b->shortcut().toString() : b->toolTip() + QStringLiteral(" (") + b->shortcut().toString() + QLatin1Char(')'));
     connect(BBtnTuoteHaku, &QToolButton::clicked, this, &TMdiCUpdKuitti::BBtnTuoteHakuClick);
     connect(BBtnAsiHaku, &QToolButton::clicked, this, &TMdiCUpdKuitti::BBtnAsiHakuClick);
     connect(BBtnPostiHaku, &QToolButton::clicked, this, &TMdiCUpdKuitti::BBtnPostiHakuClick);
@@ -792,6 +785,28 @@ bool TMdiCUpdKuitti::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TMdiCUpdKuitti::keyPressEvent(QKeyEvent *event)
+{
+    // The lookups do not take the focus; the keyboard reaches them through function keys,
+    // which the fields leave to the window.
+    QToolButton *lookup = nullptr;
+    if (event->modifiers() == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_F2: lookup = BBtnTuoteHaku; break;
+        case Qt::Key_F3: lookup = BBtnAsiHaku; break;
+        case Qt::Key_F4: lookup = BBtnMyyjaHaku; break;
+        case Qt::Key_F5: lookup = BBtnPostiHaku; break;
+        default: break;
+        }
+    }
+    if (!lookup) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    lookup->click();
 }
 
 void TMdiCUpdKuitti::showEvent(QShowEvent *event)

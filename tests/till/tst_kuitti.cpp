@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace vadov;
@@ -234,6 +235,15 @@ void TstKuitti::keyboardOnly()
     QCOMPARE(till.receipt().count(), 1);
     QCOMPARE(till.receipt().rows().first().quantity, 3);
     QVERIFY(till.EdtTuote->hasFocus());
+    // The lookups answer their function keys.
+    QTimer::singleShot(0, [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->findChild<QLineEdit *>("EdtHaku"), "uim");
+        QTest::keyClick(dialog->findChild<QLineEdit *>("EdtHaku"), Qt::Key_Return);
+    });
+    QTest::keyClick(till.EdtTuote, Qt::Key_F2);
+    QCOMPARE(till.EdtNimike->text(), QStringLiteral("Uimalasit"));
     // Enter in a customer field moves on instead of adding a row.
     till.EdtAsNimi->setFocus();
     QTest::keyClick(till.EdtAsNimi, Qt::Key_Return);
