@@ -10,21 +10,13 @@ namespace vadov::admin {
 
 namespace {
 
-using Values = QList<QPair<const char *, QVariant>>;
+using Values = QList<QPair<QString, QVariant>>;
 
 class Seeder {
 public:
     explicit Seeder(store::Database &db) : m_db(db) {}
 
-    void add(const char *table, const Values &values)
-    {
-        store::TableCursor c(m_db, QString::fromLatin1(table));
-        c.open();
-        c.append();
-        for (const auto &[field, value] : values)
-            c.setValue(QString::fromLatin1(field), value);
-        c.post();
-    }
+    void add(const char *table, const Values &values) { store::AppendRow(m_db, QString::fromLatin1(table), values); }
 
 private:
     store::Database &m_db;

@@ -548,4 +548,14 @@ void TableCursor::remove()
     m_bof = m_rows.isEmpty();
 }
 
+void AppendRow(Database &db, const QString &table, const QList<QPair<QString, QVariant>> &values)
+{
+    TableCursor cursor(db, table);
+    cursor.open();
+    cursor.append();
+    for (const auto &[field, value] : values)
+        cursor.setValue(field, value);
+    cursor.post();
+}
+
 } // namespace vadov::store

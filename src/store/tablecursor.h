@@ -130,4 +130,7 @@ private:
     int m_walkBatch = kBatch;
 };
 
+// Appends one row with the given field values and posts it.
+void AppendRow(Database &db, const QString &table, const QList<QPair<QString, QVariant>> &values);
+
 } // namespace vadov::store

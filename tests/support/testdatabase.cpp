@@ -24,14 +24,9 @@ void AddEngineRows()
         QTest::newRow(engine.toLatin1().constData()) << engine;
 }
 
-void AddRow(store::Database &db, const char *table, const QList<QPair<const char *, QVariant>> &values)
+void AddRow(store::Database &db, const char *table, const QList<QPair<QString, QVariant>> &values)
 {
-    store::TableCursor c(db, QString::fromLatin1(table));
-    c.open();
-    c.append();
-    for (const auto &[field, value] : values)
-        c.setValue(QString::fromLatin1(field), value);
-    c.post();
+    store::AppendRow(db, QString::fromLatin1(table), values);
 }
 
 store::ConnectionSettings TestDatabase::serverSettings(const QString &alias)

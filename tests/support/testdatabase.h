@@ -38,7 +38,7 @@ private:
 };
 
 // Appends one row with the given field values.
-void AddRow(store::Database &db, const char *table, const QList<QPair<const char *, QVariant>> &values);
+void AddRow(store::Database &db, const char *table, const QList<QPair<QString, QVariant>> &values);
 
 // For data-driven tests: one row per engine, with the column "engine". A PostgreSQL row
 // skips itself when no server was started (QSKIP inside the test function).
