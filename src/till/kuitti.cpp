@@ -443,7 +443,6 @@ void TMdiCUpdKuitti::ClearScreen(bool keepRows)
     EdtMaara->setText(QStringLiteral("1"));
     EdtHinta->setText(money(0));
     m_receipt.clear();
-    m_vatSummary.clear();
     if (!keepRows)
         GridRivit->setRowCount(0);
     for (QLineEdit *e : {EdtSumma, EdtAlv, EdtSumma2, EdtAlv2})
@@ -597,7 +596,6 @@ bool TMdiCUpdKuitti::LisaaKuitti(PaymentType payment)
     });
     if (!stored)
         return false; // the receipt stays on the screen for another try
-    m_vatSummary = saved.vatSummary;
     if (ChkTulosta->isChecked() && m_printStep)
         m_context.guarded(this, [&] { m_printStep(saved); });
     ClearScreen(false);

@@ -112,7 +112,6 @@ private:
 
     shell::WorkstationContext &m_context;
     Receipt m_receipt;
-    VatSummary m_vatSummary; // of the last saved receipt
     CurrencyRule m_currency;
     bool m_showSecondCurrency = false;
     int m_kassaNo = 0;

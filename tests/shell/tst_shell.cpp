@@ -129,7 +129,7 @@ void TstShell::logInChecks()
     test::Workstation w(engine);
     w.addUser("MAIJA", "Maija Meikäläinen", "Salainen1", true);
     w.addUser("OLD", "Vanha Käyttäjä", "plain", false, false);
-    auto ctx = w.makeContext([](Settings &s) { s.DataBase.User = "MAIJA"; s.DataBase.Alias; });
+    auto ctx = w.makeContext([](Settings &s) { s.DataBase.User = "MAIJA"; });
     TDMCLogin login(*ctx, SharedLoginRecord(w.sharedRecordPath()));
     ScriptedDialog dialog;
     login.PasswordDialog = dialog.fn();
