@@ -2,6 +2,7 @@
 
 #include "printlines.h"
 
+#include "dialogs/calculator.h"
 #include "dialogs/lookup.h"
 #include "shell/defaultbutton.h"
 #include "shell/hints.h"
@@ -162,7 +163,10 @@ void TMdiCUpdKuitti::buildWindow()
     entry->addLayout(productRow, 1, 1, 1, 3);
     entry->addWidget(EdtNimike, 2, 1, 1, 3);
     entry->addWidget(label(this, "LabMaara", QStringLiteral("&Määrä"), EdtMaara), 3, 0);
-    entry->addWidget(EdtMaara, 3, 1);
+    auto *quantityRow = new QHBoxLayout;
+    quantityRow->addWidget(EdtMaara, 1);
+    quantityRow->addWidget(new dialogs::CalculatorButton(EdtMaara, this));
+    entry->addLayout(quantityRow, 3, 1);
     entry->addWidget(label(this, "LabHinta", QStringLiteral("á-hi&nta"), EdtHinta), 3, 2);
     entry->addWidget(EdtHinta, 3, 3);
     entry->addWidget(ChkTulosta, 4, 1);
