@@ -4,6 +4,7 @@
 // full walk in name order.
 #include "core/keyforms.h"
 #include "store/tablecursor.h"
+#include "support/testdatabase.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -35,18 +36,6 @@ struct Fixture {
     ConnectionSettings settings;
     std::unique_ptr<Database> db;
 };
-
-ConnectionSettings serverSettings(const QString &alias)
-{
-    ConnectionSettings s;
-    s.transport = Transport::TcpIp;
-    s.alias = alias;
-    s.serverAddress = qEnvironmentVariable("VADOV_PG_HOST", QStringLiteral("127.0.0.1"));
-    s.port = qEnvironmentVariableIntValue("VADOV_PG_PORT");
-    s.user = qEnvironmentVariable("VADOV_PG_USER");
-    s.key = qEnvironmentVariable("VADOV_PG_PASSWORD");
-    return s;
-}
 
 void fill(Database &db)
 {
@@ -90,10 +79,10 @@ Database *fixture(const std::string &engine)
             f->settings.serverName = f->dir.path();
         } else {
             const QString alias = QStringLiteral("vadov_bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-            Database server(serverSettings(QStringLiteral("postgres")));
+            Database server(vadov::test::TestDatabase::serverSettings(QStringLiteral("postgres")));
             server.open();
             server.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(alias));
-            f->settings = serverSettings(alias);
+            f->settings = vadov::test::TestDatabase::serverSettings(alias);
         }
         f->db = std::make_unique<Database>(f->settings);
         f->db->open();
@@ -108,23 +97,27 @@ std::string engineOf(const benchmark::State &state)
     return state.range(0) == 0 ? "sqlite" : "postgres";
 }
 
-bool skipMissingServer(benchmark::State &state)
+// The customers of the engine the benchmark's argument names, in the given order; nothing
+// when that engine has no server here.
+std::unique_ptr<TableCursor> customers(benchmark::State &state, const char *order)
 {
-    if (state.range(0) == 1 && qEnvironmentVariable("VADOV_PG_PORT").isEmpty()) {
+    if (state.range(0) == 1 && !vadov::test::PostgresAvailable()) {
         state.SkipWithError("no PostgreSQL server (run scripts/bench)");
-        return true;
+        return nullptr;
     }
-    return false;
+    auto cursor = std::make_unique<TableCursor>(*fixture(engineOf(state)), QStringLiteral("ASIAKAS"));
+    cursor->setIndexFieldNames(QString::fromLatin1(order));
+    cursor->open();
+    state.SetLabel(engineOf(state));
+    return cursor;
 }
 
 void BM_ExactKeyLookup(benchmark::State &state)
 {
-    if (skipMissingServer(state))
+    const auto cursor = customers(state, "AsNo");
+    if (!cursor)
         return;
-    Database *db = fixture(engineOf(state));
-    TableCursor c(*db, QStringLiteral("ASIAKAS"));
-    c.setIndexFieldNames(QStringLiteral("AsNo"));
-    c.open();
+    TableCursor &c = *cursor;
     QRandomGenerator random(7);
     for (auto _ : state) {
         const bool found = c.findKey({PadKey15(QString::number(random.bounded(kCustomers) + 1))});
@@ -132,17 +125,14 @@ void BM_ExactKeyLookup(benchmark::State &state)
         if (!found)
             state.SkipWithError("key not found");
     }
-    state.SetLabel(engineOf(state));
 }
 
 void BM_PrefixFirst50(benchmark::State &state)
 {
-    if (skipMissingServer(state))
+    const auto cursor = customers(state, "AsNimi");
+    if (!cursor)
         return;
-    Database *db = fixture(engineOf(state));
-    TableCursor c(*db, QStringLiteral("ASIAKAS"));
-    c.setIndexFieldNames(QStringLiteral("AsNimi"));
-    c.open();
+    TableCursor &c = *cursor;
     for (auto _ : state) {
         c.findNearest({QStringLiteral("MÄ")});
         int shown = 0;
@@ -152,17 +142,14 @@ void BM_PrefixFirst50(benchmark::State &state)
         if (!c.text(QStringLiteral("AsNimi")).startsWith(QStringLiteral("Mä")))
             state.SkipWithError("prefix search went wrong");
     }
-    state.SetLabel(engineOf(state));
 }
 
 void BM_FullOrderedWalk(benchmark::State &state)
 {
-    if (skipMissingServer(state))
+    const auto cursor = customers(state, "AsNimi");
+    if (!cursor)
         return;
-    Database *db = fixture(engineOf(state));
-    TableCursor c(*db, QStringLiteral("ASIAKAS"));
-    c.setIndexFieldNames(QStringLiteral("AsNimi"));
-    c.open();
+    TableCursor &c = *cursor;
     for (auto _ : state) {
         qint64 rows = 0;
         for (c.first(); !c.eof(); c.next())
@@ -171,7 +158,6 @@ void BM_FullOrderedWalk(benchmark::State &state)
             state.SkipWithError("the walk missed rows");
         state.counters["rows"] = static_cast<double>(rows);
     }
-    state.SetLabel(engineOf(state));
 }
 
 } // namespace
