@@ -4,6 +4,7 @@
 #include "core/cipher.h"
 #include "core/settings.h"
 #include "store/tablecursor.h"
+#include "store/users.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -145,13 +146,7 @@ int addUser(const Context &c, const QStringList &args)
     users.open();
     if (users.findKey({id}))
         return fail(QStringLiteral("the user %1 exists already").arg(id));
-    users.append();
-    users.setValue(QStringLiteral("Tunnus"), id);
-    users.setValue(QStringLiteral("Nimi"), name);
-    users.setValue(QStringLiteral("Salasana"), stored);
-    users.setValue(QStringLiteral("Admin"), admin);
-    users.setValue(QStringLiteral("Oikeus"), 0);
-    users.post();
+    store::AddUser(db, id, name, stored, admin);
     out() << "User " << id << " added" << (admin ? " as an administrator" : "") << Qt::endl;
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "core/brkapart.h"
 #include "core/cipher.h"
 #include "store/tablecursor.h"
+#include "store/users.h"
 
 #include <QDate>
 #include <QDialogButtonBox>
@@ -195,16 +196,7 @@ std::optional<TDMCLogin::Credentials> TDMCLogin::createFirstUser()
     const auto first = FirstUserDialog ? FirstUserDialog() : std::nullopt;
     if (!first)
         return std::nullopt;
-    store::TableCursor users(m_context.database(), QStringLiteral("KAYTTAJA"));
-    users.setIndexFieldNames(QStringLiteral("Tunnus"));
-    users.open();
-    users.append();
-    users.setValue(QStringLiteral("Tunnus"), first->user);
-    users.setValue(QStringLiteral("Nimi"), first->name);
-    users.setValue(QStringLiteral("Salasana"), StoredPassword(first->password));
-    users.setValue(QStringLiteral("Admin"), true);
-    users.setValue(QStringLiteral("Oikeus"), 0);
-    users.post();
+    store::AddUser(m_context.database(), first->user, first->name, StoredPassword(first->password), true);
     return Credentials{first->user.left(30), first->password};
 }
 

@@ -1,7 +1,7 @@
 #include "workstation.h"
 
 #include "core/cipher.h"
-#include "store/tablecursor.h"
+#include "store/users.h"
 
 namespace vadov::test {
 
@@ -24,15 +24,7 @@ std::unique_ptr<shell::WorkstationContext> Workstation::makeContext(const std::f
 
 void Workstation::addUser(const QString &id, const QString &name, const QString &password, bool admin, bool enciphered)
 {
-    store::TableCursor users(database.db(), QStringLiteral("KAYTTAJA"));
-    users.open();
-    users.append();
-    users.setValue(QStringLiteral("Tunnus"), id);
-    users.setValue(QStringLiteral("Nimi"), name);
-    users.setValue(QStringLiteral("Salasana"),
-                   enciphered ? EncipherStored(BuiltInPassPhrase(), password) : password);
-    users.setValue(QStringLiteral("Admin"), admin);
-    users.post();
+    store::AddUser(database.db(), id, name, enciphered ? EncipherStored(BuiltInPassPhrase(), password) : password, admin);
 }
 
 } // namespace vadov::test
