@@ -52,6 +52,18 @@ void sqliteFold(sqlite3_context *context, int, sqlite3_value **args)
     sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
+// Statements that read or write rows; everything else (transaction control, settings,
+// EXPLAIN, DDL) runs as it is.
+bool isRowStatement(const QString &sql)
+{
+    const QStringView head = QStringView(sql).left(7);
+    for (const char *verb : {"SELECT ", "INSERT ", "UPDATE ", "DELETE "}) {
+        if (head.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool portAnswers(const QString &host, int port)
 {
     QTcpSocket socket;
@@ -140,6 +152,7 @@ void Database::open()
 
 void Database::openConnection()
 {
+    forgetStatements(); // prepared on a connection that is gone
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
         ? QSqlDatabase::database(m_connectionName, false)
         : QSqlDatabase::addDatabase(m_engine == Engine::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
@@ -198,9 +211,26 @@ void Database::configureSession()
     }
 }
 
+void Database::forgetStatements()
+{
+    m_statements.clear();
+}
+
+SqlResult::SqlResult(SqlResult &&other) noexcept : m_owned(std::move(other.m_owned)), m_query(other.m_query)
+{
+    other.m_query = nullptr;
+}
+
+SqlResult::~SqlResult()
+{
+    if (m_query && !m_owned && m_query->isActive())
+        m_query->finish();
+}
+
 void Database::close()
 {
     m_everOpened = false;
+    forgetStatements();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -225,24 +255,46 @@ QString Database::describe() const
         .arg(m_settings.alias);
 }
 
-QSqlQuery Database::run(const QString &sql, const QVariantList &values, QSqlError &error)
+SqlResult Database::runPrepared(const QString &sql, const QVariantList &values, QSqlError &error)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
-    query.setForwardOnly(true);
-    if (values.isEmpty()) {
-        if (!query.exec(sql))
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end()) {
+        QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
             error = query.lastError();
-        return query;
+            return SqlResult(std::make_unique<QSqlQuery>(std::move(query)));
+        }
+        found = m_statements.emplace(sql, std::move(query)).first;
     }
-    if (!query.prepare(sql)) {
-        error = query.lastError();
-        return query;
-    }
-    for (const QVariant &value : values)
-        query.addBindValue(value);
+    QSqlQuery &query = found->second;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(static_cast<int>(i), values[i]);
     if (!query.exec())
         error = query.lastError();
-    return query;
+    return SqlResult(&query);
+}
+
+SqlResult Database::run(const QString &sql, const QVariantList &values, QSqlError &error)
+{
+    if (isRowStatement(sql))
+        return runPrepared(sql, values, error);
+    auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connectionName, false));
+    query->setForwardOnly(true);
+    if (values.isEmpty()) {
+        if (!query->exec(sql))
+            error = query->lastError();
+        return SqlResult(std::move(query));
+    }
+    if (!query->prepare(sql)) {
+        error = query->lastError();
+        return SqlResult(std::move(query));
+    }
+    for (const QVariant &value : values)
+        query->addBindValue(value);
+    if (!query->exec())
+        error = query->lastError();
+    return SqlResult(std::move(query));
 }
 
 bool Database::connectionAlive()
@@ -251,7 +303,7 @@ bool Database::connectionAlive()
     return probe.exec(QStringLiteral("SELECT 1"));
 }
 
-QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
+SqlResult Database::exec(const QString &sql, const QVariantList &values)
 {
     if (!isOpen()) {
         // A server connection lost earlier, whose reconnection failed then: try again now.
@@ -260,12 +312,15 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
         openConnection();
     }
     QSqlError error;
-    QSqlQuery query = run(sql, values, error);
-    if (!error.isValid())
-        return query;
+    {
+        SqlResult query = run(sql, values, error);
+        if (!error.isValid())
+            return query;
+    } // let go of the failed statement before the connection is dropped
     // A server that went away and came back: reconnect once and run the statement again.
     // Inside a transaction the work so far is lost with the connection, so the error stands.
     if (m_engine == Engine::Postgres && !inTransaction() && !connectionAlive()) {
+        forgetStatements();
         QSqlDatabase::database(m_connectionName, false).close();
         try {
             openConnection();
@@ -273,9 +328,11 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &values)
             throw DbError(errorText(error));
         }
         QSqlError retryError;
-        QSqlQuery retried = run(sql, values, retryError);
-        if (!retryError.isValid())
-            return retried;
+        {
+            SqlResult retried = run(sql, values, retryError);
+            if (!retryError.isValid())
+                return retried;
+        }
         error = retryError;
     }
     throw DbError(errorText(error));
@@ -338,7 +395,7 @@ int Database::countExistingTables()
         const QString sql = m_engine == Engine::Sqlite
             ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?")
             : QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = ?");
-        QSqlQuery q = exec(sql, {table.name.toLower()});
+        auto q = exec(sql, {table.name.toLower()});
         if (q.next() && q.value(0).toInt() > 0)
             ++count;
     }

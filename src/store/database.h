@@ -11,7 +11,9 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace vadov::store {
 
@@ -32,6 +34,28 @@ struct ConnectionSettings {
     int lockTimeoutSeconds = 5;
 
     static ConnectionSettings fromSettings(const Settings &settings, const QString &programDir);
+};
+
+// The result of one statement: its rows and how many rows it changed. A statement whose
+// result is still held keeps its read snapshot (or its write) open, so results are read at
+// once and let go.
+class SqlResult {
+public:
+    SqlResult(SqlResult &&other) noexcept;
+    SqlResult &operator=(SqlResult &&) = delete;
+    ~SqlResult();
+
+    bool next() { return m_query->next(); }
+    QVariant value(int column) const { return m_query->value(column); }
+    int numRowsAffected() const { return m_query->numRowsAffected(); }
+
+private:
+    friend class Database;
+    explicit SqlResult(QSqlQuery *prepared) : m_query(prepared) {}
+    explicit SqlResult(std::unique_ptr<QSqlQuery> owned) : m_owned(std::move(owned)), m_query(m_owned.get()) {}
+
+    std::unique_ptr<QSqlQuery> m_owned;
+    QSqlQuery *m_query;
 };
 
 // The one connection of a program to its database: the embedded SQLite file (COM) or a
@@ -60,8 +84,9 @@ public:
     // "SQLite file …" or "PostgreSQL host:port, database …", for messages and the admin tool.
     QString describe() const;
 
-    // Runs one statement. Throws DbError on failure.
-    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // Runs one statement. Throws DbError on failure. Statements that read or write rows are
+    // prepared once per connection and reused; the result is valid until the next statement.
+    SqlResult exec(const QString &sql, const QVariantList &values = {});
 
     void beginTransaction();
     void commit();
@@ -83,7 +108,9 @@ private:
     void openConnection();
     void configureSession();
     bool connectionAlive();
-    QSqlQuery run(const QString &sql, const QVariantList &values, QSqlError &error);
+    SqlResult run(const QString &sql, const QVariantList &values, QSqlError &error);
+    SqlResult runPrepared(const QString &sql, const QVariantList &values, QSqlError &error);
+    void forgetStatements();
 
     ConnectionSettings m_settings;
     Engine m_engine;
@@ -93,6 +120,8 @@ private:
     ServerChooser m_chooser;
     int m_transactionDepth = 0;
     bool m_everOpened = false; // opened by the program and not closed by it
+    // Prepared on this connection; a node's address stays put while the map grows.
+    std::unordered_map<QString, QSqlQuery> m_statements;
 };
 
 // Runs a block as one transaction: rolled back unless committed, also when an exception

@@ -25,7 +25,7 @@ QString ParamNext(Database &db, const QString &key, bool increment)
     const TableDef &t = paramTable();
     const FieldDef &avain = t.fields[t.fieldIndex(QStringLiteral("Avain"))];
     const QString where = KeyColumnSql(avain) + QStringLiteral(" = ?");
-    QSqlQuery query = increment
+    auto query = increment
         ? db.exec(QStringLiteral("UPDATE %1 SET \"arvoint32\" = COALESCE(\"arvoint32\", 0) + 1 WHERE %2 RETURNING \"arvoint32\"")
                       .arg(TableSql(t), where),
                   {keyOf(key)})
@@ -39,7 +39,7 @@ std::pair<QString, QString> ParamGet(Database &db, const QString &key)
 {
     const TableDef &t = paramTable();
     const FieldDef &avain = t.fields[t.fieldIndex(QStringLiteral("Avain"))];
-    QSqlQuery query = db.exec(QStringLiteral("SELECT \"arvostr\", \"arvoint32\" FROM %1 WHERE %2 = ?").arg(TableSql(t), KeyColumnSql(avain)),
+    auto query = db.exec(QStringLiteral("SELECT \"arvostr\", \"arvoint32\" FROM %1 WHERE %2 = ?").arg(TableSql(t), KeyColumnSql(avain)),
                               {keyOf(key)});
     if (!query.next())
         return {};

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <optional>
+
 namespace vadov::store {
 
 namespace {
@@ -129,8 +131,54 @@ QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd"
 QString timeText(const QTime &t) { return t.toString(QStringLiteral("HH:mm:ss.zzz")); }
 QString dateTimeText(const QDateTime &dt) { return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
 
+// Digits at [from, from + count) as a number; -1 when any is not a digit.
+int digitsAt(const QString &text, qsizetype from, qsizetype count)
+{
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// The forms both engines give back ("HH:mm:ss" with up to six decimals, "yyyy-MM-dd"), read
+// without trying formats; anything else goes the long way.
+std::optional<QTime> storedTime(const QString &text)
+{
+    if (text.size() < 8 || text.at(2) != QLatin1Char(':') || text.at(5) != QLatin1Char(':'))
+        return std::nullopt;
+    const int h = digitsAt(text, 0, 2), m = digitsAt(text, 3, 2), sec = digitsAt(text, 6, 2);
+    int ms = 0;
+    if (text.size() > 8) {
+        if (text.at(8) != QLatin1Char('.') || text.size() > 15)
+            return std::nullopt;
+        const qsizetype decimals = std::min<qsizetype>(text.size() - 9, 3);
+        ms = decimals > 0 ? digitsAt(text, 9, decimals) : -1;
+        for (qsizetype i = decimals; i < 3 && ms >= 0; ++i)
+            ms *= 10;
+    }
+    if (h < 0 || m < 0 || sec < 0 || ms < 0 || !QTime::isValid(h, m, sec, ms))
+        return std::nullopt;
+    return QTime(h, m, sec, ms);
+}
+
+std::optional<QDate> storedDate(const QString &text)
+{
+    if (text.size() != 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return std::nullopt;
+    const int y = digitsAt(text, 0, 4), m = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2);
+    if (y < 0 || m < 0 || d < 0 || !QDate::isValid(y, m, d))
+        return std::nullopt;
+    return QDate(y, m, d);
+}
+
 QTime parseTime(const QString &text)
 {
+    if (const auto stored = storedTime(text))
+        return *stored;
     // Fractions of a second come with one to six decimals (the server drops trailing zeros).
     const qsizetype dot = text.indexOf(QLatin1Char('.'), 4);
     if (dot > 0 && text.indexOf(QLatin1Char(':')) > 0) {
@@ -149,6 +197,8 @@ QTime parseTime(const QString &text)
 
 QDate parseDate(const QString &text)
 {
+    if (const auto stored = storedDate(text))
+        return *stored;
     for (const char *format : {"yyyy-MM-dd", "d.M.yyyy", "d.M.yy"}) {
         QDate d = QDate::fromString(text, QString::fromLatin1(format));
         if (d.isValid()) {

@@ -52,6 +52,12 @@ QStringList TableCursor::orderFields() const
     return names;
 }
 
+void TableCursor::setBatchSize(int rows)
+{
+    m_batch = std::clamp(rows, 1, kMaxBatch);
+    m_walkBatch = m_batch;
+}
+
 void TableCursor::open()
 {
     if (isOpen())
@@ -121,15 +127,19 @@ QString TableCursor::keyTuple(int count) const
 
 QString TableCursor::selectList() const
 {
+    // The keys are not read: they follow from the values (see rowKeys), which spares the
+    // server sending them and SQLite computing its folded texts for every row.
     QStringList columns{RowIdSql()};
-    // On the server the keys come back as text, which binds back exactly: dates without
-    // time zones, and infinities that a number literal cannot spell.
-    const QString keySuffix = m_db.engine() == Engine::Postgres ? QStringLiteral("::text") : QString();
-    for (const int at : m_order)
-        columns.append(KeyColumnSql(m_table->fields[at]) + keySuffix);
     for (const FieldDef &field : m_table->fields)
         columns.append(SelectExpression(field, m_db.engine()));
     return columns.join(QStringLiteral(", "));
+}
+
+const QString &TableCursor::selectSql() const
+{
+    if (m_selectSql.isEmpty())
+        m_selectSql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), TableSql(*m_table));
+    return m_selectSql;
 }
 
 QString TableCursor::orderBy(Direction direction) const
@@ -173,15 +183,24 @@ void TableCursor::addRangeConditions(QStringList &conditions, QVariantList &bind
     }
 }
 
-TableCursor::Row TableCursor::readRow(const QSqlQuery &query) const
+QList<QVariant> TableCursor::rowKeys(const QList<QVariant> &values) const
+{
+    QList<QVariant> keys;
+    keys.reserve(m_order.size());
+    for (const int at : m_order)
+        keys.append(KeyValue(m_table->fields[at], values.at(at), m_db.engine()));
+    return keys;
+}
+
+TableCursor::Row TableCursor::readRow(const SqlResult &query) const
 {
     Row row;
     row.rowId = query.value(0).toLongLong();
-    int column = 1;
-    for (qsizetype i = 0; i < m_order.size(); ++i)
-        row.keys.append(query.value(column++));
-    for (const FieldDef &field : m_table->fields)
-        row.values.append(FromStorage(field, query.value(column++)));
+    const qsizetype count = m_table->fields.size();
+    row.values.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        row.values.append(FromStorage(m_table->fields[i], query.value(static_cast<int>(i) + 1)));
+    row.keys = rowKeys(row.values);
     return row;
 }
 
@@ -194,12 +213,14 @@ QList<TableCursor::Row> TableCursor::fetch(Direction direction, const QString &c
         conditions.append(condition);
         binds.append(conditionBinds);
     }
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), TableSql(*m_table));
+    QString sql = selectSql();
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + orderBy(direction) + QStringLiteral(" LIMIT %1").arg(limit);
-    QSqlQuery query = m_db.exec(sql, binds);
+    sql += QStringLiteral(" ORDER BY ") + orderBy(direction) + QStringLiteral(" LIMIT ?");
+    binds.append(limit);
+    auto query = m_db.exec(sql, binds);
     QList<Row> rows;
+    rows.reserve(limit);
     while (query.next())
         rows.append(readRow(query));
     if (direction == Direction::Backward)
@@ -229,9 +250,9 @@ void TableCursor::setBatch(QList<Row> rows, int position)
 void TableCursor::first()
 {
     requireBrowse();
-    m_walkBatch = kBatch; // a new position: the next walk starts small
+    m_walkBatch = m_batch; // a new position: the next walk starts small
     m_firstPending = false;
-    setBatch(fetch(Direction::Forward, QString(), {}, kBatch), 0);
+    setBatch(fetch(Direction::Forward, QString(), {}, m_batch), 0);
     m_bof = true;
     m_eof = m_rows.isEmpty();
 }
@@ -239,9 +260,9 @@ void TableCursor::first()
 void TableCursor::last()
 {
     requireBrowse();
-    m_walkBatch = kBatch; // a new position: the next walk starts small
+    m_walkBatch = m_batch; // a new position: the next walk starts small
     m_firstPending = false;
-    QList<Row> rows = fetch(Direction::Backward, QString(), {}, kBatch);
+    QList<Row> rows = fetch(Direction::Backward, QString(), {}, m_batch);
     const int position = static_cast<int>(rows.size()) - 1;
     setBatch(std::move(rows), position);
     m_eof = true;
@@ -304,7 +325,7 @@ void TableCursor::prior()
 bool TableCursor::findKey(const QVariantList &key)
 {
     requireBrowse();
-    m_walkBatch = kBatch; // a new position: the next walk starts small
+    m_walkBatch = m_batch; // a new position: the next walk starts small
     const QList<QVariant> values = keyValues(key);
     if (values.isEmpty())
         return false;
@@ -321,14 +342,14 @@ bool TableCursor::findKey(const QVariantList &key)
 void TableCursor::findNearest(const QVariantList &key)
 {
     requireBrowse();
-    m_walkBatch = kBatch; // a new position: the next walk starts small
+    m_walkBatch = m_batch; // a new position: the next walk starts small
     const QList<QVariant> values = keyValues(key);
     if (values.isEmpty()) {
         first();
         return;
     }
     const QString condition = keyTuple(static_cast<int>(values.size())) + QStringLiteral(" >= ") + placeholders(values.size());
-    QList<Row> rows = fetch(Direction::Forward, condition, values, kBatch);
+    QList<Row> rows = fetch(Direction::Forward, condition, values, m_batch);
     if (rows.isEmpty()) {
         last();
         return;
@@ -364,7 +385,7 @@ qint64 TableCursor::recordCount()
     QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(TableSql(*m_table));
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    QSqlQuery query = m_db.exec(sql, binds);
+    auto query = m_db.exec(sql, binds);
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
@@ -385,7 +406,11 @@ QVariant TableCursor::value(const QString &field) const
 
 QString TableCursor::text(const QString &field) const
 {
-    const int at = requireField(field);
+    return text(requireField(field));
+}
+
+QString TableCursor::text(int at) const
+{
     const QVariant v = value(at);
     if (m_table->fields[at].type == FieldType::Double && v.isValid())
         return QString::number(v.toDouble(), 'g', 15);
@@ -463,30 +488,45 @@ void TableCursor::post()
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
                   .arg(TableSql(*m_table), columns.join(QStringLiteral(", ")),
                        QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")), RowIdSql());
-        QSqlQuery query = m_db.exec(sql, binds);
+        auto query = m_db.exec(sql, binds);
         if (!query.next())
             throw DbError(QStringLiteral("The new row of %1 was not stored.").arg(m_table->name));
         rowId = query.value(0).toLongLong();
     } else {
         rowId = m_rows.at(m_position).rowId;
-        if (!columns.isEmpty()) {
-            for (QString &column : columns)
-                column += QStringLiteral(" = ?");
-            binds.append(rowId);
-            QSqlQuery query = m_db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                            .arg(TableSql(*m_table), columns.join(QStringLiteral(", ")), RowIdSql()),
-                                        binds);
-            if (query.numRowsAffected() == 0)
-                throw DbError(QStringLiteral("The row of %1 was deleted by another user.").arg(m_table->name));
-        }
+        for (QString &column : columns)
+            column += QStringLiteral(" = ?");
+        binds.append(rowId);
+        // The row comes back as stored, with what other workstations changed in the fields
+        // not written here; an edit without changes just reads it.
+        const QString sql = columns.isEmpty()
+            ? QStringLiteral("%1 WHERE %2 = ?").arg(selectSql(), RowIdSql())
+            : QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? RETURNING %4")
+                  .arg(TableSql(*m_table), columns.join(QStringLiteral(", ")), RowIdSql(), selectList());
+        auto query = m_db.exec(sql, binds);
+        if (!query.next())
+            throw DbError(QStringLiteral("The row of %1 was deleted by another user.").arg(m_table->name));
+        Row stored = readRow(query);
+        finishPost(std::move(stored));
+        return;
     }
+    // A new row is all this cursor's own: nothing needs reading back.
+    Row written;
+    written.rowId = rowId;
+    written.values = std::move(m_editValues);
+    written.keys = rowKeys(written.values);
+    finishPost(std::move(written));
+}
+
+void TableCursor::finishPost(Row row)
+{
     m_state = State::Browse;
     m_editValues.clear();
     m_changed.clear();
-    if (positionAt(rowId))
-        m_firstPending = false;
-    else
-        first();
+    m_walkBatch = m_batch;
+    m_firstPending = false;
+    setBatch({std::move(row)}, 0);
+    m_eof = m_bof = false;
 }
 
 void TableCursor::cancel()
@@ -497,43 +537,17 @@ void TableCursor::cancel()
     m_changed.clear();
 }
 
-bool TableCursor::positionAt(qint64 rowId)
-{
-    m_walkBatch = kBatch; // a new position: the next walk starts small
-    // The row's keys first, then the batch from it onwards in the current order and range.
-    const bool savedRanged = m_ranged;
-    m_ranged = false;
-    QList<Row> found;
-    try {
-        found = fetch(Direction::Forward, RowIdSql() + QStringLiteral(" = ?"), {rowId}, 1);
-    } catch (...) {
-        m_ranged = savedRanged;
-        throw;
-    }
-    m_ranged = savedRanged;
-    if (found.isEmpty())
-        return false;
-    QVariantList binds;
-    const QString condition = afterCondition(found.first(), Direction::Forward, true, binds);
-    QList<Row> rows = fetch(Direction::Forward, condition, binds, kBatch);
-    if (rows.isEmpty() || rows.first().rowId != rowId)
-        return false;
-    setBatch(std::move(rows), 0);
-    m_eof = m_bof = false;
-    return true;
-}
-
 void TableCursor::remove()
 {
     requireBrowse();
     requireRow();
     const Row current = m_rows.at(m_position);
-    QSqlQuery query = m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(TableSql(*m_table), RowIdSql()), {current.rowId});
+    auto query = m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(TableSql(*m_table), RowIdSql()), {current.rowId});
     if (query.numRowsAffected() == 0)
         throw DbError(QStringLiteral("The row of %1 was deleted by another user.").arg(m_table->name));
     QVariantList binds;
     QString condition = afterCondition(current, Direction::Forward, false, binds);
-    QList<Row> rows = fetch(Direction::Forward, condition, binds, kBatch);
+    QList<Row> rows = fetch(Direction::Forward, condition, binds, m_batch);
     if (!rows.isEmpty()) {
         setBatch(std::move(rows), 0);
         m_eof = false;
@@ -541,7 +555,7 @@ void TableCursor::remove()
     }
     binds.clear();
     condition = afterCondition(current, Direction::Backward, false, binds);
-    rows = fetch(Direction::Backward, condition, binds, kBatch);
+    rows = fetch(Direction::Backward, condition, binds, m_batch);
     const int position = static_cast<int>(rows.size()) - 1;
     setBatch(std::move(rows), position);
     m_eof = true;

@@ -30,6 +30,10 @@ public:
     void setIndexName(const QString &name);
     QStringList orderFields() const;
 
+    // Rows read at a time when the cursor is positioned: what the caller shows at once (a
+    // grid's page). Walks read growing batches from there.
+    void setBatchSize(int rows);
+
     void open();
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
@@ -64,6 +68,7 @@ public:
     QVariant value(const QString &field) const;
     // The value as text: "" for NULL, numbers in their plain form.
     QString text(const QString &field) const;
+    QString text(int index) const;
     bool isNull(const QString &field) const;
     // The current row as texts in field order, in a stable form of every type.
     QStringList rowTexts() const;
@@ -93,21 +98,24 @@ private:
     void requireBrowse() const;
     void resolveOrder(const QString &nameOrFields);
     QString selectList() const;
+    const QString &selectSql() const;
+    void finishPost(Row row);
     QString orderBy(Direction direction) const;
     QString keyTuple(int count) const;
     QList<QVariant> keyValues(const QVariantList &key) const;
     void addRangeConditions(QStringList &conditions, QVariantList &binds) const;
     QList<Row> fetch(Direction direction, const QString &condition, const QVariantList &conditionBinds, int limit);
     QString afterCondition(const Row &row, Direction direction, bool inclusive, QVariantList &binds) const;
-    Row readRow(const QSqlQuery &query) const;
+    Row readRow(const SqlResult &query) const;
+    QList<QVariant> rowKeys(const QList<QVariant> &values) const;
     void setBatch(QList<Row> rows, int position);
-    bool positionAt(qint64 rowId);
     // Opening does not read: the first row is read when something asks for it, so a cursor
     // opened only to find a key costs one query.
     const TableCursor &loaded() const;
 
     Database &m_db;
     const TableDef *m_table;
+    mutable QString m_selectSql;
     QList<int> m_order;    // field positions of the lookup order
     bool m_orderUnique = true;
     QList<QVariant> m_rangeStart;
@@ -125,9 +133,10 @@ private:
     QList<bool> m_changed;
 
     // Rows read at a time: small for positioning, growing while a walk goes on in one direction.
-    static constexpr int kBatch = 64;
+    static constexpr int kDefaultBatch = 64;
     static constexpr int kMaxBatch = 1024;
-    int m_walkBatch = kBatch;
+    int m_batch = kDefaultBatch;
+    int m_walkBatch = kDefaultBatch;
 };
 
 // Appends one row with the given field values and posts it.

@@ -22,7 +22,7 @@ int ReceiptSaver::Uusi_KuittiNo()
     m_db.exec(QStringLiteral("INSERT INTO %1 (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING").arg(store::TableSql(counters)),
               {m_till});
     // One statement reads and advances the counter, so no other workstation can come between.
-    QSqlQuery advanced = m_db.exec(QStringLiteral("UPDATE %1 SET \"knro\" = COALESCE(\"knro\", 0) + 1 WHERE %2 = ? RETURNING \"knro\"")
+    auto advanced = m_db.exec(QStringLiteral("UPDATE %1 SET \"knro\" = COALESCE(\"knro\", 0) + 1 WHERE %2 = ? RETURNING \"knro\"")
                                        .arg(store::TableSql(counters), store::KeyColumnSql(till)),
                                    {m_till});
     if (!advanced.next())

@@ -56,7 +56,7 @@ void TstConnection::embeddedFileBesideProgramOrInFolder()
         db.open();
         QVERIFY(QFile::exists(dir.filePath("DEMO.db")));
         QCOMPARE(db.countExistingTables(), static_cast<int>(AllTables().size()));
-        QSqlQuery q = db.exec("PRAGMA journal_mode");
+        auto q = db.exec("PRAGMA journal_mode");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
     }
@@ -93,7 +93,7 @@ void TstConnection::securedTransport()
     if (!test::PostgresAvailable())
         QSKIP("no PostgreSQL test server");
     const auto sslInUse = [](Database &db) {
-        QSqlQuery q = db.exec("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()");
+        auto q = db.exec("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()");
         return q.next() && q.value(0).toBool();
     };
     ConnectionSettings s = test::TestDatabase::serverSettings("postgres");
@@ -132,7 +132,7 @@ void TstConnection::socketFolderTransport()
     s.serverName = qEnvironmentVariable("VADOV_PG_SOCKET_DIR");
     Database db(s);
     db.open();
-    QSqlQuery q = db.exec("SELECT inet_server_addr() IS NULL");
+    auto q = db.exec("SELECT inet_server_addr() IS NULL");
     QVERIFY(q.next());
     QVERIFY(q.value(0).toBool()); // no TCP address: the socket was used
 }

@@ -137,13 +137,13 @@ void TstSchema::prefixSearchUsesIndex()
                             .arg(TableSql(asiakas), KeyColumnSql(name));
     QString plan;
     if (engine == "sqlite") {
-        QSqlQuery q = t.db().exec("EXPLAIN QUERY PLAN " + sql, {"M\u00C5", "M\u00C5\uFFFF"});
+        auto q = t.db().exec("EXPLAIN QUERY PLAN " + sql, {"M\u00C5", "M\u00C5\uFFFF"});
         while (q.next())
             plan += q.value(3).toString() + '\n';
     } else {
         t.db().exec("SET enable_seqscan = off");
         t.db().exec("SET enable_bitmapscan = off");
-        QSqlQuery q = t.db().exec("EXPLAIN " + QString(sql).replace("?", "'M'"));
+        auto q = t.db().exec("EXPLAIN " + QString(sql).replace("?", "'M'"));
         while (q.next())
             plan += q.value(0).toString() + '\n';
     }
