@@ -5,9 +5,10 @@
 #include "core/keyforms.h"
 #include "core/money.h"
 #include "core/numbers.h"
+#include "store/rowwriter.h"
 #include "store/tablecursor.h"
 
-#include <QSqlQuery>
+#include <QHash>
 
 namespace vadov::till {
 
@@ -54,33 +55,28 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
     saved.customer = customer;
     const QString seller = PadLeft(2, sellerNumber.trimmed());
 
+    // The VAT percentages are read before the transaction: it only writes, so it holds its
+    // locks for as short a time as it can.
+    QHash<QString, double> percents;
+    for (const ReceiptRow &row : receipt.rows()) {
+        if (!percents.contains(row.vatCode))
+            percents.insert(row.vatCode, VatPercent(m_db, row.vatCode));
+    }
+
     store::Transaction transaction(m_db);
     saved.number = Uusi_KuittiNo();
-    store::TableCursor rows(m_db, QStringLiteral("KASKUITT"));
-    rows.setIndexFieldNames(QStringLiteral("KassaNo;KNro;KRivi"));
-    rows.open();
+    store::RowInserter rows(m_db, QStringLiteral("KASKUITT"),
+                            {QStringLiteral("KassaNo"), QStringLiteral("KNro"), QStringLiteral("KRivi"), QStringLiteral("KTyyppi"),
+                             QStringLiteral("KMaksuTapa"), QStringLiteral("KPvm"), QStringLiteral("KKlo"), QStringLiteral("KTKoodi"),
+                             QStringLiteral("KTNimi"), QStringLiteral("KMy"), QStringLiteral("KMaara"), QStringLiteral("KHinta"),
+                             QStringLiteral("KSumma"), QStringLiteral("KLvv"), QStringLiteral("KLvvkdi"), QStringLiteral("KRec")});
     const auto writeRow = [&](int rowNumber, int type, const QVariant &code, const QString &name, int quantity,
                               double price, double total, double vat, const QString &vatCode) {
-        rows.append();
-        rows.setValue(QStringLiteral("KassaNo"), m_till);
-        rows.setValue(QStringLiteral("KNro"), saved.number);
-        rows.setValue(QStringLiteral("KRivi"), rowNumber);
-        rows.setValue(QStringLiteral("KTyyppi"), type);
-        rows.setValue(QStringLiteral("KMaksuTapa"), static_cast<int>(payment));
-        rows.setValue(QStringLiteral("KPvm"), saved.date);
-        rows.setValue(QStringLiteral("KKlo"), saved.time);
-        rows.setValue(QStringLiteral("KTKoodi"), code);
-        rows.setValue(QStringLiteral("KTNimi"), name);
-        rows.setValue(QStringLiteral("KMy"), seller);
-        rows.setValue(QStringLiteral("KMaara"), quantity);
-        rows.setValue(QStringLiteral("KHinta"), price);
-        rows.setValue(QStringLiteral("KSumma"), total);
-        rows.setValue(QStringLiteral("KLvv"), vat);
-        rows.setValue(QStringLiteral("KLvvkdi"), vatCode);
-        rows.setValue(QStringLiteral("KRec"), 0);
-        rows.post();
+        rows.insert({m_till, saved.number, rowNumber, type, static_cast<int>(payment), saved.date, saved.time, code, name,
+                     seller, quantity, price, total, vat, vatCode, 0});
     };
 
+    SalesTracking tracking(m_db, m_till, saved.number);
     double total = 0;
     double vatTotal = 0;
     int rowNumber = 0;
@@ -89,31 +85,24 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
         writeRow(rowNumber, 0, row.code, row.name, row.quantity, row.unitPrice, row.total, row.vat, row.vatCode);
         total += row.total;
         vatTotal += row.vat;
-        const QString quantity = FormatDecimal(row.quantity, 2);
-        Talleta_Myyntiseuranta(m_db, TrackedParty::Customer, customer.number, m_till, saved.number, quantity, rowNumber, saved.date);
-        Talleta_Myyntiseuranta(m_db, TrackedParty::Seller, sellerNumber, m_till, saved.number, quantity, rowNumber, saved.date);
-        saved.vatSummary.AlvSumma(row.vatCode, row.vat, row.total, VatPercent(m_db, row.vatCode));
+        const TrackedSale sale{row.code, row.name, row.unitPrice, row.quantity, rowNumber, saved.date};
+        tracking.Talleta_Myyntiseuranta(TrackedParty::Customer, customer.number, sale);
+        tracking.Talleta_Myyntiseuranta(TrackedParty::Seller, sellerNumber, sale);
+        saved.vatSummary.AlvSumma(row.vatCode, row.vat, row.total, percents.value(row.vatCode));
     }
     saved.total = CashRound(RoundCents(total));
     saved.vat = vatTotal;
     writeRow(rowNumber + 1, 1, QVariant(), SumRowText(payment), 0, 0.0, saved.total, vatTotal, QStringLiteral("88"));
 
     if (!customer.isEmpty()) {
-        store::TableCursor customers(m_db, QStringLiteral("KASASI"));
-        customers.setIndexName(QStringLiteral("FF$PRIMARY"));
-        customers.open();
-        if (!customers.findKey({m_till, saved.number})) {
-            customers.append();
-            customers.setValue(QStringLiteral("KassaNo"), m_till);
-            customers.setValue(QStringLiteral("KNro"), saved.number);
-            customers.setValue(QStringLiteral("AsNo"), PadKey15(customer.number.trimmed()));
-            customers.setValue(QStringLiteral("AsNimi"), customer.name.left(35));
-            customers.setValue(QStringLiteral("PostiNo"), customer.postCode.left(5));
-            customers.setValue(QStringLiteral("PostiToimiPaikka"), customer.postOffice.left(25));
-            customers.setValue(QStringLiteral("KatuOsoite1"), customer.address1.left(30));
-            customers.setValue(QStringLiteral("KatuOsoite2"), customer.address2.left(30));
-            customers.post();
-        }
+        // A customer row already stored under this receipt's number is kept as it is.
+        store::RowInserter(m_db, QStringLiteral("KASASI"),
+                           {QStringLiteral("KassaNo"), QStringLiteral("KNro"), QStringLiteral("AsNo"), QStringLiteral("AsNimi"),
+                            QStringLiteral("PostiNo"), QStringLiteral("PostiToimiPaikka"), QStringLiteral("KatuOsoite1"),
+                            QStringLiteral("KatuOsoite2")},
+                           store::OnConflict::Ignore)
+            .insert({m_till, saved.number, PadKey15(customer.number.trimmed()), customer.name.left(35), customer.postCode.left(5),
+                     customer.postOffice.left(25), customer.address1.left(30), customer.address2.left(30)});
     }
     transaction.commit();
     return saved;

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "store/database.h"
+#include "store/rowwriter.h"
 
+#include <QDate>
 #include <QString>
+
+#include <optional>
 
 namespace vadov::till {
 
@@ -10,10 +13,34 @@ namespace vadov::till {
 // kind "KAS". The till number goes into OsaNo, so records of different tills stay apart.
 enum class TrackedParty { Customer, Seller };
 
-// Records one row for one party: partyKey is the customer number or the seller number as
-// typed (nothing is recorded when it is empty). The row is read back from KASKUITT by till,
-// receipt and row; quantity 0 removes a record of the same key instead.
-void Talleta_Myyntiseuranta(store::Database &db, TrackedParty party, const QString &partyKey, int till,
-                            int receiptNumber, const QString &quantityText, int rowNumber, const QDate &saleDate);
+// One sold row as the receipt has it.
+struct TrackedSale {
+    QString code;
+    QString name;
+    double unitPrice = 0;
+    int quantity = 0;
+    int rowNumber = 0;
+    QDate date;
+};
+
+// The tracking records of one receipt. A record is written whole (a stored record of the
+// same key takes the new values); quantity 0 removes the record of its key instead.
+class SalesTracking {
+public:
+    SalesTracking(store::Database &db, int till, int receiptNumber);
+
+    // partyKey is the customer number or the seller number as typed; nothing is recorded
+    // when it is empty.
+    void Talleta_Myyntiseuranta(TrackedParty party, const QString &partyKey, const TrackedSale &sale);
+
+private:
+    store::RowInserter &writerFor(TrackedParty party);
+
+    store::Database &m_db;
+    int m_till;
+    int m_receiptNumber;
+    std::optional<store::RowInserter> m_customers;
+    std::optional<store::RowInserter> m_sellers;
+};
 
 } // namespace vadov::till

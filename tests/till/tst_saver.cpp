@@ -187,7 +187,7 @@ void TstSaver::trackingRecords()
     QCOMPARE(customers.recordCount(), 2); // no customer on that one
 
     // A tracked row saved again with quantity 0 removes its record.
-    Talleta_Myyntiseuranta(t.db(), TrackedParty::Seller, "1", 2, 1, "0,00", 1, QDate::currentDate());
+    SalesTracking(t.db(), 2, 1).Talleta_Myyntiseuranta(TrackedParty::Seller, "1", {"1001", "Uinti aikuinen", 12.5, 0, 1, QDate::currentDate()});
     QCOMPARE(seller.recordCount(), 3);
 }
 
