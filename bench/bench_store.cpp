@@ -1,27 +1,25 @@
-// Store benchmarks on a table of 1,000,000 customers, on the embedded engine and (when the
-// VADOV_PG_* variables name a server, as scripts/bench arranges) on PostgreSQL:
-// an exact key lookup, a prefix search that shows the first 50 names for "MÄ", and a
-// full walk in name order.
+// Store benchmarks on tables of 10,000 and 1,000,000 customers, on the embedded engine and
+// (when the VADOV_PG_* variables name a server, as scripts/bench arranges) on PostgreSQL:
+// an exact key lookup (the floor), a keystroke of the lookup dialog (the first page of 50
+// names for "MÄ", read as the dialog's grid reads it), and a full walk in name order.
+#include "benchdb.h"
+
 #include "core/keyforms.h"
 #include "store/tablecursor.h"
-#include "support/testdatabase.h"
 
-#include <QCoreApplication>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
-#include <QUuid>
-
-#include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
 
 using namespace vadov;
 using namespace vadov::store;
+using namespace vadov::bench;
 
 namespace {
 
-constexpr int kCustomers = 1'000'000;
+constexpr int kSmall = 10'000;
+constexpr int kLarge = 1'000'000;
 
 const char *kSurnames[] = {"Virtanen", "Korhonen", "Mäkinen", "Nieminen", "Mäkelä", "Hämäläinen", "Laine", "Heikkinen",
                            "Koskinen", "Järvinen", "Lehtonen", "Lehtinen", "Saarinen", "Salminen", "Heinonen", "Niemi",
@@ -31,19 +29,13 @@ const char *kSurnames[] = {"Virtanen", "Korhonen", "Mäkinen", "Nieminen", "Mäk
 const char *kFirstNames[] = {"Matti", "Liisa", "Juha", "Anna", "Pekka", "Sari", "Eero", "Tiina", "Ville", "Minna",
                              "Timo", "Kaisa", "Olli", "Päivi", "Jari", "Marja", "Antti", "Riitta", "Mikko", "Elina"};
 
-struct Fixture {
-    QTemporaryDir dir;
-    ConnectionSettings settings;
-    std::unique_ptr<Database> db;
-};
-
-void fill(Database &db)
+void fill(Database &db, int customers)
 {
     QRandomGenerator random(20261213);
     const TableDef &t = *FindTable(QStringLiteral("ASIAKAS"));
     Transaction tx(db);
     const int batch = 1000;
-    for (int start = 0; start < kCustomers; start += batch) {
+    for (int start = 0; start < customers; start += batch) {
         QStringList rows;
         QVariantList values;
         for (int i = start; i < start + batch; ++i) {
@@ -63,52 +55,32 @@ void fill(Database &db)
 }
 
 // Released before the application object goes, which the database drivers need.
-std::map<std::string, std::unique_ptr<Fixture>> &fixtures()
+std::map<std::pair<std::string, int>, std::unique_ptr<BenchDatabase>> &fixtures()
 {
-    static std::map<std::string, std::unique_ptr<Fixture>> all;
+    static std::map<std::pair<std::string, int>, std::unique_ptr<BenchDatabase>> all;
     return all;
 }
 
-Database *fixture(const std::string &engine)
+int sizeOf(const benchmark::State &state)
 {
-    auto &f = fixtures()[engine];
-    if (!f) {
-        f = std::make_unique<Fixture>();
-        if (engine == "sqlite") {
-            f->settings.alias = QStringLiteral("BENCH");
-            f->settings.serverName = f->dir.path();
-        } else {
-            const QString alias = QStringLiteral("vadov_bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-            Database server(vadov::test::TestDatabase::serverSettings(QStringLiteral("postgres")));
-            server.open();
-            server.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(alias));
-            f->settings = vadov::test::TestDatabase::serverSettings(alias);
-        }
-        f->db = std::make_unique<Database>(f->settings);
-        f->db->open();
-        f->db->ensureSchema();
-        fill(*f->db);
-    }
-    return f->db.get();
+    return static_cast<int>(state.range(1));
 }
 
-std::string engineOf(const benchmark::State &state)
-{
-    return state.range(0) == 0 ? "sqlite" : "postgres";
-}
-
-// The customers of the engine the benchmark's argument names, in the given order; nothing
-// when that engine has no server here.
+// The customers of the engine and size the benchmark's arguments name, in the given order;
+// nothing when that engine has no server here.
 std::unique_ptr<TableCursor> customers(benchmark::State &state, const char *order)
 {
-    if (state.range(0) == 1 && !vadov::test::PostgresAvailable()) {
-        state.SkipWithError("no PostgreSQL server (run scripts/bench)");
+    if (!EngineAvailable(state))
         return nullptr;
+    auto &f = fixtures()[{EngineOf(state), sizeOf(state)}];
+    if (!f) {
+        f = MakeBenchDatabase(EngineOf(state));
+        fill(*f->db, sizeOf(state));
     }
-    auto cursor = std::make_unique<TableCursor>(*fixture(engineOf(state)), QStringLiteral("ASIAKAS"));
+    auto cursor = std::make_unique<TableCursor>(*f->db, QStringLiteral("ASIAKAS"));
     cursor->setIndexFieldNames(QString::fromLatin1(order));
     cursor->open();
-    state.SetLabel(engineOf(state));
+    state.SetLabel(EngineOf(state) + " " + std::to_string(sizeOf(state)) + " customers");
     return cursor;
 }
 
@@ -120,26 +92,34 @@ void BM_ExactKeyLookup(benchmark::State &state)
     TableCursor &c = *cursor;
     QRandomGenerator random(7);
     for (auto _ : state) {
-        const bool found = c.findKey({PadKey15(QString::number(random.bounded(kCustomers) + 1))});
+        const bool found = c.findKey({PadKey15(QString::number(random.bounded(sizeOf(state)) + 1))});
         benchmark::DoNotOptimize(found);
         if (!found)
             state.SkipWithError("key not found");
     }
 }
 
-void BM_PrefixFirst50(benchmark::State &state)
+// What one keystroke in the lookup dialog costs: the range of names that begin with the
+// typed text, and its first page read into the grid (every field of 50 rows as text).
+void BM_KeystrokeFirstPage(benchmark::State &state)
 {
     const auto cursor = customers(state, "AsNimi");
     if (!cursor)
         return;
     TableCursor &c = *cursor;
+    c.setBatchSize(51); // the grid's chunk and one row more, which tells whether more follow
+    static const QString highest = QString::fromUcs4(U"\U0010FFFF");
     for (auto _ : state) {
-        c.findNearest({QStringLiteral("MÄ")});
+        c.setRange({QStringLiteral("MÄ")}, {QString(QStringLiteral("MÄ") + highest)});
         int shown = 0;
-        for (; shown < 50 && !c.eof(); ++shown)
+        QString last;
+        for (; shown < 50 && !c.eof(); ++shown) {
+            for (int f = 0; f < c.fieldCount(); ++f)
+                benchmark::DoNotOptimize(c.text(f));
+            last = c.text(QStringLiteral("AsNimi"));
             c.next();
-        benchmark::DoNotOptimize(shown);
-        if (!c.text(QStringLiteral("AsNimi")).startsWith(QStringLiteral("Mä")))
+        }
+        if (shown != 50 || !last.startsWith(QStringLiteral("Mä")))
             state.SkipWithError("prefix search went wrong");
     }
 }
@@ -154,7 +134,7 @@ void BM_FullOrderedWalk(benchmark::State &state)
         qint64 rows = 0;
         for (c.first(); !c.eof(); c.next())
             ++rows;
-        if (rows != kCustomers)
+        if (rows != sizeOf(state))
             state.SkipWithError("the walk missed rows");
         state.counters["rows"] = static_cast<double>(rows);
     }
@@ -162,16 +142,11 @@ void BM_FullOrderedWalk(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ExactKeyLookup)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PrefixFirst50)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FullOrderedWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExactKeyLookup)->ArgsProduct({{0, 1}, {kSmall, kLarge}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeFirstPage)->ArgsProduct({{0, 1}, {kSmall, kLarge}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullOrderedWalk)->ArgsProduct({{0, 1}, {kLarge}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fixtures().clear();
-    return 0;
+    return RunBenchmarks(argc, argv, [] { fixtures().clear(); });
 }

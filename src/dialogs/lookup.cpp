@@ -110,7 +110,7 @@ void CursorRowsModel::fetchMore(const QModelIndex &parent)
         for (int i = 0; i < kChunk && !m_cursor->eof(); ++i) {
             QStringList texts;
             for (int f = 0; f < m_cursor->fieldCount(); ++f)
-                texts.append(m_cursor->text(m_cursor->fieldName(f)));
+                texts.append(m_cursor->text(f));
             chunk.append(texts);
             m_cursor->next();
         }
@@ -297,6 +297,8 @@ bool TLookUpDlg::Execute()
         return false;
     }
     store::TableCursor cursor(*Database, TableName);
+    // One read fills a chunk of the grid and tells whether more rows follow.
+    cursor.setBatchSize(CursorRowsModel::kChunk + 1);
     TFHaku dialog(dialogParent);
     if (!FormCaption.isEmpty())
         dialog.setWindowTitle(FormCaption);

@@ -39,8 +39,10 @@ QString errorText(const QSqlError &error)
     return text.isEmpty() ? error.text().trimmed() : text;
 }
 
-// vadov_fold(text): the Finnish case-blind key of a text, for the key columns.
-void sqliteFold(sqlite3_context *context, int, sqlite3_value **args)
+// vadov_fold(text): the Finnish case-blind key of a text, which the key columns of files made
+// by earlier versions call. Those files are rebuilt on opening (see ensureSchema); the
+// function is there so that their old tables can still be read, renamed and dropped.
+void legacyFold(sqlite3_context *context, int, sqlite3_value **args)
 {
     if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
@@ -200,7 +202,7 @@ void Database::configureSession()
         auto *sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(handle.data()) : nullptr;
         if (!sqlite)
             throw DbError(QStringLiteral("The SQLite driver gave no connection handle."));
-        sqlite3_create_function(sqlite, "vadov_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteFold, nullptr, nullptr);
+        sqlite3_create_function(sqlite, "vadov_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, legacyFold, nullptr, nullptr);
         // WAL lets a report read while a till writes.
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -380,12 +382,69 @@ void Database::lockExclusive(const TableDef &table)
 
 void Database::ensureSchema()
 {
+    if (m_engine == Engine::Postgres) {
+        Transaction transaction(*this);
+        for (const TableDef &table : AllTables()) {
+            for (const QString &statement : CreateStatements(table, m_engine))
+                exec(statement);
+        }
+        transaction.commit();
+        return;
+    }
+    // A file of this version is complete: opening it only reads, so a workstation opening
+    // while others write neither waits for their lock nor takes one.
+    if (sqliteSchemaVersion() == kSchemaVersion)
+        return;
     Transaction transaction(*this);
+    const int version = sqliteSchemaVersion(); // another workstation may have just done it
+    if (version == kSchemaVersion)
+        return;
+    if (version > kSchemaVersion)
+        throw DbError(QStringLiteral("The database was made by a newer version of the program (%1).").arg(version));
     for (const TableDef &table : AllTables()) {
+        if (version < kSchemaVersion && sqliteTableExists(table.name))
+            rebuildSqliteTable(table);
         for (const QString &statement : CreateStatements(table, m_engine))
             exec(statement);
     }
+    exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
     transaction.commit();
+}
+
+int Database::sqliteSchemaVersion()
+{
+    auto query = exec(QStringLiteral("PRAGMA user_version"));
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+bool Database::sqliteTableExists(const QString &name)
+{
+    auto query = exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {name.toLower()});
+    return query.next() && query.value(0).toInt() > 0;
+}
+
+// A table of an earlier version gets the key columns and indexes of this one: its rows are
+// copied, with their row ids, into the table made anew.
+void Database::rebuildSqliteTable(const TableDef &table)
+{
+    const QString old = QStringLiteral("\"%1_old\"").arg(table.name.toLower());
+    QStringList indexes;
+    {
+        auto query = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"),
+                          {table.name.toLower()});
+        while (query.next())
+            indexes.append(query.value(0).toString());
+    }
+    for (const QString &index : indexes)
+        exec(QStringLiteral("DROP INDEX \"%1\"").arg(QString(index).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+    exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(TableSql(table), old));
+    exec(CreateStatements(table, m_engine).first());
+    QStringList columns{RowIdSql()};
+    for (const FieldDef &field : table.fields)
+        columns.append(ColumnSql(field));
+    const QString list = columns.join(QStringLiteral(", "));
+    exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(TableSql(table), list, old));
+    exec(QStringLiteral("DROP TABLE %1").arg(old));
 }
 
 int Database::countExistingTables()

@@ -96,7 +96,8 @@ public:
     // Waits at most the lock time-out, then throws the database's error.
     void lockExclusive(const TableDef &table);
 
-    // Creates every missing table and index.
+    // Creates every missing table and index. An embedded file of an earlier version of the
+    // schema is brought to this one; a file of this version is left as it is.
     void ensureSchema();
     // How many of the system's tables exist.
     int countExistingTables();
@@ -111,6 +112,9 @@ private:
     SqlResult run(const QString &sql, const QVariantList &values, QSqlError &error);
     SqlResult runPrepared(const QString &sql, const QVariantList &values, QSqlError &error);
     void forgetStatements();
+    int sqliteSchemaVersion();
+    bool sqliteTableExists(const QString &name);
+    void rebuildSqliteTable(const TableDef &table);
 
     ConnectionSettings m_settings;
     Engine m_engine;

@@ -39,6 +39,11 @@ struct TableDef {
     QStringList keyFields() const;
 };
 
+// The version of the tables as this program makes them (kept in the embedded file). Any
+// change to a table, an index or a key column raises it, so that files made before are
+// brought up to date on opening.
+inline constexpr int kSchemaVersion = 2;
+
 // Every table of the system.
 const QList<TableDef> &AllTables();
 // Case-blind; nullptr for an unknown name.

@@ -101,14 +101,61 @@ QString nullKeySql(FieldType type, Engine engine)
     return QStringLiteral("NULL");
 }
 
-QString keyExpression(const FieldDef &f, Engine engine)
+// The Finnish fold in SQLite's own functions, so that the file stays usable with any SQLite
+// tool: one replace() per folded character (not upper(), which some builds extend beyond
+// ASCII and others do not). Nested replaces map one character after the other, so a
+// character that is both a key and folded itself (Å and Ä trade places) goes through a
+// placeholder first, which no text holds (a Unicode noncharacter).
+QList<QPair<QChar, QChar>> sqliteFoldSteps()
+{
+    const QString &from = FoldFrom();
+    const QString &to = FoldTo();
+    QString placeheld;
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        const qsizetype asSource = from.indexOf(to.at(i));
+        if (asSource >= 0 && to.at(asSource) != to.at(i) && !placeheld.contains(to.at(i)))
+            placeheld.append(to.at(i));
+    }
+    const auto placeholder = [&placeheld](QChar key) { return QChar(char16_t(0xFDD0 + placeheld.indexOf(key))); };
+    QList<QPair<QChar, QChar>> steps;
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        if (from.at(i) != to.at(i))
+            steps.append({from.at(i), placeheld.contains(to.at(i)) ? placeholder(to.at(i)) : to.at(i)});
+    }
+    for (const QChar key : placeheld)
+        steps.append({placeholder(key), key});
+    return steps;
+}
+
+// SQLite's parser takes about twenty nested calls, so the replaces are spread over a chain
+// of hidden generated columns "<field>_f1", "<field>_f2", ..., the last being the key column.
+constexpr int kReplacesPerColumn = 16;
+
+struct GeneratedColumn {
+    QString name; // quoted
+    QString expression;
+};
+
+QList<GeneratedColumn> keyColumns(const FieldDef &f, Engine engine)
 {
     const QString coalesced = QStringLiteral("COALESCE(%1, %2)").arg(ColumnSql(f), nullKeySql(f.type, engine));
     if (f.type != FieldType::Text)
-        return coalesced;
+        return {{KeyColumnSql(f), coalesced}};
     if (engine == Engine::Postgres)
-        return QStringLiteral("translate(%1, %2, %3)").arg(coalesced, sqlString(FoldFrom()), sqlString(FoldTo()));
-    return QStringLiteral("vadov_fold(%1)").arg(coalesced);
+        return {{KeyColumnSql(f), QStringLiteral("translate(%1, %2, %3)").arg(coalesced, sqlString(FoldFrom()), sqlString(FoldTo()))}};
+    static const QList<QPair<QChar, QChar>> steps = sqliteFoldSteps();
+    QList<GeneratedColumn> chain;
+    QString input = coalesced;
+    for (qsizetype first = 0; first < steps.size(); first += kReplacesPerColumn) {
+        QString expression = input;
+        for (qsizetype i = first; i < std::min(steps.size(), first + kReplacesPerColumn); ++i)
+            expression = QStringLiteral("replace(%1, %2, %3)").arg(expression, sqlString(steps[i].first), sqlString(steps[i].second));
+        const bool last = first + kReplacesPerColumn >= steps.size();
+        const QString name = last ? KeyColumnSql(f) : quoted(f.name + QStringLiteral("_f%1").arg(chain.size() + 1));
+        chain.append({name, expression});
+        input = name;
+    }
+    return chain;
 }
 
 QString keyColumnType(const FieldDef &f, Engine engine)
@@ -353,9 +400,9 @@ QStringList CreateStatements(const TableDef &table, Engine engine)
                                               : RowIdSql() + QStringLiteral(" INTEGER PRIMARY KEY"));
     for (const QString &name : table.keyFields()) {
         const FieldDef &f = table.fields[table.fieldIndex(name)];
-        columns.append(KeyColumnSql(f) + keyColumnType(f, engine) + QStringLiteral(" GENERATED ALWAYS AS (")
-                       + keyExpression(f, engine)
-                       + (engine == Engine::Postgres ? QStringLiteral(") STORED") : QStringLiteral(") VIRTUAL")));
+        for (const GeneratedColumn &column : keyColumns(f, engine))
+            columns.append(column.name + keyColumnType(f, engine) + QStringLiteral(" GENERATED ALWAYS AS (") + column.expression
+                           + (engine == Engine::Postgres ? QStringLiteral(") STORED") : QStringLiteral(") VIRTUAL")));
     }
     QStringList statements;
     statements.append(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n  %2\n)").arg(TableSql(table), columns.join(QStringLiteral(",\n  "))));

@@ -3,6 +3,9 @@
 #include "store/schema.h"
 #include "store/tablecursor.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace vadov;
@@ -20,7 +23,62 @@ private Q_SLOTS:
     void uniqueKeysRefuseDuplicates();
     void prefixSearchUsesIndex_data() { test::AddEngineRows(); }
     void prefixSearchUsesIndex();
+    void embeddedFileWorksWithOtherTools();
+    void olderEmbeddedFileIsBroughtUpToDate();
+    void openingCurrentFileTakesNoWriteLock();
 };
+
+namespace {
+
+// A connection to the embedded file as any SQLite tool has it: none of the program's own
+// functions registered.
+class PlainSqlite {
+public:
+    explicit PlainSqlite(const QString &file) : m_name(QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_name);
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+    }
+    ~PlainSqlite()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlQuery run(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        if (!q.exec(sql))
+            qWarning() << sql << q.lastError().text();
+        return q;
+    }
+    QString value(const QString &sql)
+    {
+        QSqlQuery q = run(sql);
+        return q.next() ? q.value(0).toString() : QString("<no row>");
+    }
+
+private:
+    QString m_name;
+};
+
+QString fileOf(const test::TestDatabase &t)
+{
+    return QDir(t.settings().serverName).filePath(t.settings().alias + ".db");
+}
+
+QStringList namesInOrder(Database &db)
+{
+    TableCursor c(db, "ASIAKAS");
+    c.setIndexFieldNames("AsNimi");
+    c.open();
+    QStringList names;
+    for (c.first(); !c.eof(); c.next())
+        names.append(c.text("AsNimi"));
+    return names;
+}
+
+} // namespace
 
 void TstSchema::everyOrderHasAnIndex()
 {
@@ -149,6 +207,77 @@ void TstSchema::prefixSearchUsesIndex()
     }
     QVERIFY2(plan.contains("asiakas_asnimi", Qt::CaseInsensitive), qPrintable(plan));
     QVERIFY2(!plan.contains("TEMP B-TREE", Qt::CaseInsensitive) && !plan.contains("Sort", Qt::CaseSensitive), qPrintable(plan));
+}
+
+void TstSchema::embeddedFileWorksWithOtherTools()
+{
+    test::TestDatabase t("sqlite");
+    test::AddRow(t.db(), "ASIAKAS", {{"AsNo", "              1"}, {"AsNimi", "Öhman"}});
+    test::AddRow(t.db(), "ASIAKAS", {{"AsNo", "              2"}, {"AsNimi", "Aalto"}});
+    {
+        // Reading, changing and checking the file without the program.
+        PlainSqlite tool(fileOf(t));
+        QCOMPARE(tool.value("SELECT count(*) FROM asiakas"), QStringLiteral("2"));
+        QCOMPARE(tool.run("UPDATE asiakas SET asnimi = 'ärrä' WHERE asno = '              2'").numRowsAffected(), 1);
+        tool.run("INSERT INTO asiakas (asno, asnimi) VALUES ('              3', 'Zetor')");
+        QCOMPARE(tool.value("PRAGMA integrity_check"), QStringLiteral("ok"));
+        // The keys a tool computes are the program's: Finnish order, case-blind.
+        QCOMPARE(tool.value("SELECT group_concat(asnimi, ',') FROM (SELECT asnimi FROM asiakas ORDER BY asnimi_k)"),
+                 QStringLiteral("Zetor,ärrä,Öhman"));
+    }
+    QCOMPARE(namesInOrder(t.db()), (QStringList{"Zetor", "ärrä", "Öhman"}));
+    TableCursor c(t.db(), "ASIAKAS");
+    c.setIndexFieldNames("AsNimi");
+    c.open();
+    QVERIFY(c.findKey({"ÄRRÄ"}));
+}
+
+void TstSchema::olderEmbeddedFileIsBroughtUpToDate()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("OLD.db");
+    {
+        // A customer table as an earlier version made it: another key expression, no version.
+        PlainSqlite tool(file);
+        QStringList columns;
+        for (const FieldDef &f : FindTable("ASIAKAS")->fields)
+            columns.append('"' + f.name.toLower() + '"');
+        tool.run("CREATE TABLE asiakas (" + columns.join(", ")
+                 + ", vrowid INTEGER PRIMARY KEY, asnimi_k GENERATED ALWAYS AS (upper(asnimi)) VIRTUAL)");
+        tool.run("CREATE INDEX asiakas_asnimi ON asiakas (asnimi_k, vrowid)");
+        tool.run("INSERT INTO asiakas (vrowid, asno, asnimi) VALUES (7, '              1', 'Öhman'), (9, '              2', 'aalto')");
+    }
+    ConnectionSettings settings;
+    settings.alias = "OLD";
+    settings.serverName = dir.path();
+    {
+        Database db(settings);
+        db.open();
+        QCOMPARE(db.countExistingTables(), static_cast<int>(AllTables().size()));
+        QCOMPARE(namesInOrder(db), (QStringList{"aalto", "Öhman"}));
+        test::AddRow(db, "ASIAKAS", {{"AsNo", "              3"}, {"AsNimi", "Mäki"}});
+        QCOMPARE(namesInOrder(db), (QStringList{"aalto", "Mäki", "Öhman"}));
+    }
+    PlainSqlite tool(file);
+    QCOMPARE(tool.value("PRAGMA user_version"), QString::number(kSchemaVersion));
+    QCOMPARE(tool.value("SELECT group_concat(vrowid, ',') FROM asiakas WHERE vrowid < 10"), QStringLiteral("7,9")); // row ids kept
+    QCOMPARE(tool.value("SELECT count(*) FROM sqlite_master WHERE name LIKE '%_old'"), QStringLiteral("0"));
+    QCOMPARE(tool.value("PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+void TstSchema::openingCurrentFileTakesNoWriteLock()
+{
+    test::TestDatabase t("sqlite");
+    // Another workstation is in the middle of a save.
+    auto writer = t.connectAgain();
+    writer->beginTransaction();
+    test::AddRow(*writer, "PARAM", {{"Avain", "X"}, {"ArvoInt32", 1}});
+    ConnectionSettings settings = t.settings();
+    settings.lockTimeoutSeconds = 1;
+    Database opening(settings);
+    opening.open(); // reads the version only: no wait, no "database is locked"
+    QCOMPARE(opening.countExistingTables(), static_cast<int>(AllTables().size()));
+    writer->rollback();
 }
 
 QTEST_GUILESS_MAIN(TstSchema)

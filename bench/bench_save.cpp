@@ -1,0 +1,404 @@
+// Receipt saves on the embedded engine and (through scripts/bench) on PostgreSQL:
+//
+// - BM_ReceiptSave: the till's save of a 20-row receipt with a customer and a seller, into a
+//   table that already holds 1,000 or 1,000,000 receipt rows of other tills.
+// - BM_ReceiptSaveFloor: the floor, measured in turns with it: one bare transaction of the
+//   same statements with the same values through the same Qt driver, each statement
+//   prepared once.
+// - BM_SixteenWorkstations: sixteen workstations (a connection and a thread each) saving
+//   receipts on one server for a few seconds, next to pgbench running the same statements
+//   per transaction with sixteen clients; every number is checked afterwards.
+#include "benchdb.h"
+
+#include "store/tablecursor.h"
+#include "support/testdatabase.h"
+#include "till/receiptsaver.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <QUuid>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <thread>
+
+using namespace vadov;
+using namespace vadov::store;
+using namespace vadov::bench;
+
+namespace {
+
+constexpr int kReceiptRows = 20;
+constexpr int kSmall = 1'000;
+constexpr int kLarge = 1'000'000;
+const QString kCustomer = QStringLiteral("1005");
+const QString kSeller = QStringLiteral("1");
+const char *kVatCodes[] = {"10", "14", "24"};
+const double kVatPercents[] = {10, 14, 24};
+
+till::Receipt exampleReceipt()
+{
+    till::Receipt receipt;
+    for (int i = 0; i < kReceiptRows; ++i)
+        receipt.addRow(till::MakeRow(QString::number(1001 + i), QStringLiteral("Tuote %1").arg(i + 1), 1 + i % 3,
+                                     2.5 + i, QString::fromLatin1(kVatCodes[i % 3]), kVatPercents[i % 3]));
+    return receipt;
+}
+
+till::ReceiptCustomer exampleCustomer()
+{
+    till::ReceiptCustomer customer;
+    customer.number = kCustomer;
+    customer.name = QStringLiteral("Korhonen Juha");
+    customer.address1 = QStringLiteral("Kotikatu 1");
+    customer.postCode = QStringLiteral("33100");
+    customer.postOffice = QStringLiteral("TAMPERE");
+    return customer;
+}
+
+void addVatCodes(Database &db)
+{
+    for (int i = 0; i < 3; ++i)
+        AppendRow(db, QStringLiteral("KASALV"),
+                  {{QStringLiteral("AlvKoodi"), QString::fromLatin1(kVatCodes[i])}, {QStringLiteral("AlvPros"), kVatPercents[i]}});
+}
+
+// Receipt rows of tills 1-9, 21 rows a receipt, as a till of a year's sales leaves them.
+void fillReceiptRows(Database &db, int count)
+{
+    const TableDef &t = *FindTable(QStringLiteral("KASKUITT"));
+    Transaction tx(db);
+    const int batch = 500;
+    for (int start = 0; start < count; start += batch) {
+        QStringList rows;
+        QVariantList values;
+        for (int i = start; i < std::min(count, start + batch); ++i) {
+            const int receipt = i / 21;
+            rows.append(QStringLiteral("(?, ?, ?, 0, ?, ?, ?, ?, ?, 2, 6.5, 13.0, 1.18, '10', 0, 0)"));
+            values << 1 + receipt % 9 << 1 + receipt / 9 << 1 + i % 21
+                   << QDate(2026, 1, 1).addDays(receipt / 300).toString(Qt::ISODate) << QStringLiteral("12:00:00.000")
+                   << QString::number(1001 + i % 20) << QStringLiteral("Tuote %1").arg(i % 20) << QStringLiteral(" 1");
+        }
+        db.exec(QStringLiteral("INSERT INTO %1 (\"kassano\", \"knro\", \"krivi\", \"ktyyppi\", \"kpvm\", \"kklo\", \"ktkoodi\", "
+                               "\"ktnimi\", \"kmy\", \"kmaara\", \"khinta\", \"ksumma\", \"klvv\", \"klvvkdi\", \"krec\", "
+                               "\"kmaksutapa\") VALUES %2")
+                    .arg(TableSql(t), rows.join(QLatin1Char(','))),
+                values);
+    }
+    tx.commit();
+    db.exec(QStringLiteral("ANALYZE"));
+}
+
+std::map<std::pair<std::string, int>, std::unique_ptr<BenchDatabase>> &fixtures()
+{
+    static std::map<std::pair<std::string, int>, std::unique_ptr<BenchDatabase>> all;
+    return all;
+}
+
+BenchDatabase *fixture(benchmark::State &state)
+{
+    if (!EngineAvailable(state))
+        return nullptr;
+    auto &f = fixtures()[{EngineOf(state), static_cast<int>(state.range(1))}];
+    if (!f) {
+        f = MakeBenchDatabase(EngineOf(state));
+        addVatCodes(*f->db);
+        fillReceiptRows(*f->db, static_cast<int>(state.range(1)));
+    }
+    state.SetLabel(EngineOf(state) + " " + std::to_string(state.range(1)) + " stored rows");
+    return f.get();
+}
+
+void BM_ReceiptSave(benchmark::State &state)
+{
+    BenchDatabase *f = fixture(state);
+    if (!f)
+        return;
+    till::ReceiptSaver saver(*f->db, 50);
+    const till::Receipt receipt = exampleReceipt();
+    const till::ReceiptCustomer customer = exampleCustomer();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(saver.LisaaKuitti(receipt, till::PaymentType::Cash, kSeller, QStringLiteral("Anna"), customer,
+                                                   QDateTime::currentDateTime()));
+}
+
+// The same writes as bare statements on a connection of their own.
+class FloorConnection {
+public:
+    explicit FloorConnection(const BenchDatabase &f)
+        : m_name(QStringLiteral("floor-") + QUuid::createUuid().toString(QUuid::Id128)), m_engine(f.db->engine())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(m_engine == Engine::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_name);
+        const ConnectionSettings &s = f.settings;
+        if (m_engine == Engine::Sqlite) {
+            db.setDatabaseName(QDir(s.serverName).filePath(s.alias + QStringLiteral(".db")));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        } else {
+            db.setDatabaseName(s.alias);
+            db.setHostName(s.serverAddress);
+            db.setPort(s.port);
+            db.setUserName(s.user);
+            db.setPassword(s.key);
+        }
+        if (!db.open())
+            throw DbError(db.lastError().text());
+        if (m_engine == Engine::Sqlite)
+            run(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    ~FloorConnection()
+    {
+        m_statements.clear();
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    QSqlQuery &statement(const QString &sql)
+    {
+        auto found = m_statements.find(sql);
+        if (found == m_statements.end()) {
+            QSqlQuery query(QSqlDatabase::database(m_name, false));
+            query.setForwardOnly(true);
+            if (!query.prepare(sql))
+                throw DbError(query.lastError().text());
+            found = m_statements.emplace(sql, std::move(query)).first;
+        }
+        return found->second;
+    }
+
+    void exec(QSqlQuery &query, const QVariantList &values)
+    {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query.bindValue(static_cast<int>(i), values[i]);
+        if (!query.exec())
+            throw DbError(query.lastError().text());
+    }
+
+    void run(const QString &sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        if (!query.exec(sql))
+            throw DbError(query.lastError().text());
+    }
+
+    Engine engine() const { return m_engine; }
+
+private:
+    QString m_name;
+    Engine m_engine;
+    std::map<QString, QSqlQuery> m_statements;
+};
+
+const QString kTrackingColumns = QStringLiteral(
+    "\"tyyppi1\", \"asno\", \"myyja\", \"laji\", \"no\", \"osano\", \"rivino\", \"rivino2\", \"selite\", \"huomio1\", "
+    "\"huomio2\", \"myyntipvm\", \"varastonumero\", \"myyntimaara\", \"myyntihinta\", \"myyntinettohinta\", "
+    "\"myyntihintayhteensa\", \"myyntinettohintayhteensa\", \"katemaarayhteensa\", \"kateprosentti\"");
+
+void saveFloorReceipt(FloorConnection &c, int till)
+{
+    const till::Receipt receipt = exampleReceipt();
+    const QString date = QDate::currentDate().toString(Qt::ISODate);
+    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    c.run(c.engine() == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    c.exec(c.statement(QStringLiteral("INSERT INTO \"kaskuino\" (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING")), {till});
+    QSqlQuery &counter = c.statement(QStringLiteral("UPDATE \"kaskuino\" SET \"knro\" = COALESCE(\"knro\", 0) + 1 WHERE \"kassano_k\" = ? RETURNING \"knro\""));
+    c.exec(counter, {till});
+    counter.next();
+    const int number = counter.value(0).toInt();
+    counter.finish();
+    QSqlQuery &rows = c.statement(QStringLiteral(
+        "INSERT INTO \"kaskuitt\" (\"kassano\", \"knro\", \"krivi\", \"ktyyppi\", \"kmaksutapa\", \"kpvm\", \"kklo\", \"ktkoodi\", "
+        "\"ktnimi\", \"kmy\", \"kmaara\", \"khinta\", \"ksumma\", \"klvv\", \"klvvkdi\", \"krec\") "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery &customers = c.statement(QStringLiteral("INSERT INTO \"asimys\" (") + kTrackingColumns
+                                       + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery &sellers = c.statement(QStringLiteral("INSERT INTO \"myyjamys\" (") + kTrackingColumns
+                                     + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const QString receiptKey = QString::number(number).rightJustified(11);
+    int rowNumber = 0;
+    double total = 0;
+    for (const till::ReceiptRow &row : receipt.rows()) {
+        ++rowNumber;
+        total += row.total;
+        c.exec(rows, {till, number, rowNumber, 0, 0, date, time, row.code, row.name, QStringLiteral(" 1"), row.quantity,
+                      row.unitPrice, row.total, row.vat, row.vatCode, 0});
+        const QVariantList tracked{row.code, kCustomer.rightJustified(15), QString(), QStringLiteral("KAS"), receiptKey,
+                                   QString::number(till), rowNumber, QVariant(QMetaType(QMetaType::Int)), row.name, QString(),
+                                   QString(), date, QString(), double(row.quantity), row.unitPrice, QVariant(QMetaType(QMetaType::Double)),
+                                   row.total, QVariant(QMetaType(QMetaType::Double)), row.total, 100.0};
+        c.exec(customers, tracked);
+        QVariantList bySeller = tracked;
+        bySeller[1] = QString();
+        bySeller[2] = QStringLiteral(" 1");
+        c.exec(sellers, bySeller);
+    }
+    c.exec(rows, {till, number, rowNumber + 1, 1, 0, date, time, QString(), QStringLiteral("Summa/Käteinen"), QStringLiteral(" 1"), 0,
+                  0.0, total, 0.0, QStringLiteral("88"), 0});
+    c.exec(c.statement(QStringLiteral("INSERT INTO \"kasasi\" (\"kassano\", \"knro\", \"asno\", \"asnimi\", \"postino\", "
+                                      "\"postitoimipaikka\", \"katuosoite1\", \"katuosoite2\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)")),
+           {till, number, kCustomer.rightJustified(15), QStringLiteral("Korhonen Juha"), QStringLiteral("33100"),
+            QStringLiteral("TAMPERE"), QStringLiteral("Kotikatu 1"), QString()});
+    c.run(QStringLiteral("COMMIT"));
+}
+
+void BM_ReceiptSaveFloor(benchmark::State &state)
+{
+    BenchDatabase *f = fixture(state);
+    if (!f)
+        return;
+    FloorConnection c(*f);
+    for (auto _ : state)
+        saveFloorReceipt(c, 51);
+}
+
+// pgbench's script: the statements of one save, with the till's client number as its till.
+QString pgbenchScript()
+{
+    const till::Receipt receipt = exampleReceipt();
+    QStringList lines{QStringLiteral("\\set till 200 + :client_id")};
+    for (const char *code : kVatCodes)
+        lines << QStringLiteral("SELECT \"vrowid\", \"alvkoodi\", \"alvselite\", \"alvpros\" FROM \"kasalv\" WHERE \"alvkoodi_k\" = '%1' ORDER BY \"alvkoodi_k\" LIMIT 1;").arg(QString::fromLatin1(code));
+    lines << QStringLiteral("BEGIN;")
+          << QStringLiteral("INSERT INTO \"kaskuino\" (\"kassano\", \"knro\") VALUES (:till, 0) ON CONFLICT DO NOTHING;")
+          << QStringLiteral("UPDATE \"kaskuino\" SET \"knro\" = COALESCE(\"knro\", 0) + 1 WHERE \"kassano_k\" = :till RETURNING \"knro\" \\gset");
+    int rowNumber = 0;
+    for (const till::ReceiptRow &row : receipt.rows()) {
+        ++rowNumber;
+        lines << QStringLiteral("INSERT INTO \"kaskuitt\" (\"kassano\", \"knro\", \"krivi\", \"ktyyppi\", \"kmaksutapa\", \"kpvm\", \"kklo\", "
+                                "\"ktkoodi\", \"ktnimi\", \"kmy\", \"kmaara\", \"khinta\", \"ksumma\", \"klvv\", \"klvvkdi\", \"krec\") "
+                                "VALUES (:till, :knro, %1, 0, 0, CURRENT_DATE, LOCALTIME, '%2', '%3', ' 1', %4, %5, %6, %7, '%8', 0);")
+                     .arg(rowNumber).arg(row.code, row.name).arg(row.quantity).arg(row.unitPrice).arg(row.total).arg(row.vat).arg(row.vatCode);
+        for (const char *table : {"asimys", "myyjamys"}) {
+            const bool customer = QByteArray(table) == "asimys";
+            lines << QStringLiteral("INSERT INTO \"%1\" (%2) VALUES ('%3', '%4', '%5', 'KAS', lpad(CAST(:knro AS text), 11), CAST(:till AS text), %6, NULL, "
+                                    "'%7', NULL, NULL, CURRENT_DATE, NULL, %8, %9, NULL, %10, NULL, %10, 100)")
+                         .arg(QString::fromLatin1(table), kTrackingColumns, row.code,
+                              customer ? kCustomer.rightJustified(15) : QString(), customer ? QString() : QStringLiteral(" 1"))
+                         .arg(rowNumber)
+                         .arg(row.name)
+                         .arg(double(row.quantity))
+                         .arg(row.unitPrice)
+                         .arg(row.total)
+                     + QLatin1Char(';');
+        }
+    }
+    lines << QStringLiteral("INSERT INTO \"kaskuitt\" (\"kassano\", \"knro\", \"krivi\", \"ktyyppi\", \"kmaksutapa\", \"kpvm\", \"kklo\", "
+                            "\"ktnimi\", \"kmy\", \"kmaara\", \"khinta\", \"ksumma\", \"klvv\", \"klvvkdi\", \"krec\") "
+                            "VALUES (:till, :knro, %1, 1, 0, CURRENT_DATE, LOCALTIME, 'Summa/Käteinen', ' 1', 0, 0, 0, 0, '88', 0);")
+                 .arg(rowNumber + 1)
+          << QStringLiteral("INSERT INTO \"kasasi\" (\"kassano\", \"knro\", \"asno\", \"asnimi\", \"postino\", \"postitoimipaikka\", "
+                            "\"katuosoite1\", \"katuosoite2\") VALUES (:till, :knro, '%1', 'Korhonen Juha', '33100', 'TAMPERE', "
+                            "'Kotikatu 1', NULL);")
+                 .arg(kCustomer.rightJustified(15))
+          << QStringLiteral("COMMIT;");
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// Transactions per second pgbench reaches with the script; 0 when it does not run.
+double pgbenchRate(const ConnectionSettings &s, int clients, int seconds)
+{
+    QTemporaryFile script;
+    if (!script.open())
+        return 0;
+    script.write(pgbenchScript().toUtf8());
+    script.flush();
+    QProcess pgbench;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), s.key);
+    pgbench.setProcessEnvironment(env);
+    pgbench.start(qEnvironmentVariable("VADOV_PG_BIN") + QStringLiteral("/pgbench"),
+                  {QStringLiteral("-n"), QStringLiteral("-M"), QStringLiteral("prepared"), QStringLiteral("-c"), QString::number(clients),
+                   QStringLiteral("-j"), QStringLiteral("2"), QStringLiteral("-T"), QString::number(seconds), QStringLiteral("-h"),
+                   s.serverAddress, QStringLiteral("-p"), QString::number(s.port), QStringLiteral("-U"), s.user, QStringLiteral("-f"),
+                   script.fileName(), s.alias});
+    if (!pgbench.waitForFinished((seconds + 60) * 1000) || pgbench.exitCode() != 0) {
+        fprintf(stderr, "pgbench failed: %s\n", pgbench.readAllStandardError().constData());
+        return 0;
+    }
+    const QRegularExpression tps(QStringLiteral("tps = ([0-9.]+)"));
+    const auto match = tps.match(QString::fromUtf8(pgbench.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toDouble() : 0;
+}
+
+void BM_SixteenWorkstations(benchmark::State &state)
+{
+    if (!test::PostgresAvailable()) {
+        state.SkipWithError("no PostgreSQL server (run scripts/bench)");
+        return;
+    }
+    constexpr int kWorkstations = 16;
+    const int seconds = static_cast<int>(state.range(0));
+    auto f = MakeBenchDatabase("postgres");
+    addVatCodes(*f->db);
+    for (auto _ : state) {
+        std::atomic<int> failures{0};
+        std::vector<std::vector<int>> numbers(kWorkstations);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<std::thread> workstations;
+        for (int w = 0; w < kWorkstations; ++w) {
+            workstations.emplace_back([&, w] {
+                try {
+                    Database db(f->settings);
+                    db.open();
+                    till::ReceiptSaver saver(db, 100 + w);
+                    const till::Receipt receipt = exampleReceipt();
+                    const till::ReceiptCustomer customer = exampleCustomer();
+                    while (std::chrono::steady_clock::now() < until)
+                        numbers[w].push_back(saver.LisaaKuitti(receipt, till::PaymentType::Cash, kSeller, QStringLiteral("Anna"),
+                                                               customer, QDateTime::currentDateTime())
+                                                 .number);
+                } catch (const std::exception &) {
+                    ++failures;
+                }
+            });
+        }
+        for (auto &t : workstations)
+            t.join();
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        state.SetIterationTime(elapsed);
+
+        // Nothing lost and nothing twice: each till numbered 1..n, and n receipts stored.
+        int saved = 0;
+        bool whole = failures == 0;
+        for (int w = 0; w < kWorkstations; ++w) {
+            for (int i = 0; i < static_cast<int>(numbers[w].size()); ++i)
+                whole = whole && numbers[w][i] == i + 1;
+            saved += static_cast<int>(numbers[w].size());
+        }
+        TableCursor rows(*f->db, QStringLiteral("KASKUITT"));
+        rows.open();
+        whole = whole && rows.recordCount() == qint64(saved) * (kReceiptRows + 1);
+        if (!whole)
+            state.SkipWithError("receipts were lost or numbered twice");
+
+        const double ours = saved / elapsed;
+        const double floor = pgbenchRate(f->settings, kWorkstations, seconds);
+        state.counters["receipts_per_s"] = ours;
+        state.counters["pgbench_tps"] = floor;
+        state.counters["ratio_to_pgbench"] = floor > 0 ? ours / floor : 0;
+    }
+}
+
+} // namespace
+
+// The save and its floor in turns, at each size.
+BENCHMARK(BM_ReceiptSaveFloor)->Args({0, kSmall})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceiptSave)->Args({0, kSmall})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceiptSaveFloor)->Args({0, kLarge})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceiptSave)->Args({0, kLarge})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceiptSaveFloor)->Args({1, kSmall})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceiptSave)->Args({1, kSmall})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceiptSaveFloor)->Args({1, kLarge})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceiptSave)->Args({1, kLarge})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SixteenWorkstations)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+int main(int argc, char **argv)
+{
+    return RunBenchmarks(argc, argv, [] { fixtures().clear(); });
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the benchmarks share: a fresh database of either engine, and the engine a
+// benchmark's first argument names.
+#include "store/database.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace vadov::bench {
+
+// A fresh database with every table: a file in a temporary folder for "sqlite", a database
+// of its own on the private server (scripts/bench) for "postgres".
+struct BenchDatabase {
+    QTemporaryDir dir;
+    store::ConnectionSettings settings;
+    std::unique_ptr<store::Database> db;
+};
+std::unique_ptr<BenchDatabase> MakeBenchDatabase(const std::string &engine);
+
+// Argument 0 of a benchmark: 0 = SQLite, 1 = PostgreSQL. False (and the benchmark skipped)
+// when the engine has no server here.
+std::string EngineOf(const benchmark::State &state);
+bool EngineAvailable(benchmark::State &state);
+
+// Gathers statistics and lets the database drivers go before the application object does.
+int RunBenchmarks(int argc, char **argv, const std::function<void()> &releaseFixtures);
+
+} // namespace vadov::bench
