@@ -129,6 +129,8 @@ QList<QPair<QChar, QChar>> sqliteFoldSteps()
 
 // SQLite's parser takes about twenty nested calls, so the replaces are spread over a chain
 // of hidden generated columns "<field>_f1", "<field>_f2", ..., the last being the key column.
+// Most key texts are plain printable ASCII (codes, numbers), whose fold is upper() in every
+// build: for them the first column folds at once and the others pass the text on.
 constexpr int kReplacesPerColumn = 16;
 
 struct GeneratedColumn {
@@ -144,15 +146,17 @@ QList<GeneratedColumn> keyColumns(const FieldDef &f, Engine engine)
     if (engine == Engine::Postgres)
         return {{KeyColumnSql(f), QStringLiteral("translate(%1, %2, %3)").arg(coalesced, sqlString(FoldFrom()), sqlString(FoldTo()))}};
     static const QList<QPair<QChar, QChar>> steps = sqliteFoldSteps();
+    const QString beyondAscii = coalesced + QStringLiteral(" GLOB '*[^ -~]*'");
     QList<GeneratedColumn> chain;
     QString input = coalesced;
     for (qsizetype first = 0; first < steps.size(); first += kReplacesPerColumn) {
-        QString expression = input;
+        QString replaced = input;
         for (qsizetype i = first; i < std::min(steps.size(), first + kReplacesPerColumn); ++i)
-            expression = QStringLiteral("replace(%1, %2, %3)").arg(expression, sqlString(steps[i].first), sqlString(steps[i].second));
+            replaced = QStringLiteral("replace(%1, %2, %3)").arg(replaced, sqlString(steps[i].first), sqlString(steps[i].second));
+        const QString ascii = chain.isEmpty() ? QStringLiteral("upper(%1)").arg(coalesced) : input;
         const bool last = first + kReplacesPerColumn >= steps.size();
         const QString name = last ? KeyColumnSql(f) : quoted(f.name + QStringLiteral("_f%1").arg(chain.size() + 1));
-        chain.append({name, expression});
+        chain.append({name, QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(beyondAscii, replaced, ascii)});
         input = name;
     }
     return chain;

@@ -46,7 +46,7 @@ store::RowInserter &SalesTracking::writerFor(TrackedParty party)
 {
     auto &writer = party == TrackedParty::Customer ? m_customers : m_sellers;
     if (!writer)
-        writer.emplace(m_db, tableOf(party), kRecordFields, store::OnConflict::Replace);
+        writer.emplace(m_db, tableOf(party), kRecordFields, store::OnConflict::Fail);
     return *writer;
 }
 

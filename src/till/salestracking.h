@@ -23,8 +23,9 @@ struct TrackedSale {
     QDate date;
 };
 
-// The tracking records of one receipt. A record is written whole (a stored record of the
-// same key takes the new values); quantity 0 removes the record of its key instead.
+// The tracking records of one receipt, written as new records: a receipt's number is new,
+// and a number used again fails on the receipt rows' own unique key before anything here.
+// Quantity 0 removes the record of its key instead.
 class SalesTracking {
 public:
     SalesTracking(store::Database &db, int till, int receiptNumber);
