@@ -100,7 +100,8 @@ void BM_ExactKeyLookup(benchmark::State &state)
 }
 
 // What one keystroke in the lookup dialog costs: the range of names that begin with the
-// typed text, and its first page read into the grid (every field of 50 rows as text).
+// typed text, and its first page read into the grid as the till's customer lookup reads it
+// (number, name and address of 50 rows, as text).
 void BM_KeystrokeFirstPage(benchmark::State &state)
 {
     const auto cursor = customers(state, "AsNimi");
@@ -108,13 +109,18 @@ void BM_KeystrokeFirstPage(benchmark::State &state)
         return;
     TableCursor &c = *cursor;
     c.setBatchSize(51); // the grid's chunk and one row more, which tells whether more follow
+    const QStringList shown{QStringLiteral("AsNo"), QStringLiteral("AsNimi"), QStringLiteral("KatuOsoite1")};
+    c.setReadFields(shown);
+    QList<int> columns;
+    for (const QString &field : shown)
+        columns.append(c.table().fieldIndex(field));
     static const QString highest = QString::fromUcs4(U"\U0010FFFF");
     for (auto _ : state) {
         c.setRange({QStringLiteral("MÄ")}, {QString(QStringLiteral("MÄ") + highest)});
         int shown = 0;
         QString last;
         for (; shown < 50 && !c.eof(); ++shown) {
-            for (int f = 0; f < c.fieldCount(); ++f)
+            for (const int f : columns)
                 benchmark::DoNotOptimize(c.text(f));
             last = c.text(QStringLiteral("AsNimi"));
             c.next();

@@ -191,11 +191,16 @@ int main(int argc, char *argv[])
         if (command == QLatin1String("add-user"))
             return addUser(c, args);
         if (command == QLatin1String("encipher")) {
-            out() << TextCipher(c.settings.Security.PassPhrase).EncryptPwd(readLine()) << Qt::endl;
+            // The form that goes into the settings file as it is ("Key=z#…").
+            out() << EncipherStored(c.settings.Security.PassPhrase, readLine()) << Qt::endl;
             return 0;
         }
         if (command == QLatin1String("decipher")) {
-            out() << TextCipher(c.settings.Security.PassPhrase).DecryptPwd(readLine().trimmed()) << Qt::endl;
+            // A stored form ("z#…") or a bare cipher text, such as a message-server line.
+            const QString line = readLine().trimmed();
+            out() << (line.startsWith(kEncipheredPrefix) ? DecipherStored(c.settings.Security.PassPhrase, line)
+                                                         : TextCipher(c.settings.Security.PassPhrase).DecryptPwd(line))
+                  << Qt::endl;
             return 0;
         }
         if (command == QLatin1String("check"))

@@ -21,16 +21,24 @@ namespace vadov::dialogs {
 
 CursorRowsModel::CursorRowsModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void CursorRowsModel::reset(store::TableCursor *cursor, const QStringList &fields, const QStringList &headers)
+void CursorRowsModel::reset(store::TableCursor *cursor, const QStringList &fields, const QStringList &headers,
+                            const QStringList &kept)
 {
     beginResetModel();
     m_cursor = cursor;
     m_columns.clear();
+    m_kept.clear();
     m_headers = headers;
     for (const QString &field : fields) {
         const int at = cursor->table().fieldIndex(field.trimmed());
         if (at >= 0)
             m_columns.append(at);
+    }
+    m_kept = m_columns;
+    for (const QString &field : kept) {
+        const int at = cursor->table().fieldIndex(field.trimmed());
+        if (at >= 0 && !m_kept.contains(at))
+            m_kept.append(at);
     }
     m_rows.clear();
     m_atEnd = !cursor->hasRow() || cursor->eof();
@@ -108,9 +116,9 @@ void CursorRowsModel::fetchMore(const QModelIndex &parent)
     QList<QStringList> chunk;
     try {
         for (int i = 0; i < kChunk && !m_cursor->eof(); ++i) {
-            QStringList texts;
-            for (int f = 0; f < m_cursor->fieldCount(); ++f)
-                texts.append(m_cursor->text(f));
+            QStringList texts(m_cursor->fieldCount());
+            for (const int f : std::as_const(m_kept))
+                texts[f] = m_cursor->text(f);
             chunk.append(texts);
             m_cursor->next();
         }
@@ -319,10 +327,18 @@ bool TLookUpDlg::Execute()
 
     if (choice < IndexList.size() && !IndexList[choice].isEmpty())
         cursor.setIndexFieldNames(IndexList[choice]);
-    cursor.open();
     const QStringList display = LookupDisplay.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList shown = display.size() == Headers.size() ? display : QStringList();
+    // The grid reads what it shows and what the dialog returns, nothing more.
+    const QStringList kept = QStringList{LookupField} + RetFldList;
+    QStringList read = shown + kept;
+    read.removeAll(QString());
+    read.erase(std::remove_if(read.begin(), read.end(), [&](const QString &f) { return cursor.table().fieldIndex(f.trimmed()) < 0; }),
+               read.end());
+    cursor.setReadFields(read);
+    cursor.open();
     CursorRowsModel model;
-    model.reset(&cursor, display.size() == Headers.size() ? display : QStringList(), Headers);
+    model.reset(&cursor, shown, Headers, kept);
     dialog.DBGrid1->setModel(&model);
     dialog.DBGrid1->resizeColumnsToContents();
     dialog.EdtHaku->setEnabled(searchable(cursor));

@@ -30,8 +30,10 @@ class CursorRowsModel : public QAbstractTableModel {
 public:
     explicit CursorRowsModel(QObject *parent = nullptr);
 
-    // The cursor must be open; the model reads it from its current row onwards.
-    void reset(store::TableCursor *cursor, const QStringList &fields, const QStringList &headers);
+    // The cursor must be open; the model reads it from its current row onwards. It shows
+    // the given fields and keeps the texts of those and of the kept ones (for fieldText).
+    void reset(store::TableCursor *cursor, const QStringList &fields, const QStringList &headers,
+               const QStringList &kept = {});
     void restart();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -50,6 +52,7 @@ public:
 private:
     store::TableCursor *m_cursor = nullptr;
     QList<int> m_columns; // field positions shown
+    QList<int> m_kept;    // field positions whose texts are kept: shown and asked for
     QStringList m_headers;
     QList<QStringList> m_rows; // every field of each loaded row, as text
     bool m_atEnd = true;

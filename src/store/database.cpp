@@ -66,6 +66,11 @@ bool isRowStatement(const QString &sql)
     return false;
 }
 
+bool isReadStatement(const QString &sql)
+{
+    return QStringView(sql).trimmed().left(7).compare(QLatin1String("SELECT "), Qt::CaseInsensitive) == 0;
+}
+
 bool portAnswers(const QString &host, int port)
 {
     QTcpSocket socket;
@@ -233,12 +238,13 @@ void Database::close()
 {
     m_everOpened = false;
     forgetStatements();
+    m_transactionDepth = 0;
+    m_aborted = false;
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (db.isOpen())
         db.close();
-    m_transactionDepth = 0;
 }
 
 bool Database::isOpen() const
@@ -307,6 +313,8 @@ bool Database::connectionAlive()
 
 SqlResult Database::exec(const QString &sql, const QVariantList &values)
 {
+    if (m_aborted)
+        throw DbError(QStringLiteral("The transaction was rolled back; nothing more is written until it ends."));
     if (!isOpen()) {
         // A server connection lost earlier, whose reconnection failed then: try again now.
         if (!m_everOpened || m_engine != Engine::Postgres)
@@ -319,8 +327,10 @@ SqlResult Database::exec(const QString &sql, const QVariantList &values)
         if (!error.isValid())
             return query;
     } // let go of the failed statement before the connection is dropped
-    // A server that went away and came back: reconnect once and run the statement again.
-    // Inside a transaction the work so far is lost with the connection, so the error stands.
+    // A server that went away and came back: reconnect once. Inside a transaction the work
+    // so far is lost with the connection, so the error stands. Outside one, only a read runs
+    // again: a write whose reply was lost may have been done, and doing it twice would
+    // advance a counter twice or store a row twice.
     if (m_engine == Engine::Postgres && !inTransaction() && !connectionAlive()) {
         forgetStatements();
         QSqlDatabase::database(m_connectionName, false).close();
@@ -329,6 +339,8 @@ SqlResult Database::exec(const QString &sql, const QVariantList &values)
         } catch (const DbError &) {
             throw DbError(errorText(error));
         }
+        if (!isReadStatement(sql))
+            throw DbError(errorText(error));
         QSqlError retryError;
         {
             SqlResult retried = run(sql, values, retryError);
@@ -342,6 +354,8 @@ SqlResult Database::exec(const QString &sql, const QVariantList &values)
 
 void Database::beginTransaction()
 {
+    if (m_aborted)
+        throw DbError(QStringLiteral("The transaction was rolled back; nothing more is written until it ends."));
     if (m_transactionDepth == 0) {
         // SQLite: take the write lock at once, so that two writers wait for each other
         // instead of failing when the second tries to upgrade its read lock.
@@ -354,9 +368,10 @@ void Database::commit()
 {
     if (m_transactionDepth == 0)
         throw DbError(QStringLiteral("No transaction is active."));
-    if (m_transactionDepth == 1) {
+    if (m_aborted)
+        throw DbError(QStringLiteral("The transaction was rolled back by an inner part of it and cannot be committed."));
+    if (m_transactionDepth == 1)
         exec(QStringLiteral("COMMIT"));
-    }
     --m_transactionDepth;
 }
 
@@ -364,11 +379,14 @@ void Database::rollback()
 {
     if (m_transactionDepth == 0)
         return;
-    m_transactionDepth = 0;
-    if (isOpen()) {
+    // The whole transaction is undone at the first rollback, also an inner one; the outer
+    // levels then refuse to go on until the outermost one ends.
+    if (!m_aborted && isOpen()) {
         QSqlError ignored;
         run(QStringLiteral("ROLLBACK"), {}, ignored);
     }
+    --m_transactionDepth;
+    m_aborted = m_transactionDepth > 0;
 }
 
 void Database::lockExclusive(const TableDef &table)

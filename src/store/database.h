@@ -123,13 +123,16 @@ private:
     int m_port = 0;
     ServerChooser m_chooser;
     int m_transactionDepth = 0;
+    bool m_aborted = false; // an inner level rolled back: the outer levels may only end
     bool m_everOpened = false; // opened by the program and not closed by it
     // Prepared on this connection; a node's address stays put while the map grows.
     std::unordered_map<QString, QSqlQuery> m_statements;
 };
 
 // Runs a block as one transaction: rolled back unless committed, also when an exception
-// leaves the block. Nested guards join the outer transaction.
+// leaves the block. Nested guards join the outer transaction; an inner one that rolls back
+// undoes the whole of it, and the outer levels refuse statements and commits until the
+// outermost guard ends.
 class Transaction {
 public:
     explicit Transaction(Database &db);

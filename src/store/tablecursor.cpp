@@ -34,6 +34,7 @@ void TableCursor::resolveOrder(const QString &nameOrFields)
 void TableCursor::setIndexFieldNames(const QString &fields)
 {
     resolveOrder(fields);
+    m_selectSql.clear(); // a projection reads the order's fields too
     m_ranged = false;
     if (isOpen())
         m_firstPending = true;
@@ -125,13 +126,32 @@ QString TableCursor::keyTuple(int count) const
     return columns.size() == 1 ? columns.first() : QLatin1Char('(') + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+void TableCursor::setReadFields(const QStringList &fields)
+{
+    m_readFields.clear();
+    for (const QString &field : fields)
+        m_readFields.append(requireField(field.trimmed()));
+    m_selectSql.clear();
+}
+
+void TableCursor::requireWritable() const
+{
+    if (!m_readFields.isEmpty())
+        throw DbError(QStringLiteral("Table %1 is open for reading only.").arg(m_table->name));
+}
+
 QString TableCursor::selectList() const
 {
     // The keys are not read: they follow from the values (see rowKeys), which spares the
     // server sending them and SQLite computing its folded texts for every row.
+    m_selected.clear();
+    for (int i = 0; i < m_table->fields.size(); ++i) {
+        if (m_readFields.isEmpty() || m_readFields.contains(i) || m_order.contains(i))
+            m_selected.append(i);
+    }
     QStringList columns{RowIdSql()};
-    for (const FieldDef &field : m_table->fields)
-        columns.append(SelectExpression(field, m_db.engine()));
+    for (const int at : m_selected)
+        columns.append(SelectExpression(m_table->fields[at], m_db.engine()));
     return columns.join(QStringLiteral(", "));
 }
 
@@ -196,10 +216,10 @@ TableCursor::Row TableCursor::readRow(const SqlResult &query) const
 {
     Row row;
     row.rowId = query.value(0).toLongLong();
-    const qsizetype count = m_table->fields.size();
-    row.values.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        row.values.append(FromStorage(m_table->fields[i], query.value(static_cast<int>(i) + 1)));
+    row.values.resize(m_table->fields.size());
+    int column = 1;
+    for (const int at : m_selected)
+        row.values[at] = FromStorage(m_table->fields[at], query.value(column++));
     row.keys = rowKeys(row.values);
     return row;
 }
@@ -434,6 +454,7 @@ QStringList TableCursor::rowTexts() const
 void TableCursor::append()
 {
     requireBrowse();
+    requireWritable();
     m_editValues = QList<QVariant>(m_table->fields.size());
     m_changed = QList<bool>(m_table->fields.size(), false);
     m_state = State::Insert;
@@ -442,6 +463,7 @@ void TableCursor::append()
 void TableCursor::edit()
 {
     requireBrowse();
+    requireWritable();
     requireRow();
     m_editValues = m_rows.at(m_position).values;
     m_changed = QList<bool>(m_table->fields.size(), false);

@@ -34,6 +34,11 @@ public:
     // grid's page). Walks read growing batches from there.
     void setBatchSize(int rows);
 
+    // Reads only these fields (and those of the lookup order); the others read as NULL. A
+    // cursor that shows rows in a list reads what it shows. It refuses to edit or append.
+    void setReadFields(const QStringList &fields);
+    bool readsAllFields() const { return m_readFields.isEmpty(); }
+
     void open();
     void close();
     bool isOpen() const { return m_state != State::Inactive; }
@@ -94,6 +99,7 @@ private:
     enum class Direction { Forward, Backward };
 
     int requireField(const QString &field) const;
+    void requireWritable() const;
     void requireRow() const;
     void requireBrowse() const;
     void resolveOrder(const QString &nameOrFields);
@@ -117,6 +123,8 @@ private:
     const TableDef *m_table;
     mutable QString m_selectSql;
     QList<int> m_order;    // field positions of the lookup order
+    QList<int> m_readFields; // empty: every field
+    mutable QList<int> m_selected; // field positions the select list reads, in its order
     bool m_orderUnique = true;
     QList<QVariant> m_rangeStart;
     QList<QVariant> m_rangeEnd;

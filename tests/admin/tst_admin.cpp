@@ -113,9 +113,12 @@ void TstAdmin::ciphersLines()
     file.write("[Security]\nPassPhrase=TestPassPhrase-0123456789.,;\n");
     file.close();
     Result r = runAdmin(ini, {"encipher"}, "Moi^-^Vadov1^-^0^ABCDE^\n");
-    QCOMPARE(r.out.trimmed(), QStringLiteral("Yma59RBEy+w9Fn3s+U/yw8vcAtklbDE="));
-    r = runAdmin(ini, {"decipher"}, "Yma59RBEy+w9Fn3s+U/yw8vcAtklbDE=\n");
-    QCOMPARE(r.out.trimmed(), QStringLiteral("Moi^-^Vadov1^-^0^ABCDE^"));
+    // What goes into the settings file as it is: "Key=z#…".
+    QCOMPARE(r.out.trimmed(), QStringLiteral("z#Yma59RBEy+w9Fn3s+U/yw8vcAtklbDE="));
+    for (const char *stored : {"z#Yma59RBEy+w9Fn3s+U/yw8vcAtklbDE=\n", "Yma59RBEy+w9Fn3s+U/yw8vcAtklbDE=\n"}) {
+        r = runAdmin(ini, {"decipher"}, stored);
+        QCOMPARE(r.out.trimmed(), QStringLiteral("Moi^-^Vadov1^-^0^ABCDE^"));
+    }
     r = runAdmin(ini, {"decipher"}, "not base64!\n");
     QVERIFY(r.code != 0);
     QVERIFY(!r.err.isEmpty());

@@ -43,6 +43,9 @@ private Q_SLOTS:
     void lockTimeoutReachesCaller_data() { test::AddEngineRows(); }
     void lockTimeoutReachesCaller();
     void reconnectsAfterServerRestart();
+    void lostConnectionRerunsOnlyReads();
+    void innerRollbackEndsTheWholeTransaction_data() { test::AddEngineRows(); }
+    void innerRollbackEndsTheWholeTransaction();
 };
 
 void TstConnection::embeddedFileBesideProgramOrInFolder()
@@ -224,6 +227,52 @@ void TstConnection::reconnectsAfterServerRestart()
     QVERIFY(runAsServerOwner({pgctl, "-D", qEnvironmentVariable("VADOV_PG_DATA"), "-l",
                               qEnvironmentVariable("VADOV_PG_DATA") + "/../server.log", "-w", "start"}));
     QCOMPARE(rowsOf(t.db(), "KASTUOTE"), 0); // the same connection object goes on
+}
+
+void TstConnection::lostConnectionRerunsOnlyReads()
+{
+    if (!test::PostgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    test::TestDatabase t("postgres");
+    test::AddRow(t.db(), "PARAM", {{"Avain", "LASKURI"}, {"ArvoInt32", 5}});
+    const auto dropConnection = [&] {
+        auto other = t.connectAgain();
+        other->exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                    "AND pid <> pg_backend_pid()");
+    };
+    // A write whose connection went away is reported, not run again: its reply may have been
+    // the only thing lost.
+    dropConnection();
+    QVERIFY_THROWS_EXCEPTION(DbError, ParamNext(t.db(), "LASKURI", true));
+    QCOMPARE(ParamNext(t.db(), "LASKURI", true), QStringLiteral("6")); // reconnected: the next one works
+    // A read is simply read again.
+    dropConnection();
+    QCOMPARE(ParamNext(t.db(), "LASKURI", false), QStringLiteral("6"));
+}
+
+void TstConnection::innerRollbackEndsTheWholeTransaction()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    {
+        Transaction outer(t.db());
+        test::AddRow(t.db(), "PARAM", {{"Avain", "ENNEN"}});
+        {
+            Transaction inner(t.db());
+            test::AddRow(t.db(), "PARAM", {{"Avain", "SISALLA"}});
+        } // rolled back
+        // The outer code must not go on writing outside any transaction.
+        QVERIFY_THROWS_EXCEPTION(DbError, test::AddRow(t.db(), "PARAM", {{"Avain", "JALKEEN"}}));
+        QVERIFY_THROWS_EXCEPTION(DbError, outer.commit());
+    }
+    QVERIFY(!t.db().inTransaction());
+    QCOMPARE(rowsOf(t.db(), "PARAM"), 0);
+    // The next transaction works as usual.
+    Transaction next(t.db());
+    test::AddRow(t.db(), "PARAM", {{"Avain", "UUSI"}});
+    next.commit();
+    QCOMPARE(rowsOf(t.db(), "PARAM"), 1);
 }
 
 QTEST_GUILESS_MAIN(TstConnection)
