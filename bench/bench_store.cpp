@@ -130,6 +130,54 @@ void BM_KeystrokeFirstPage(benchmark::State &state)
     }
 }
 
+// The floors of the two: the same statements with the same values through a bare prepared
+// query, reading the same fields.
+const QString kPageSql = QStringLiteral("SELECT \"vrowid\", \"asno\", \"asnimi\", \"katuosoite1\" FROM \"asiakas\" "
+                                        "WHERE \"asnimi_k\" >= ? AND \"asnimi_k\" <= ? ORDER BY \"asnimi_k\", \"vrowid\" LIMIT 51");
+
+void BM_ExactKeyFloor(benchmark::State &state)
+{
+    if (!customers(state, "AsNo"))
+        return;
+    FloorConnection c(*fixtures()[{EngineOf(state), sizeOf(state)}]);
+    // The whole row, as the cursor reads it.
+    const TableDef &table = *FindTable(QStringLiteral("ASIAKAS"));
+    QStringList columns{RowIdSql()};
+    for (const FieldDef &field : table.fields)
+        columns.append(SelectExpression(field, c.engine()));
+    QSqlQuery &query = c.statement(QStringLiteral("SELECT %1 FROM \"asiakas\" WHERE \"asno_k\" = ? ORDER BY \"asno_k\" LIMIT 1")
+                                       .arg(columns.join(QStringLiteral(", "))));
+    QRandomGenerator random(7);
+    for (auto _ : state) {
+        c.exec(query, {PadKey15(QString::number(random.bounded(sizeOf(state)) + 1))});
+        if (!query.next())
+            state.SkipWithError("key not found");
+        for (int f = 1; f < columns.size(); ++f)
+            benchmark::DoNotOptimize(query.value(f));
+        query.finish();
+    }
+}
+
+void BM_KeystrokeFloor(benchmark::State &state)
+{
+    if (!customers(state, "AsNimi"))
+        return;
+    FloorConnection c(*fixtures()[{EngineOf(state), sizeOf(state)}]);
+    QSqlQuery &query = c.statement(kPageSql);
+    static const QString highest = QString::fromUcs4(U"\U0010FFFF");
+    for (auto _ : state) {
+        c.exec(query, {QStringLiteral("MÅ"), QString(QStringLiteral("MÅ") + highest)});
+        int shown = 0;
+        while (query.next()) {
+            for (int f = 1; f <= 3; ++f)
+                benchmark::DoNotOptimize(query.value(f).toString());
+            ++shown;
+        }
+        if (shown != 51)
+            state.SkipWithError("prefix search went wrong");
+    }
+}
+
 void BM_FullOrderedWalk(benchmark::State &state)
 {
     const auto cursor = customers(state, "AsNimi");
@@ -149,7 +197,9 @@ void BM_FullOrderedWalk(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ExactKeyLookup)->ArgsProduct({{0, 1}, {kSmall, kLarge}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExactKeyFloor)->ArgsProduct({{0, 1}, {kSmall, kLarge}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeFirstPage)->ArgsProduct({{0, 1}, {kSmall, kLarge}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeFloor)->ArgsProduct({{0, 1}, {kSmall, kLarge}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullOrderedWalk)->ArgsProduct({{0, 1}, {kLarge}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)

@@ -3,6 +3,9 @@
 #include "support/testdatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QUuid>
 
 namespace vadov::bench {
@@ -38,6 +41,62 @@ bool EngineAvailable(benchmark::State &state)
         return false;
     }
     return true;
+}
+
+FloorConnection::FloorConnection(const BenchDatabase &f)
+    : m_name(QStringLiteral("floor-") + QUuid::createUuid().toString(QUuid::Id128)), m_engine(f.db->engine())
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(m_engine == store::Engine::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_name);
+    const store::ConnectionSettings &s = f.settings;
+    if (m_engine == store::Engine::Sqlite) {
+        db.setDatabaseName(QDir(s.serverName).filePath(s.alias + QStringLiteral(".db")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    } else {
+        db.setDatabaseName(s.alias);
+        db.setHostName(s.serverAddress);
+        db.setPort(s.port);
+        db.setUserName(s.user);
+        db.setPassword(s.key);
+    }
+    if (!db.open())
+        throw store::DbError(db.lastError().text());
+    if (m_engine == store::Engine::Sqlite)
+        run(QStringLiteral("PRAGMA synchronous=NORMAL"));
+}
+
+FloorConnection::~FloorConnection()
+{
+    m_statements.clear();
+    QSqlDatabase::database(m_name, false).close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlQuery &FloorConnection::statement(const QString &sql)
+{
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end()) {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw store::DbError(query.lastError().text());
+        found = m_statements.emplace(sql, std::move(query)).first;
+    }
+    return found->second;
+}
+
+void FloorConnection::exec(QSqlQuery &query, const QVariantList &values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(static_cast<int>(i), values[i]);
+    if (!query.exec())
+        throw store::DbError(query.lastError().text());
+}
+
+void FloorConnection::run(const QString &sql)
+{
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    if (!query.exec(sql))
+        throw store::DbError(query.lastError().text());
 }
 
 int RunBenchmarks(int argc, char **argv, const std::function<void()> &releaseFixtures)

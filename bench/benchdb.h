@@ -4,10 +4,13 @@
 // benchmark's first argument names.
 #include "store/database.h"
 
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -26,6 +29,26 @@ std::unique_ptr<BenchDatabase> MakeBenchDatabase(const std::string &engine);
 // when the engine has no server here.
 std::string EngineOf(const benchmark::State &state);
 bool EngineAvailable(benchmark::State &state);
+
+// The floor of a benchmark: bare statements, each prepared once, through the same Qt driver
+// on a connection of its own to the same database.
+class FloorConnection {
+public:
+    explicit FloorConnection(const BenchDatabase &f);
+    ~FloorConnection();
+    FloorConnection(const FloorConnection &) = delete;
+    FloorConnection &operator=(const FloorConnection &) = delete;
+
+    QSqlQuery &statement(const QString &sql);
+    void exec(QSqlQuery &query, const QVariantList &values);
+    void run(const QString &sql);
+    store::Engine engine() const { return m_engine; }
+
+private:
+    QString m_name;
+    store::Engine m_engine;
+    std::map<QString, QSqlQuery> m_statements;
+};
 
 // Gathers statistics and lets the database drivers go before the application object does.
 int RunBenchmarks(int argc, char **argv, const std::function<void()> &releaseFixtures);

@@ -1,6 +1,5 @@
 #include "finnishorder.h"
 
-#include <QHash>
 
 namespace vadov {
 
@@ -11,7 +10,10 @@ namespace {
 struct FoldTable {
     QString from;
     QString to;
-    QHash<char16_t, char16_t> map;
+    // Every folded character lies below U+0180: a direct table, as a key is folded for
+    // every row a cursor reads.
+    static constexpr char16_t kLimit = 0x180;
+    char16_t map[kLimit];
 
     FoldTable()
     {
@@ -36,8 +38,12 @@ struct FoldTable {
         add(QStringLiteral("ùúûÙÚÛ"), QLatin1Char('U'));
         add(QStringLiteral("šŠ"), QLatin1Char('S'));
         add(QStringLiteral("žŽ"), QLatin1Char('Z'));
-        for (qsizetype i = 0; i < from.size(); ++i)
-            map.insert(from.at(i).unicode(), to.at(i).unicode());
+        for (char16_t c = 0; c < kLimit; ++c)
+            map[c] = c;
+        for (qsizetype i = 0; i < from.size(); ++i) {
+            Q_ASSERT(from.at(i).unicode() < kLimit);
+            map[from.at(i).unicode()] = to.at(i).unicode();
+        }
     }
 };
 
@@ -51,12 +57,21 @@ const FoldTable &table()
 
 QString FinnishFold(const QString &text)
 {
-    const auto &map = table().map;
+    const FoldTable &t = table();
+    const qsizetype size = text.size();
+    const QChar *in = text.constData();
+    // Most keys are already folded (codes, numbers): those are shared, not copied.
+    qsizetype first = 0;
+    while (first < size && (in[first].unicode() >= FoldTable::kLimit || t.map[in[first].unicode()] == in[first].unicode()))
+        ++first;
+    if (first == size)
+        return text;
     QString result = text;
-    for (QChar &c : result) {
-        const auto it = map.constFind(c.unicode());
-        if (it != map.cend())
-            c = QChar(*it);
+    QChar *out = result.data();
+    for (qsizetype i = first; i < size; ++i) {
+        const char16_t c = out[i].unicode();
+        if (c < FoldTable::kLimit)
+            out[i] = QChar(t.map[c]);
     }
     return result;
 }

@@ -35,6 +35,7 @@ void TableCursor::setIndexFieldNames(const QString &fields)
 {
     resolveOrder(fields);
     m_selectSql.clear(); // a projection reads the order's fields too
+    m_fetchSql.clear();
     m_ranged = false;
     if (isOpen())
         m_firstPending = true;
@@ -132,6 +133,7 @@ void TableCursor::setReadFields(const QStringList &fields)
     for (const QString &field : fields)
         m_readFields.append(requireField(field.trimmed()));
     m_selectSql.clear();
+    m_fetchSql.clear();
 }
 
 void TableCursor::requireWritable() const
@@ -224,20 +226,47 @@ TableCursor::Row TableCursor::readRow(const SqlResult &query) const
     return row;
 }
 
-QList<TableCursor::Row> TableCursor::fetch(Direction direction, const QString &condition, const QVariantList &conditionBinds, int limit)
+// The statement of one kind of read, built once per order, range shape and field list: a
+// walk or a keystroke then costs only binding and reading.
+const QString &TableCursor::fetchSql(Direction direction, Condition condition, int count) const
 {
+    const int rangeShape = m_ranged ? 1 + static_cast<int>(m_rangeStart.size()) * 64 + static_cast<int>(m_rangeEnd.size()) : 0;
+    const quint32 key = (static_cast<quint32>(rangeShape) << 12) | (static_cast<quint32>(count) << 4)
+        | (static_cast<quint32>(condition) << 1) | (direction == Direction::Backward ? 1u : 0u);
+    auto found = m_fetchSql.constFind(key);
+    if (found != m_fetchSql.cend())
+        return *found;
     QStringList conditions;
-    QVariantList binds;
-    addRangeConditions(conditions, binds);
-    if (!condition.isEmpty()) {
-        conditions.append(condition);
-        binds.append(conditionBinds);
+    QVariantList unused;
+    addRangeConditions(conditions, unused);
+    switch (condition) {
+    case Condition::None:
+        break;
+    case Condition::Equal:
+        conditions.append(keyTuple(count) + QStringLiteral(" = ") + placeholders(count));
+        break;
+    case Condition::AtLeast:
+        conditions.append(keyTuple(count) + QStringLiteral(" >= ") + placeholders(count));
+        break;
+    case Condition::After:
+        conditions.append(keyTuple(count) + (direction == Direction::Forward ? QStringLiteral(" > ") : QStringLiteral(" < "))
+                          + placeholders(count));
+        break;
     }
     QString sql = selectSql();
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY ") + orderBy(direction) + QStringLiteral(" LIMIT ?");
-    binds.append(limit);
+    return *m_fetchSql.insert(key, sql);
+}
+
+QList<TableCursor::Row> TableCursor::fetch(Direction direction, Condition condition, const QVariantList &conditionBinds, int limit)
+{
+    const QString &sql = fetchSql(direction, condition, static_cast<int>(conditionBinds.size()));
+    QVariantList binds;
+    if (m_ranged)
+        binds << m_rangeStart << m_rangeEnd;
+    binds << conditionBinds << limit;
     auto query = m_db.exec(sql, binds);
     QList<Row> rows;
     rows.reserve(limit);
@@ -248,17 +277,12 @@ QList<TableCursor::Row> TableCursor::fetch(Direction direction, const QString &c
     return rows;
 }
 
-QString TableCursor::afterCondition(const Row &row, Direction direction, bool inclusive, QVariantList &binds) const
+QVariantList TableCursor::afterKey(const Row &row) const
 {
-    const bool withRowId = !m_orderUnique || m_order.isEmpty();
-    const int count = static_cast<int>(m_order.size()) + (withRowId ? 1 : 0);
-    binds.append(row.keys);
-    if (withRowId)
+    QVariantList binds = row.keys;
+    if (!m_orderUnique || m_order.isEmpty())
         binds.append(row.rowId);
-    QString op = direction == Direction::Forward ? QStringLiteral(" >") : QStringLiteral(" <");
-    if (inclusive)
-        op += QLatin1Char('=');
-    return keyTuple(withRowId ? count : static_cast<int>(m_order.size())) + op + QLatin1Char(' ') + placeholders(count);
+    return binds;
 }
 
 void TableCursor::setBatch(QList<Row> rows, int position)
@@ -272,7 +296,7 @@ void TableCursor::first()
     requireBrowse();
     m_walkBatch = m_batch; // a new position: the next walk starts small
     m_firstPending = false;
-    setBatch(fetch(Direction::Forward, QString(), {}, m_batch), 0);
+    setBatch(fetch(Direction::Forward, Condition::None, {}, m_batch), 0);
     m_bof = true;
     m_eof = m_rows.isEmpty();
 }
@@ -282,7 +306,7 @@ void TableCursor::last()
     requireBrowse();
     m_walkBatch = m_batch; // a new position: the next walk starts small
     m_firstPending = false;
-    QList<Row> rows = fetch(Direction::Backward, QString(), {}, m_batch);
+    QList<Row> rows = fetch(Direction::Backward, Condition::None, {}, m_batch);
     const int position = static_cast<int>(rows.size()) - 1;
     setBatch(std::move(rows), position);
     m_eof = true;
@@ -303,10 +327,8 @@ void TableCursor::next()
         m_eof = false;
         return;
     }
-    QVariantList binds;
-    const QString condition = afterCondition(m_rows[m_position], Direction::Forward, false, binds);
     m_walkBatch = std::min(m_walkBatch * 2, kMaxBatch);
-    QList<Row> rows = fetch(Direction::Forward, condition, binds, m_walkBatch);
+    QList<Row> rows = fetch(Direction::Forward, Condition::After, afterKey(m_rows[m_position]), m_walkBatch);
     if (rows.isEmpty()) {
         m_eof = true;
         return;
@@ -329,10 +351,8 @@ void TableCursor::prior()
         m_bof = false;
         return;
     }
-    QVariantList binds;
-    const QString condition = afterCondition(m_rows[m_position], Direction::Backward, false, binds);
     m_walkBatch = std::min(m_walkBatch * 2, kMaxBatch);
-    QList<Row> rows = fetch(Direction::Backward, condition, binds, m_walkBatch);
+    QList<Row> rows = fetch(Direction::Backward, Condition::After, afterKey(m_rows[m_position]), m_walkBatch);
     if (rows.isEmpty()) {
         m_bof = true;
         return;
@@ -349,8 +369,7 @@ bool TableCursor::findKey(const QVariantList &key)
     const QList<QVariant> values = keyValues(key);
     if (values.isEmpty())
         return false;
-    const QString condition = keyTuple(static_cast<int>(values.size())) + QStringLiteral(" = ") + placeholders(values.size());
-    QList<Row> rows = fetch(Direction::Forward, condition, values, 1);
+    QList<Row> rows = fetch(Direction::Forward, Condition::Equal, values, 1);
     if (rows.isEmpty())
         return false;
     m_firstPending = false;
@@ -368,8 +387,7 @@ void TableCursor::findNearest(const QVariantList &key)
         first();
         return;
     }
-    const QString condition = keyTuple(static_cast<int>(values.size())) + QStringLiteral(" >= ") + placeholders(values.size());
-    QList<Row> rows = fetch(Direction::Forward, condition, values, m_batch);
+    QList<Row> rows = fetch(Direction::Forward, Condition::AtLeast, values, m_batch);
     if (rows.isEmpty()) {
         last();
         return;
@@ -567,17 +585,13 @@ void TableCursor::remove()
     auto query = m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(TableSql(*m_table), RowIdSql()), {current.rowId});
     if (query.numRowsAffected() == 0)
         throw DbError(QStringLiteral("The row of %1 was deleted by another user.").arg(m_table->name));
-    QVariantList binds;
-    QString condition = afterCondition(current, Direction::Forward, false, binds);
-    QList<Row> rows = fetch(Direction::Forward, condition, binds, m_batch);
+    QList<Row> rows = fetch(Direction::Forward, Condition::After, afterKey(current), m_batch);
     if (!rows.isEmpty()) {
         setBatch(std::move(rows), 0);
         m_eof = false;
         return;
     }
-    binds.clear();
-    condition = afterCondition(current, Direction::Backward, false, binds);
-    rows = fetch(Direction::Backward, condition, binds, m_batch);
+    rows = fetch(Direction::Backward, Condition::After, afterKey(current), m_batch);
     const int position = static_cast<int>(rows.size()) - 1;
     setBatch(std::move(rows), position);
     m_eof = true;

@@ -2,6 +2,7 @@
 
 #include "database.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
@@ -97,6 +98,9 @@ private:
         QList<QVariant> keys;
     };
     enum class Direction { Forward, Backward };
+    // How a read limits the keys: to those equal to, at least, or after the given ones
+    // (after: beyond them in the direction of the read).
+    enum class Condition { None, Equal, AtLeast, After };
 
     int requireField(const QString &field) const;
     void requireWritable() const;
@@ -110,8 +114,11 @@ private:
     QString keyTuple(int count) const;
     QList<QVariant> keyValues(const QVariantList &key) const;
     void addRangeConditions(QStringList &conditions, QVariantList &binds) const;
-    QList<Row> fetch(Direction direction, const QString &condition, const QVariantList &conditionBinds, int limit);
-    QString afterCondition(const Row &row, Direction direction, bool inclusive, QVariantList &binds) const;
+    const QString &fetchSql(Direction direction, Condition condition, int count) const;
+    QList<Row> fetch(Direction direction, Condition condition, const QVariantList &conditionBinds, int limit);
+    // The keys that a read after the row compares with: the order's, and the row id where
+    // the order does not tell rows apart.
+    QVariantList afterKey(const Row &row) const;
     Row readRow(const SqlResult &query) const;
     QList<QVariant> rowKeys(const QList<QVariant> &values) const;
     void setBatch(QList<Row> rows, int position);
@@ -122,6 +129,7 @@ private:
     Database &m_db;
     const TableDef *m_table;
     mutable QString m_selectSql;
+    mutable QHash<quint32, QString> m_fetchSql;
     QList<int> m_order;    // field positions of the lookup order
     QList<int> m_readFields; // empty: every field
     mutable QList<int> m_selected; // field positions the select list reads, in its order
