@@ -10,7 +10,8 @@
 
 namespace vadov::app {
 
-TMdiCAbout::TMdiCAbout(shell::WorkstationContext &context, QWidget *parent) : QWidget(parent), m_context(context)
+TMdiCAbout::TMdiCAbout(shell::WorkstationContext &context, QWidget *parent)
+    : ChildWindow(context, QStringLiteral("TMdiCAbout"), parent)
 {
     setObjectName(QStringLiteral("MdiCAbout"));
     setWindowTitle(QStringLiteral("About"));
@@ -33,7 +34,7 @@ TMdiCAbout::TMdiCAbout(shell::WorkstationContext &context, QWidget *parent) : QW
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
     shell::SetDefaultButton(this, ok);
-    connect(ok, &QPushButton::clicked, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
+    connect(ok, &QPushButton::clicked, this, &ChildWindow::closeWindow);
 
     auto *details = new QFormLayout;
     auto *kanta = new QLabel(QStringLiteral("Kanta"), this);
@@ -49,7 +50,7 @@ TMdiCAbout::TMdiCAbout(shell::WorkstationContext &context, QWidget *parent) : QW
     layout->addWidget(Comments, 0, Qt::AlignCenter);
     layout->addLayout(details);
     layout->addWidget(ok, 0, Qt::AlignCenter);
-    m_context.TranslateWindow(this);
+    FormCreate();
     FormActivate();
 }
 
@@ -58,9 +59,9 @@ void TMdiCAbout::FormActivate()
     ProductName->setText(QStringLiteral("KASSA"));
     Version->setText(QStringLiteral("Versio %1").arg(QCoreApplication::applicationVersion()));
     Copyright->setText(QStringLiteral("© 2026 Vadov. Kaikki oikeudet pidätetään."));
-    Comments->setText(m_context.settings.Defaults.CompanyNameRow1);
-    LabKanta->setText(m_context.settings.DataBase.Alias);
-    LabKayttaja->setText(m_context.CurrentUserName);
+    Comments->setText(context().settings.Defaults.CompanyNameRow1);
+    LabKanta->setText(context().settings.DataBase.Alias);
+    LabKayttaja->setText(context().CurrentUserName);
 }
 
 } // namespace vadov::app

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "shell/context.h"
-
-#include <QWidget>
+#include "shell/childwindow.h"
 
 class QLabel;
 
 namespace vadov::app {
 
 // The about box: program, version, notice, company row, database and user.
-class TMdiCAbout : public QWidget {
+class TMdiCAbout : public shell::ChildWindow {
     Q_OBJECT
 
 public:
@@ -24,9 +22,6 @@ public:
 
     // Shows the current values; run each time the box becomes active.
     void FormActivate();
-
-private:
-    shell::WorkstationContext &m_context;
 };
 
 } // namespace vadov::app

@@ -3,8 +3,8 @@
 #include "about.h"
 
 #include "shell/hints.h"
-#include "shell/kieli.h"
 #include "shell/serverselection.h"
+#include "till/windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,8 +48,9 @@ TMdiMain::TMdiMain(std::unique_ptr<shell::WorkstationContext> context, QWidget *
         if (auto *about = child ? qobject_cast<TMdiCAbout *>(child->widget()) : nullptr)
             about->FormActivate();
     });
-    registerChild(ChildKind::About, [](shell::WorkstationContext &c) { return new TMdiCAbout(c); });
-    registerChild(ChildKind::Kieli, [](shell::WorkstationContext &c) { return new shell::TMdiCKieli(c); });
+    shell::RegisterWindows(m_windows);
+    till::RegisterWindows(m_windows);
+    m_windows.add(ChildKind::About, [](shell::WorkstationContext &c) { return new TMdiCAbout(c); }, true);
     UpdateMenuItems();
 }
 
@@ -77,10 +78,20 @@ QAction *TMdiMain::addItem(QMenu *m, const char *name, const QString &caption, c
     return a;
 }
 
+void TMdiMain::addWindowItems(QMenu *menu)
+{
+    for (const shell::WindowEntry &entry : shell::WindowEntries()) {
+        if (menu->menuAction()->objectName() != QLatin1String(entry.menu))
+            continue;
+        if (entry.separatorBefore)
+            menu->addSeparator();
+        const ChildKind kind = entry.kind;
+        connect(addItem(menu, entry.item, entry.caption, entry.hint), &QAction::triggered, this, [this, kind] { OpenChild(kind); });
+    }
+}
+
 void TMdiMain::buildMenus()
 {
-    const auto opens = [this](QAction *a, ChildKind kind) { connect(a, &QAction::triggered, this, [this, kind] { OpenChild(kind); }); };
-
     QMenu *tiedosto = addMenu("mnuTiedosto", QStringLiteral("&Tiedosto"), QStringLiteral("Lomakkeisiin liittyviä komentoja."));
     connect(addItem(tiedosto, "mnuClose", QStringLiteral("&Sulje"), QStringLiteral("|Sulje lomake.")), &QAction::triggered, this,
             [this] {
@@ -91,32 +102,15 @@ void TMdiMain::buildMenus()
     connect(addItem(tiedosto, "mnuExit", QStringLiteral("&Lopeta"), QStringLiteral("|Ohjelman päättäminen.")), &QAction::triggered,
             this, &QWidget::close);
 
-    QMenu *rek = addMenu("mnuRek", QStringLiteral("&Rekisterit"), QStringLiteral("|Rekisterien käsittely."));
-    opens(addItem(rek, "mnuKuitti", QStringLiteral("&Kuitti"), QStringLiteral("|Kuitin tallennus.")), ChildKind::Kuitti);
-    opens(addItem(rek, "mnuCrdDef", QStringLiteral("K&ortti"), QStringLiteral("|Kortin määrittely.")), ChildKind::Kortti);
-    rek->addSeparator();
-    opens(addItem(rek, "mnuAlv", QStringLiteral("&Alv-koodi"), QStringLiteral("|Alv-koodin päivitys.")), ChildKind::Alv);
-    opens(addItem(rek, "mnuTuote", QStringLiteral("&Tuote"), QStringLiteral("|Tuoterekisterin päivitys.")), ChildKind::Tuote);
-    opens(addItem(rek, "mnuRyhma", QStringLiteral("Tuote&ryhmä"), QStringLiteral("|Tuoteryhmärekisterin päivitys.")), ChildKind::Ryhma);
-    opens(addItem(rek, "mnuUpdUsr", QStringLiteral("Kä&yttäjät"), QStringLiteral("|Käyttäjien määrittely.")), ChildKind::UpdUsr);
+    addWindowItems(addMenu("mnuRek", QStringLiteral("&Rekisterit"), QStringLiteral("|Rekisterien käsittely.")));
 
     QMenu *rap = addMenu("mnuRap", QStringLiteral("R&aportit"), QString());
-    opens(addItem(rap, "mnuRapKassa", QStringLiteral("&Kassaraportti"), QStringLiteral("|Kassaraportin tulostus.")), ChildKind::RapKassa);
-    opens(addItem(rap, "mnuRapKasKuit", QStringLiteral("K&assakuitti"), QStringLiteral("|Yksittäisen kassakuitin tulostus.")),
-          ChildKind::RapKasKuit);
+    addWindowItems(rap);
     rap->addSeparator();
     addItem(rap, "mnuRapTuote", QStringLiteral("&Tuoterekisteri"), QStringLiteral("|Tuoterekisterin tulostus"));
     addItem(rap, "mnuRapAlv", QStringLiteral("&Alv-koodisto"), QStringLiteral("|Alv-koodiston tulostus."));
 
-    QMenu *ylla = addMenu("mnuYlla", QStringLiteral("&Yllapito"), QStringLiteral("|Parametrien käsittely."));
-    opens(addItem(ylla, "mnuPerustiedot", QStringLiteral("&Perustiedot"), QStringLiteral("|Perustiedot")), ChildKind::Perustiedot);
-    opens(addItem(ylla, "mnuMyyjat", QStringLiteral("&Myyjät"), QStringLiteral("Myyjien päivitys|Myyjien päivitys")), ChildKind::Myyjat);
-    opens(addItem(ylla, "mnuRyhmaPainikkeet", QStringLiteral("&Ryhmien pikapainikkeet"),
-                  QStringLiteral("Kassakuitin tuoteryhmien pikapainikkeiden määritys|Kassakuitin tuoteryhmien pikapainikkeiden määritys")),
-          ChildKind::RyhmaPainikkeet);
-    opens(addItem(ylla, "mnuValuutat", QStringLiteral("&Valuutat"), QStringLiteral("Valuuttojen päivitys|Valuuttojen päivitys")),
-          ChildKind::Valuutat);
-    opens(addItem(ylla, "MnuKielisyys", QStringLiteral("&Kielisyys"), QStringLiteral("Ohjelman kielisyys")), ChildKind::Kieli);
+    addWindowItems(addMenu("mnuYlla", QStringLiteral("&Yllapito"), QStringLiteral("|Parametrien käsittely.")));
 
     // The log-in item is an item of the menu bar itself.
     QAction *loginItem = addItem(nullptr, "mnuLogin", QStringLiteral("&Login"), QStringLiteral("|Järjestelmään käyttäjäksi kirjaantuminen."));
@@ -144,8 +138,7 @@ void TMdiMain::buildMenus()
     });
     connect(m_windowMenu, &QMenu::aboutToShow, this, &TMdiMain::fillWindowMenu);
 
-    QMenu *ohje = addMenu("mnuOhje", QStringLiteral("&Ohje"), QStringLiteral("Help topics"));
-    opens(addItem(ohje, "mnuAbout", QStringLiteral("&Tietoja ohjelmasta"), QString()), ChildKind::About);
+    addWindowItems(addMenu("mnuOhje", QStringLiteral("&Ohje"), QStringLiteral("Help topics")));
 }
 
 void TMdiMain::fillWindowMenu()
@@ -228,7 +221,9 @@ bool TMdiMain::FormCreate()
         return false;
     }
     c.setDatabase(std::move(db));
-    ValikkoOnOff(false);
+    c.TranslateWindow(this); // the translations live in the database
+    c.LoggedIn = false;
+    showLoginState();
     m_login = std::make_unique<shell::TDMCLogin>(c, shell::SharedLoginRecord(c.sharedLoginRecordPath));
     m_login->dialogParent = this;
     if (configureLogin)
@@ -244,8 +239,7 @@ bool TMdiMain::FormCreate()
             return false;
         }
         c.LoggedIn = true;
-        ValikkoOnOff(true);
-        action(QStringLiteral("mnuLogin"))->setText(QStringLiteral("&LogOff"));
+        showLoginState();
     }
 
     shell::MessageClient &client = c.messageClient();
@@ -262,21 +256,40 @@ bool TMdiMain::FormCreate()
     return true;
 }
 
+// The menus and buttons that need a logged-in user. Their items are disabled one by one: a
+// disabled menu alone still lets assistive technology and shortcuts reach its items.
+static const char *const kGatedMenus[] = {"mnuRek", "mnuRap", "mnuYlla"};
+static const char *const kGatedButtons[] = {"BtnKuitti", "BtnCrdDef"};
+
 void TMdiMain::ValikkoOnOff(bool on)
 {
-    for (const char *name : {"mnuRek", "mnuRap", "mnuYlla", "mnuCrdDef", "BtnKuitti", "BtnCrdDef"})
+    for (const char *name : kGatedMenus) {
+        QMenu *gated = menu(QString::fromLatin1(name));
+        gated->menuAction()->setEnabled(on);
+        for (QAction *item : gated->actions())
+            item->setEnabled(on);
+    }
+    for (const char *name : kGatedButtons)
         action(QString::fromLatin1(name))->setEnabled(on);
     if (m_context->settings.Defaults.CashRepAdmin)
         action(QStringLiteral("mnuRapKassa"))->setEnabled(on && m_context->AdminUser);
 }
 
+void TMdiMain::showLoginState()
+{
+    const bool in = m_context->LoggedIn;
+    // Both captions go through the translations: the item is the log-in state's face only.
+    action(QStringLiteral("mnuLogin"))
+        ->setText(in ? m_context->Translate(QStringLiteral("MdiMain.mnuLogOff.Caption"), QStringLiteral("&LogOff"))
+                     : m_context->Translate(QStringLiteral("MdiMain.mnuLogin.Caption"), QStringLiteral("&Login")));
+    ValikkoOnOff(in);
+}
+
 void TMdiMain::mnuLoginClick()
 {
-    QAction *item = action(QStringLiteral("mnuLogin"));
-    if (item->text() == QLatin1String("&LogOff")) {
-        ValikkoOnOff(false);
-        item->setText(QStringLiteral("&Login"));
+    if (m_context->LoggedIn) {
         m_context->LoggedIn = false;
+        showLoginState();
         if (m_login)
             m_login->LogOff();
         return;
@@ -290,16 +303,14 @@ void TMdiMain::LogIn()
     if (!m_login)
         return;
     bool ok = false;
-    c.guarded(this, [&] { ok = m_login->CheckLogin(); });
-    if (ok) {
-        c.LoggedIn = true;
-        ValikkoOnOff(true);
-        action(QStringLiteral("mnuLogin"))->setText(QStringLiteral("&LogOff"));
+    // A database error has been shown by then: one box is enough.
+    if (!c.guarded(this, [&] { ok = m_login->CheckLogin(); }))
         return;
-    }
-    c.messages().error(this, QStringLiteral("Kannan ") + c.settings.DataBase.Alias + QStringLiteral(" käyttö ei onnistu. ")
-                                 + QStringLiteral("Tarkista salasana!"));
-    ValikkoOnOff(false);
+    c.LoggedIn = ok;
+    showLoginState();
+    if (!ok)
+        c.messages().error(this, QStringLiteral("Kannan ") + c.settings.DataBase.Alias + QStringLiteral(" käyttö ei onnistu. ")
+                                     + QStringLiteral("Tarkista salasana!"));
 }
 
 void TMdiMain::UpdateMenuItems()
@@ -309,20 +320,30 @@ void TMdiMain::UpdateMenuItems()
     action(QStringLiteral("WindowMinimizeItem"))->setEnabled(any);
 }
 
-void TMdiMain::registerChild(ChildKind kind, ChildFactory factory)
-{
-    m_factories[kind] = std::move(factory);
-}
-
 QWidget *TMdiMain::OpenChild(ChildKind kind)
 {
-    const auto it = m_factories.find(kind);
-    if (it == m_factories.end())
+    const shell::ChildFactory *factory = m_windows.factory(kind);
+    if (!factory)
         return nullptr;
+    const shell::WindowEntry *entry = shell::FindWindowEntry(kind);
+    const bool gated = entry && std::any_of(std::begin(kGatedMenus), std::end(kGatedMenus),
+                                            [&](const char *menuName) { return qstrcmp(menuName, entry->menu) == 0; });
+    if (gated && !m_context->LoggedIn)
+        return nullptr;
+    const QVariant kindTag = QVariant::fromValue(static_cast<int>(kind));
+    if (m_windows.single(kind)) {
+        for (QMdiSubWindow *open : m_mdi->subWindowList()) {
+            if (open->property("childKind") == kindTag) {
+                m_mdi->setActiveSubWindow(open);
+                return open->widget();
+            }
+        }
+    }
     QWidget *widget = nullptr;
-    if (!m_context->guarded(this, [&] { widget = it->second(*m_context); }) || !widget)
+    if (!m_context->guarded(this, [&] { widget = (*factory)(*m_context); }) || !widget)
         return nullptr;
     QMdiSubWindow *child = m_mdi->addSubWindow(widget);
+    child->setProperty("childKind", kindTag);
     child->setAttribute(Qt::WA_DeleteOnClose);
     child->setWindowTitle(widget->windowTitle());
     connect(widget, &QWidget::windowTitleChanged, child, &QWidget::setWindowTitle);
@@ -370,6 +391,10 @@ void TMdiMain::shutDown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // The windows end first, while the context they write to lives: a shut-down order or a
+    // destroyed main window closes them as the user would, and then they are gone.
+    m_mdi->closeAllSubWindows();
+    qDeleteAll(m_mdi->subWindowList());
     m_login.reset();
     m_context->messageClient().close();
     if (m_context->hasDatabase())

@@ -4,6 +4,7 @@
 
 #include "shell/context.h"
 #include "shell/login.h"
+#include "shell/windowtable.h"
 
 #include <QMainWindow>
 
@@ -25,8 +26,6 @@ class TMdiMain : public QMainWindow, public shell::ChildHost {
     Q_OBJECT
 
 public:
-    using ChildFactory = std::function<QWidget *(shell::WorkstationContext &)>;
-
     explicit TMdiMain(std::unique_ptr<shell::WorkstationContext> context, QWidget *parent = nullptr);
 
     // Runs on the log-in module as soon as the start-up has made it (tests answer its dialogs).
@@ -41,12 +40,17 @@ public:
     shell::TDMCLogin *login() { return m_login.get(); }
     QMdiArea *mdiArea() const { return m_mdi; }
 
-    // Windows of later parts register here; a kind without a factory opens nothing.
-    void registerChild(shell::ChildKind kind, ChildFactory factory);
+    // How each kind of child window is made: every feature's windows are registered at
+    // construction; a kind without a factory opens nothing.
+    shell::WindowRegistry &windows() { return m_windows; }
+    // Opens a window of the kind, or brings the open one to the front for a single window.
+    // Windows behind the log-in open nothing before it.
     QWidget *OpenChild(shell::ChildKind kind) override;
     void PositionChild(QMdiSubWindow *child);
 
     void ValikkoOnOff(bool on);
+    // The log-in item and the menus as the context's log-in state says.
+    void showLoginState();
     void UpdateMenuItems();
     void mnuLoginClick();
     void LogIn();
@@ -65,13 +69,14 @@ private:
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QString &hint);
     QMenu *addMenu(const char *name, const QString &caption, const QString &hint);
     void buildMenus();
+    void addWindowItems(QMenu *menu);
     void buildToolBar();
     void fillWindowMenu();
     void shutDown();
 
     std::unique_ptr<shell::WorkstationContext> m_context;
     std::unique_ptr<shell::TDMCLogin> m_login;
-    std::map<shell::ChildKind, ChildFactory> m_factories;
+    shell::WindowRegistry m_windows;
     SiblingLink m_siblings;
     QMdiArea *m_mdi;
     QLabel *m_versionPanel;

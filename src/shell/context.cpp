@@ -1,5 +1,7 @@
 #include "context.h"
 
+#include "store/lookups.h"
+
 #include "localize.h"
 
 #include "core/keyforms.h"
@@ -10,25 +12,22 @@ namespace vadov::shell {
 CompanyHeader ReadCompanyHeader(store::Database &db)
 {
     CompanyHeader h;
-    store::TableCursor c(db, QStringLiteral("YRITYS"));
-    c.setIndexFieldNames(QStringLiteral("Vakio"));
-    c.open();
-    if (!c.findKey({QStringLiteral("1")}))
+    const std::optional<store::CompanyRow> row = store::ReadCompany(db);
+    if (!row)
         return h;
-    const auto text = [&](const char *field, int width) { return c.text(QString::fromLatin1(field)).left(width); };
-    h.YritysNimi = text("YritysNimi", 35);
-    h.YritysNimi2 = text("YritysNimi2", 35);
-    h.YhteysHenkilo = text("YhteysHenkilo", 35);
-    h.KatuOsoite1 = text("KatuOsoite1", 35);
-    h.KatuOsoite2 = text("KatuOsoite2", 35);
-    h.PostiNo = text("PostiNo", 5);
-    h.PostiToimiPaikka = text("PostiToimiPaikka", 25);
-    h.PuhNo = text("PuhNo", 25);
-    h.MatkaPuhNo = text("MatkaPuhNo", 25);
-    h.LaskutusYhteysHenkilo = text("LaskutusYhteysHenkilo", 35);
-    h.AlvEhto = text("AlvEhto", 20);
-    h.LyTunnus = text("LyTunnus", 10);
-    h.Kotipaikka = text("Kotipaikka", 25);
+    h.YritysNimi = row->name.left(35);
+    h.YritysNimi2 = row->name2.left(35);
+    h.YhteysHenkilo = row->contact.left(35);
+    h.KatuOsoite1 = row->address1.left(35);
+    h.KatuOsoite2 = row->address2.left(35);
+    h.PostiNo = row->postCode.left(5);
+    h.PostiToimiPaikka = row->postOffice.left(25);
+    h.PuhNo = row->phone.left(25);
+    h.MatkaPuhNo = row->mobile.left(25);
+    h.LaskutusYhteysHenkilo = row->billingContact.left(35);
+    h.AlvEhto = row->vatTerms.left(20);
+    h.LyTunnus = row->businessId.left(10);
+    h.Kotipaikka = row->domicile.left(25);
     return h;
 }
 

@@ -28,7 +28,7 @@ int TMdiCKieli::ItemOfCode(const QString &code)
     return 0;
 }
 
-TMdiCKieli::TMdiCKieli(WorkstationContext &context, QWidget *parent) : QWidget(parent), m_context(context)
+TMdiCKieli::TMdiCKieli(WorkstationContext &context, QWidget *parent) : ChildWindow(context, QStringLiteral("TMdiCKieli"), parent)
 {
     setObjectName(QStringLiteral("MdiCKieli"));
     setWindowTitle(QStringLiteral("Language"));
@@ -47,22 +47,19 @@ TMdiCKieli::TMdiCKieli(WorkstationContext &context, QWidget *parent) : QWidget(p
     layout->addWidget(BtnOK, 1, 1, Qt::AlignRight);
     connect(BtnOK, &QPushButton::clicked, this, &TMdiCKieli::BtnOKClick);
 
-    m_context.TranslateWindow(this);
+    FormCreate();
     CBoxKieli->addItems({QStringLiteral("Finnish"), QStringLiteral("Swedish"), QStringLiteral("English"), QStringLiteral("Spanish")});
-    CBoxKieli->setCurrentIndex(ItemOfCode(m_context.settings.Defaults.Language));
+    CBoxKieli->setCurrentIndex(ItemOfCode(context.settings.Defaults.Language));
 }
 
 void TMdiCKieli::BtnOKClick()
 {
     const QString code = CodeOfItem(CBoxKieli->currentIndex());
     if (!code.isEmpty()) {
-        m_context.settings.Defaults.Language = code;
-        m_context.WriteIni(QStringLiteral("Defaults"), QStringLiteral("Language"), code);
+        context().settings.Defaults.Language = code;
+        context().WriteIni(QStringLiteral("Defaults"), QStringLiteral("Language"), code);
     }
-    // The window lives in a frame of the main window when there is one.
-    if (parentWidget())
-        parentWidget()->close();
-    close();
+    closeWindow();
 }
 
 } // namespace vadov::shell

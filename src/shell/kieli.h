@@ -1,8 +1,6 @@
 #pragma once
 
-#include "context.h"
-
-#include <QWidget>
+#include "childwindow.h"
 
 class QComboBox;
 class QPushButton;
@@ -10,7 +8,7 @@ class QPushButton;
 namespace vadov::shell {
 
 // The language window: chooses the language of windows opened from now on.
-class TMdiCKieli : public QWidget {
+class TMdiCKieli : public ChildWindow {
     Q_OBJECT
 
 public:
@@ -23,9 +21,6 @@ public:
     static int ItemOfCode(const QString &code);
 
     void BtnOKClick();
-
-private:
-    WorkstationContext &m_context;
 };
 
 } // namespace vadov::shell

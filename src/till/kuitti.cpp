@@ -9,8 +9,7 @@
 
 #include "core/keyforms.h"
 #include "core/numbers.h"
-#include "core/windowplacement.h"
-#include "store/tablecursor.h"
+#include "store/lookups.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -80,7 +79,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &caption, QWidget
 } // namespace
 
 TMdiCUpdKuitti::TMdiCUpdKuitti(shell::WorkstationContext &context, QWidget *parent)
-    : QWidget(parent), m_context(context), m_clearTimer(new QTimer(this))
+    : ChildWindow(context, QStringLiteral("TMdiCUpdKuitti"), parent), m_context(context), m_clearTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("MdiCUpdKuitti"));
     setWindowTitle(QStringLiteral("Vadov"));
@@ -88,21 +87,15 @@ TMdiCUpdKuitti::TMdiCUpdKuitti(shell::WorkstationContext &context, QWidget *pare
     buildWindow();
     buildLookups();
     Aseta_Hakupainikkeet();
-    m_context.TranslateWindow(this);
+    FormCreate();
     readCompany();
     ClearScreen(true);
-    if (!m_context.settings.Defaults.Seller.trimmed().isEmpty())
-        MyyjaHaku(PadLeft(2, m_context.settings.Defaults.Seller.trimmed()), QStringLiteral("MyyjaNo"));
+    MyyjaHaku(m_context.settings.Defaults.Seller);
     LabKassaNo->setText(QString::number(m_kassaNo));
     m_clearTimer->setSingleShot(true);
     m_clearTimer->setInterval(50);
     connect(m_clearTimer, &QTimer::timeout, this, [this] { ClearScreen(false); });
     m_clearTimer->start();
-}
-
-TMdiCUpdKuitti::~TMdiCUpdKuitti()
-{
-    FormClose();
 }
 
 void TMdiCUpdKuitti::buildWindow()
@@ -308,7 +301,7 @@ void TMdiCUpdKuitti::buildWindow()
     connect(BBtnPoistaRivi, &QPushButton::clicked, this, &TMdiCUpdKuitti::BBtnPoistaRiviClick);
     connect(BBtnHylkaa, &QPushButton::clicked, this, &TMdiCUpdKuitti::BBtnHylkaaClick);
     connect(BBtnAuki, &QPushButton::clicked, this, &TMdiCUpdKuitti::BBtnAukiClick);
-    connect(BBtnSulje, &QPushButton::clicked, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
+    connect(BBtnSulje, &QPushButton::clicked, this, &ChildWindow::closeWindow);
     connect(BBtnKateinen, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::Cash); });
     connect(BBtnLuotto, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::Credit); });
     connect(BBtnPankki, &QPushButton::clicked, this, [this] { LisaaKuitti(PaymentType::BankCard); });
@@ -393,28 +386,19 @@ void TMdiCUpdKuitti::buildLookups()
 void TMdiCUpdKuitti::readCompany()
 {
     store::Database &db = m_context.database();
-    store::TableCursor company(db, QStringLiteral("YRITYS"));
-    company.setIndexFieldNames(QStringLiteral("Vakio"));
-    company.open();
-    QString number1, number2;
-    if (company.findKey({QStringLiteral("1")})) {
-        m_currency.factor = company.isNull(QStringLiteral("ValuuttaKerroin")) ? 1.0 : company.value(QStringLiteral("ValuuttaKerroin")).toDouble();
-        m_currency.multiply = company.isNull(QStringLiteral("Kerrotaan")) || company.value(QStringLiteral("Kerrotaan")).toBool();
-        m_showSecondCurrency = company.value(QStringLiteral("Valuutta2Tulostetaan")).toBool();
-        number1 = company.text(QStringLiteral("ValuuttaNo1")).trimmed();
-        number2 = company.text(QStringLiteral("ValuuttaNo2")).trimmed();
+    const std::optional<store::CompanyRow> company = store::ReadCompany(db);
+    if (company) {
+        m_currency.factor = company->currencyFactor;
+        m_currency.multiply = company->currencyMultiplied;
+        m_showSecondCurrency = company->secondCurrencyShown;
     }
-    store::TableCursor currencies(db, QStringLiteral("VALUUTTA"));
-    currencies.setIndexFieldNames(QStringLiteral("ValuuttaNo"));
-    currencies.open();
     const auto currencyLabel = [&](const QString &number) {
         if (number.isEmpty())
             return QString();
-        const QString key = PadLeft(3, number);
-        return currencies.findKey({key}) ? currencies.text(QStringLiteral("ValuuttaNimi")) : key;
+        return store::FindCurrencyName(db, number).value_or(PadLeft(3, number));
     };
-    LabValuutta1->setText(currencyLabel(number1));
-    LabValuutta2->setText(currencyLabel(number2));
+    LabValuutta1->setText(company ? currencyLabel(company->currency1) : QString());
+    LabValuutta2->setText(company ? currencyLabel(company->currency2) : QString());
     for (QWidget *w : std::initializer_list<QWidget *>{LabValuutta2, EdtSumma2, EdtAlv2})
         w->setVisible(m_showSecondCurrency);
 }
@@ -470,21 +454,18 @@ void TMdiCUpdKuitti::LaskeSumma()
     EdtAlv2->setText(money(m_currency.apply(vat)));
 }
 
-void TMdiCUpdKuitti::TuoteHaku(const QString &value, const QString &index)
+bool TMdiCUpdKuitti::TuoteHaku(const QString &codeOrBarcode)
 {
-    if (value.isEmpty())
-        return;
-    store::TableCursor products(m_context.database(), QStringLiteral("KASTUOTE"));
-    products.setIndexFieldNames(index);
-    products.open();
-    if (!products.findKey({value.left(index == QLatin1String("TKoodi") ? 15 : 25)}))
-        return;
-    EdtTuote->setText(products.text(QStringLiteral("TKoodi")));
-    EdtNimike->setText(products.text(QStringLiteral("TNimi")));
-    if (!products.isNull(QStringLiteral("THinta")))
-        EdtHinta->setText(money(products.value(QStringLiteral("THinta")).toDouble()));
+    const std::optional<store::ProductRow> product = store::FindProduct(m_context.database(), codeOrBarcode);
+    if (!product)
+        return false;
+    EdtTuote->setText(product->code);
+    EdtNimike->setText(product->name);
+    if (product->price)
+        EdtHinta->setText(money(*product->price));
     EdtMaara->setFocus();
     EdtMaara->selectAll();
+    return true;
 }
 
 void TMdiCUpdKuitti::EdtTuoteEnter()
@@ -494,12 +475,7 @@ void TMdiCUpdKuitti::EdtTuoteEnter()
 
 void TMdiCUpdKuitti::EdtTuoteExit()
 {
-    m_context.guarded(this, [&] {
-        const QString text = EdtTuote->text();
-        TuoteHaku(text, QStringLiteral("TKoodi"));
-        if (EdtNimike->text().isEmpty())
-            TuoteHaku(text, QStringLiteral("TViivakoodi"));
-    });
+    m_context.guarded(this, [&] { TuoteHaku(EdtTuote->text()); });
     setDefaultButton(BBtnRValmis);
 }
 
@@ -530,21 +506,34 @@ void TMdiCUpdKuitti::BBtnRValmisClick()
         return;
     }
     m_context.guarded(this, [&] {
-        double quantity = 0;
-        double price = 0;
-        try {
-            quantity = ReadAmount(EdtMaara->text());
-            price = ReadAmount(EdtHinta->text());
-        } catch (const ConversionError &e) {
-            throw Error(e.message());
+        // The button may be pressed with a code still in the field, not yet looked up.
+        std::optional<store::ProductRow> product = store::FindProduct(m_context.database(), EdtTuote->text());
+        if (product && EdtNimike->text().isEmpty())
+            TuoteHaku(EdtTuote->text());
+        const EnteredAmounts entered = ReadEnteredAmounts(EdtMaara->text(), EdtHinta->text());
+        if (entered.refusal != EnteredAmounts::Refusal::None) {
+            m_context.messages().information(this, translate(EnteredAmounts::RefusalKey(entered.refusal),
+                                                             EnteredAmounts::RefusalText(entered.refusal)));
+            QLineEdit *field = entered.refusal == EnteredAmounts::Refusal::QuantityNotNumber
+                    || entered.refusal == EnteredAmounts::Refusal::QuantityTooLarge
+                ? EdtMaara
+                : EdtHinta;
+            field->setFocus();
+            field->selectAll();
+            return;
         }
-        QString vatCode;
-        store::TableCursor products(m_context.database(), QStringLiteral("KASTUOTE"));
-        products.setIndexFieldNames(QStringLiteral("TKoodi"));
-        products.open();
-        if (!EdtTuote->text().isEmpty() && products.findKey({EdtTuote->text().left(15)}))
-            vatCode = products.text(QStringLiteral("TAlvKo"));
-        const ReceiptRow row = MakeRow(EdtTuote->text(), EdtNimike->text(), quantity, price, vatCode, VatPercent(m_context.database(), vatCode));
+        // A row is a product of the register, or a free row with a name and a price.
+        if (!product && (EdtNimike->text().trimmed().isEmpty() || entered.unitPrice == 0.0)) {
+            m_context.messages().information(
+                this, translate(QStringLiteral("MdiCUpdKuitti.C03"),
+                                QStringLiteral("Rivillä ei ole tuotetta: anna tuotekoodi tai nimike ja hinta.")));
+            EdtTuote->setFocus();
+            return;
+        }
+        const QString vatCode = product ? product->vatCode : QString();
+        const ReceiptRow row = MakeRow(product ? product->code : EdtTuote->text(), EdtNimike->text(), entered.quantity,
+                                       entered.unitPrice, vatCode,
+                                       store::FindVatPercent(m_context.database(), vatCode, kDefaultVatPercent));
         m_receipt.addRow(row);
         appendGridRow(row);
         LaskeSumma();
@@ -606,36 +595,27 @@ bool TMdiCUpdKuitti::LisaaKuitti(PaymentType payment)
     return true;
 }
 
-void TMdiCUpdKuitti::AsiHaku(const QString &value, const QString &index)
+void TMdiCUpdKuitti::AsiHaku(const QString &number)
 {
-    if (value.isEmpty())
-        return;
-    store::TableCursor customers(m_context.database(), QStringLiteral("ASIAKAS"));
-    customers.setIndexFieldNames(index);
-    customers.open();
-    if (!customers.findKey({value}))
+    const std::optional<store::CustomerRow> customer = store::FindCustomer(m_context.database(), number);
+    if (!customer)
         return;
     MemoKortit->clear();
-    EdtAsNo->setText(StripBlanks(customers.text(QStringLiteral("AsNo"))));
-    EdtAsNimi->setText(customers.text(QStringLiteral("AsNimi")));
-    EdtPostiNo->setText(customers.text(QStringLiteral("PostiNo")));
+    EdtAsNo->setText(StripBlanks(customer->number));
+    EdtAsNimi->setText(customer->name);
+    EdtPostiNo->setText(customer->postCode);
     m_lastPostCode = EdtPostiNo->text();
-    EdtPostiToimiPaikka->setText(customers.text(QStringLiteral("PostiToimiPaikka")));
-    EdtKatuOsoite1->setText(customers.text(QStringLiteral("KatuOsoite1")));
-    EdtKatuOsoite2->setText(customers.text(QStringLiteral("KatuOsoite2")));
-    FindKortti(customers.text(QStringLiteral("AsNo")));
+    EdtPostiToimiPaikka->setText(customer->postOffice);
+    EdtKatuOsoite1->setText(customer->address1);
+    EdtKatuOsoite2->setText(customer->address2);
+    FindKortti(customer->number);
     EdtAsNimi->setFocus();
 }
 
 void TMdiCUpdKuitti::FindKortti(const QString &customerNumber)
 {
     MemoKortit->clear();
-    store::TableCursor cards(m_context.database(), QStringLiteral("KORTTI"));
-    cards.setIndexFieldNames(QStringLiteral("AsNo"));
-    cards.open();
-    cards.setRange({customerNumber}, {customerNumber});
-    for (cards.first(); !cards.eof(); cards.next()) {
-        const QString number = cards.text(QStringLiteral("KorttiNro"));
+    for (const QString &number : store::CardNumbersOf(m_context.database(), customerNumber)) {
         MemoKortit->appendPlainText(number);
         SyncKortti(number);
     }
@@ -649,16 +629,13 @@ void TMdiCUpdKuitti::SyncKortti(const QString &cardNumber)
     }
 }
 
-void TMdiCUpdKuitti::MyyjaHaku(const QString &value, const QString &index)
+void TMdiCUpdKuitti::MyyjaHaku(const QString &number)
 {
-    if (value.isEmpty())
+    if (number.trimmed().isEmpty())
         return;
-    store::TableCursor sellers(m_context.database(), QStringLiteral("MYYJA"));
-    sellers.setIndexFieldNames(index);
-    sellers.open();
-    if (sellers.findKey({value})) {
-        EdtMyyja->setText(StripBlanks(sellers.text(QStringLiteral("MyyjaNo"))));
-        EdtMyyjaNimi->setText(sellers.text(QStringLiteral("MyyjaNimi")));
+    if (const std::optional<store::SellerRow> seller = store::FindSeller(m_context.database(), number)) {
+        EdtMyyja->setText(StripBlanks(seller->number));
+        EdtMyyjaNimi->setText(seller->name);
     } else {
         EdtMyyja->clear();
         EdtMyyjaNimi->clear();
@@ -669,21 +646,17 @@ void TMdiCUpdKuitti::EdtAsNoExit()
 {
     if (EdtAsNo->text().trimmed().isEmpty())
         return;
-    m_context.guarded(this, [&] { AsiHaku(PadKey15(EdtAsNo->text().trimmed()), QStringLiteral("AsNo")); });
+    m_context.guarded(this, [&] { AsiHaku(EdtAsNo->text()); });
 }
 
 void TMdiCUpdKuitti::EdtPostiNoExit()
 {
     const QString code = EdtPostiNo->text();
-    if (code == m_lastPostCode)
+    // An unchanged code is looked up again when its town was cleared by hand.
+    if (code == m_lastPostCode && !EdtPostiToimiPaikka->text().isEmpty())
         return;
     m_lastPostCode = code;
-    m_context.guarded(this, [&] {
-        store::TableCursor codes(m_context.database(), QStringLiteral("POSTINRO"));
-        codes.setIndexFieldNames(QStringLiteral("PostiNo"));
-        codes.open();
-        EdtPostiToimiPaikka->setText(!code.isEmpty() && codes.findKey({code}) ? codes.text(QStringLiteral("PostiToimiPaikka")) : QString());
-    });
+    m_context.guarded(this, [&] { EdtPostiToimiPaikka->setText(store::FindPostOffice(m_context.database(), code).value_or(QString())); });
 }
 
 void TMdiCUpdKuitti::EdtMyyjaExit()
@@ -692,7 +665,7 @@ void TMdiCUpdKuitti::EdtMyyjaExit()
         EdtMyyjaNimi->clear();
         return;
     }
-    m_context.guarded(this, [&] { MyyjaHaku(PadLeft(2, EdtMyyja->text().trimmed()), QStringLiteral("MyyjaNo")); });
+    m_context.guarded(this, [&] { MyyjaHaku(EdtMyyja->text()); });
 }
 
 void TMdiCUpdKuitti::BBtnTuoteHakuClick()
@@ -702,7 +675,7 @@ void TMdiCUpdKuitti::BBtnTuoteHakuClick()
     LookUpTuote->ValueDef.clear();
     m_context.guarded(this, [&] {
         if (LookUpTuote->Execute())
-            TuoteHaku(LookUpTuote->Value, QStringLiteral("TKoodi"));
+            TuoteHaku(LookUpTuote->Value);
     });
 }
 
@@ -710,7 +683,7 @@ void TMdiCUpdKuitti::BBtnAsiHakuClick()
 {
     m_context.guarded(this, [&] {
         if (LookUpAsiakas->Execute())
-            AsiHaku(LookUpAsiakas->Value, QStringLiteral("AsNo"));
+            AsiHaku(LookUpAsiakas->Value);
     });
 }
 
@@ -735,7 +708,7 @@ void TMdiCUpdKuitti::BBtnMyyjaHakuClick()
         struct Restore {
             ~Restore() { QApplication::restoreOverrideCursor(); }
         } restore;
-        MyyjaHaku(LookUpMyyja->Value, QStringLiteral("MyyjaNo"));
+        MyyjaHaku(LookUpMyyja->Value);
     });
 }
 
@@ -743,12 +716,16 @@ void TMdiCUpdKuitti::BBtnHakuClick(int slot)
 {
     if (slot < 1 || slot > 10)
         return;
-    LookUpRyhma->ValueDef = m_context.settings.Defaults.CashGroups[slot - 1].Group;
+    // The button's own group and no other (a group KUNTO does not list KUNTOSALI); Escape
+    // returns nothing.
+    LookUpRyhma->KeyRangeFldList = {QStringLiteral("TRyhma")};
+    LookUpRyhma->KeyRangeValList = {m_context.settings.Defaults.CashGroups[slot - 1].Group};
+    LookUpRyhma->ValueDef.clear();
     LookUpRyhma->FormHeight = m_context.settings.Defaults.CashProductWinHight;
     LookUpRyhma->KeyIndex = 0;
     m_context.guarded(this, [&] {
         if (LookUpRyhma->Execute())
-            TuoteHaku(LookUpRyhma->Value, QStringLiteral("TKoodi"));
+            TuoteHaku(LookUpRyhma->Value);
     });
 }
 
@@ -811,27 +788,8 @@ void TMdiCUpdKuitti::keyPressEvent(QKeyEvent *event)
     lookup->click();
 }
 
-void TMdiCUpdKuitti::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_placementRestored)
-        return;
-    m_placementRestored = true;
-    auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
-    const auto placement = WindowPlacementFile(QDir(m_context.programDir).filePath(QStringLiteral("PoWin.ini")))
-                               .load(QStringLiteral("TMdiCUpdKuitti"));
-    if (!frame || !placement)
-        return;
-    frame->setGeometry(placement->Geometry);
-    if (placement->Maximized)
-        frame->showMaximized();
-}
-
 void TMdiCUpdKuitti::FormClose()
 {
-    if (m_closed)
-        return;
-    m_closed = true;
     auto &defaults = m_context.settings.Defaults;
     const QString seller = EdtMyyja->text().trimmed();
     if (PadLeft(2, seller) != defaults.Seller) {
@@ -839,18 +797,6 @@ void TMdiCUpdKuitti::FormClose()
         m_context.WriteIni(QStringLiteral("Defaults"), QStringLiteral("Seller"), seller);
     }
     m_context.WriteIni(QStringLiteral("Defaults"), QStringLiteral("Cash Register"), QString::number(m_kassaNo));
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        WindowPlacement placement;
-        placement.Geometry = frame->isMaximized() || frame->isMinimized() ? frame->normalGeometry() : frame->geometry();
-        placement.Maximized = frame->isMaximized();
-        WindowPlacementFile(QDir(m_context.programDir).filePath(QStringLiteral("PoWin.ini"))).save(QStringLiteral("TMdiCUpdKuitti"), placement);
-    }
-}
-
-void TMdiCUpdKuitti::closeEvent(QCloseEvent *event)
-{
-    FormClose();
-    QWidget::closeEvent(event);
 }
 
 } // namespace vadov::till

@@ -3,9 +3,7 @@
 #include "receipt.h"
 #include "receiptsaver.h"
 
-#include "shell/context.h"
-
-#include <QWidget>
+#include "shell/childwindow.h"
 
 #include <array>
 #include <functional>
@@ -26,12 +24,11 @@ class TLookUpDlg;
 namespace vadov::till {
 
 // The till: a cashier builds one receipt at a time and closes it with a payment button.
-class TMdiCUpdKuitti : public QWidget {
+class TMdiCUpdKuitti : public shell::ChildWindow {
     Q_OBJECT
 
 public:
     explicit TMdiCUpdKuitti(shell::WorkstationContext &context, QWidget *parent = nullptr);
-    ~TMdiCUpdKuitti() override;
 
     // The print step of a saved receipt; the printing parts of the program plug in here.
     using PrintStep = std::function<void(const SavedReceipt &)>;
@@ -69,11 +66,12 @@ public:
     // Operations.
     void ClearScreen(bool keepRows);
     void LaskeSumma();
-    void TuoteHaku(const QString &value, const QString &index);
-    void AsiHaku(const QString &value, const QString &index);
+    // The product by code, else by barcode, into the entry fields; false when there is none.
+    bool TuoteHaku(const QString &codeOrBarcode);
+    void AsiHaku(const QString &number);
     void FindKortti(const QString &customerNumber);
     void SyncKortti(const QString &cardNumber);
-    void MyyjaHaku(const QString &value, const QString &index);
+    void MyyjaHaku(const QString &number);
     // The save of a payment button; false when nothing was stored.
     bool LisaaKuitti(PaymentType payment);
 
@@ -93,12 +91,11 @@ public:
     void BBtnMyyjaHakuClick();
     void BBtnHakuClick(int slot);
     void Aseta_Hakupainikkeet();
-    void FormClose();
 
 protected:
+    // Keeps the seller and the till number for the next window.
+    void FormClose() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -119,8 +116,6 @@ private:
     QString m_lastPostCode;
     QTimer *m_clearTimer;
     PrintStep m_printStep;
-    bool m_placementRestored = false;
-    bool m_closed = false;
 };
 
 } // namespace vadov::till

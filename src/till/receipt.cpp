@@ -1,6 +1,7 @@
 #include "receipt.h"
 
 #include "core/money.h"
+#include "core/numbers.h"
 
 #include <cmath>
 
@@ -35,6 +36,54 @@ double RowVat(double total, double percent)
     if (percent + 100.0 == 0.0)
         return 0.0;
     return RoundCents(total * percent / (percent + 100.0));
+}
+
+EnteredAmounts ReadEnteredAmounts(const QString &quantityText, const QString &priceText)
+{
+    EnteredAmounts entered;
+    const auto read = [](const QString &text, double &value) {
+        const QString cleaned = NormalizeDecimal(text.trimmed()).remove(QLatin1Char(' '));
+        for (const QChar c : cleaned) {
+            if (!c.isDigit() && c != QLatin1Char(',') && c != QLatin1Char('-'))
+                return false;
+        }
+        try {
+            value = ReadAmount(cleaned);
+        } catch (const ConversionError &) {
+            return false;
+        }
+        return std::isfinite(value);
+    };
+    using R = EnteredAmounts::Refusal;
+    if (!read(quantityText, entered.quantity))
+        entered.refusal = R::QuantityNotNumber;
+    else if (!read(priceText, entered.unitPrice))
+        entered.refusal = R::PriceNotNumber;
+    else if (std::fabs(std::nearbyint(entered.quantity)) > EnteredAmounts::kMaxQuantity)
+        entered.refusal = R::QuantityTooLarge;
+    else if (std::fabs(entered.unitPrice) > EnteredAmounts::kMaxUnitPrice)
+        entered.refusal = R::PriceTooLarge;
+    else if (std::fabs(entered.unitPrice * 100.0 - std::nearbyint(entered.unitPrice * 100.0)) > 1e-6)
+        entered.refusal = R::PriceDecimals;
+    return entered;
+}
+
+QString EnteredAmounts::RefusalText(Refusal refusal)
+{
+    switch (refusal) {
+    case Refusal::None: break;
+    case Refusal::QuantityNotNumber: return QStringLiteral("Määrä ei ole luku.");
+    case Refusal::PriceNotNumber: return QStringLiteral("Hinta ei ole luku.");
+    case Refusal::QuantityTooLarge: return QStringLiteral("Määrä voi olla enintään %1.").arg(FormatDecimal(kMaxQuantity, 0));
+    case Refusal::PriceTooLarge: return QStringLiteral("Hinta voi olla enintään %1.").arg(FormatDecimal(kMaxUnitPrice, 2));
+    case Refusal::PriceDecimals: return QStringLiteral("Hinnassa voi olla enintään kaksi desimaalia.");
+    }
+    return QString();
+}
+
+QString EnteredAmounts::RefusalKey(Refusal refusal)
+{
+    return QStringLiteral("MdiCUpdKuitti.C%1").arg(10 + static_cast<int>(refusal));
 }
 
 ReceiptRow MakeRow(const QString &code, const QString &name, double quantity, double unitPrice, const QString &vatCode,

@@ -31,6 +31,26 @@ struct ReceiptRow {
 ReceiptRow MakeRow(const QString &code, const QString &name, double quantity, double unitPrice, const QString &vatCode,
                    double vatPercent);
 
+// What a cashier typed as a row's quantity and unit price, read and checked. The limits keep
+// every amount of a full receipt exact in cents and within the stored fields.
+struct EnteredAmounts {
+    static constexpr double kMaxQuantity = 99'999;
+    static constexpr double kMaxUnitPrice = 999'999.99;
+
+    enum class Refusal { None, QuantityNotNumber, PriceNotNumber, QuantityTooLarge, PriceTooLarge, PriceDecimals };
+
+    double quantity = 0;
+    double unitPrice = 0;
+    Refusal refusal = Refusal::None;
+
+    // What the till says of a refusal (in Finnish), and the key of its translation.
+    static QString RefusalText(Refusal refusal);
+    static QString RefusalKey(Refusal refusal);
+};
+// An empty text is 0; letters, more than two decimals in the price, or an amount past the
+// limits give a refusal.
+EnteredAmounts ReadEnteredAmounts(const QString &quantityText, const QString &priceText);
+
 // VAT contained in a price that includes it, to cents.
 double RowVat(double total, double percent);
 

@@ -5,8 +5,8 @@
 #include "core/keyforms.h"
 #include "core/money.h"
 #include "core/numbers.h"
+#include "store/lookups.h"
 #include "store/rowwriter.h"
-#include "store/tablecursor.h"
 
 #include <QHash>
 
@@ -16,29 +16,7 @@ ReceiptSaver::ReceiptSaver(store::Database &db, int till) : m_db(db), m_till(til
 
 int ReceiptSaver::Uusi_KuittiNo()
 {
-    const store::TableDef &counters = *store::FindTable(QStringLiteral("KASKUINO"));
-    const store::FieldDef &till = counters.fields[counters.fieldIndex(QStringLiteral("KassaNo"))];
-    // A new till gets its counter row; when another workstation makes the same row at the
-    // same moment, the unique till key lets only one of them in and the other goes on.
-    m_db.exec(QStringLiteral("INSERT INTO %1 (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING").arg(store::TableSql(counters)),
-              {m_till});
-    // One statement reads and advances the counter, so no other workstation can come between.
-    auto advanced = m_db.exec(QStringLiteral("UPDATE %1 SET \"knro\" = COALESCE(\"knro\", 0) + 1 WHERE %2 = ? RETURNING \"knro\"")
-                                       .arg(store::TableSql(counters), store::KeyColumnSql(till)),
-                                   {m_till});
-    if (!advanced.next())
-        throw store::DbError(QStringLiteral("The receipt counter of till %1 could not be advanced.").arg(m_till));
-    return advanced.value(0).toInt();
-}
-
-double VatPercent(store::Database &db, const QString &vatCode)
-{
-    store::TableCursor vat(db, QStringLiteral("KASALV"));
-    vat.setIndexFieldNames(QStringLiteral("AlvKoodi"));
-    vat.open();
-    if (vatCode.isEmpty() || !vat.findKey({vatCode}) || vat.isNull(QStringLiteral("AlvPros")))
-        return kDefaultVatPercent;
-    return vat.value(QStringLiteral("AlvPros")).toDouble();
+    return store::AdvanceReceiptCounter(m_db, m_till);
 }
 
 SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payment, const QString &sellerNumber,
@@ -60,7 +38,7 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
     QHash<QString, double> percents;
     for (const ReceiptRow &row : receipt.rows()) {
         if (!percents.contains(row.vatCode))
-            percents.insert(row.vatCode, VatPercent(m_db, row.vatCode));
+            percents.insert(row.vatCode, store::FindVatPercent(m_db, row.vatCode, kDefaultVatPercent));
     }
 
     store::Transaction transaction(m_db);

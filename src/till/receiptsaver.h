@@ -30,9 +30,6 @@ struct SavedReceipt {
     ReceiptCustomer customer;
 };
 
-// The VAT percentage of a code in KASALV; 22 when the code is empty or unknown.
-double VatPercent(store::Database &db, const QString &vatCode);
-
 // Stores receipts of one till: the receipt number, every row and the sum row, the customer
 // and the tracking records, all in one transaction, so that a failure stores nothing and uses
 // no number.

@@ -12,7 +12,7 @@
 namespace vadov::till {
 
 TMdiCUpdRyhmaPainikkeet::TMdiCUpdRyhmaPainikkeet(shell::WorkstationContext &context, QWidget *parent)
-    : QWidget(parent), m_context(context)
+    : ChildWindow(context, QStringLiteral("TMdiCUpdRyhmaPainikkeet"), parent)
 {
     setObjectName(QStringLiteral("MdiCUpdRyhmaPainikkeet"));
     setWindowTitle(QStringLiteral("Kassakuitin tuoteryhmien pikapainikkeiden määritys"));
@@ -51,19 +51,19 @@ TMdiCUpdRyhmaPainikkeet::TMdiCUpdRyhmaPainikkeet(shell::WorkstationContext &cont
     buttons->addWidget(BBtnSulje);
     grid->addLayout(buttons, 11, 0, 1, 3);
     connect(BBtnTalleta, &QPushButton::clicked, this, &TMdiCUpdRyhmaPainikkeet::BBtnTalletaClick);
-    connect(BBtnSulje, &QPushButton::clicked, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
+    connect(BBtnSulje, &QPushButton::clicked, this, &ChildWindow::closeWindow);
 
-    m_context.TranslateWindow(this);
+    FormCreate();
 
     for (int i = 0; i < 10; ++i) {
         m_codes[i] = new dialogs::TDBKoodisto;
-        m_codes[i]->Database = &m_context.database();
+        m_codes[i]->Database = &context.database();
         m_codes[i]->TableName = QStringLiteral("KASRYHMA");
         m_codes[i]->IndexFieldNames = QStringLiteral("RNimi;RKoodi");
         m_codes[i]->Execute();
         CmbBoxRyhma[i]->addItems(m_codes[i]->RetVal1List);
         CmbBoxRyhma[i]->setCurrentIndex(-1);
-        const CashGroupButton &slot = m_context.settings.Defaults.CashGroups[i];
+        const CashGroupButton &slot = context.settings.Defaults.CashGroups[i];
         if (!slot.Caption.isEmpty()) {
             CmbBoxRyhma[i]->setCurrentIndex(static_cast<int>(m_codes[i]->RetVal0List.indexOf(slot.Group)));
             EdtNimi[i]->setText(slot.Caption);
@@ -83,17 +83,17 @@ void TMdiCUpdRyhmaPainikkeet::BBtnTalletaClick()
         const QString key = QStringLiteral("CashGroup%1").arg(i + 1);
         const int chosen = CmbBoxRyhma[i]->currentIndex();
         const QString name = EdtNimi[i]->text();
-        CashGroupButton &slot = m_context.settings.Defaults.CashGroups[i];
+        CashGroupButton &slot = context().settings.Defaults.CashGroups[i];
         if (!name.isEmpty() && chosen >= 0 && CmbBoxRyhma[i]->currentText().toUpper() != QStringLiteral("EI RYHMÄÄ")) {
             const QString code = m_codes[i]->RetVal0List.value(chosen);
-            m_context.WriteIni(QStringLiteral("Defaults"), key, name + QLatin1Char('#') + code);
+            context().WriteIni(QStringLiteral("Defaults"), key, name + QLatin1Char('#') + code);
             slot = {name.left(10), code.left(10)};
         } else {
-            m_context.WriteIni(QStringLiteral("Defaults"), key, QStringLiteral(" # "));
+            context().WriteIni(QStringLiteral("Defaults"), key, QStringLiteral(" # "));
             slot = {};
         }
     }
-    parentWidget() ? parentWidget()->close() : close();
+    closeWindow();
 }
 
 } // namespace vadov::till

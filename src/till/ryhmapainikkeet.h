@@ -1,8 +1,6 @@
 #pragma once
 
-#include "shell/context.h"
-
-#include <QWidget>
+#include "shell/childwindow.h"
 
 #include <array>
 
@@ -17,7 +15,7 @@ class TDBKoodisto;
 namespace vadov::till {
 
 // Configures the till's ten group quick buttons: a caption and a product group for each.
-class TMdiCUpdRyhmaPainikkeet : public QWidget {
+class TMdiCUpdRyhmaPainikkeet : public shell::ChildWindow {
     Q_OBJECT
 
 public:
@@ -32,7 +30,6 @@ public:
     void BBtnTalletaClick();
 
 private:
-    shell::WorkstationContext &m_context;
     std::array<dialogs::TDBKoodisto *, 10> m_codes{};
 };
 

@@ -208,9 +208,12 @@ void TstMainWindow::childWindowsPlacedAndListed()
     win.show();
     QVERIFY(!enabled(win, "WindowArrangeItem"));
     QVERIFY(!enabled(win, "WindowMinimizeItem"));
-    // A kind whose window is not built opens nothing.
+    // A kind whose window is not built opens nothing, and neither does the till before log-in.
+    QCOMPARE(win.OpenChild(shell::ChildKind::Alv), nullptr);
     QCOMPARE(win.OpenChild(shell::ChildKind::Kuitti), nullptr);
 
+    win.context().LoggedIn = true;
+    win.showLoginState();
     QWidget *first = win.OpenChild(shell::ChildKind::Kieli);
     QWidget *second = win.OpenChild(shell::ChildKind::Kieli);
     QVERIFY(first && second && first != second);

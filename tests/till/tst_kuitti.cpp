@@ -157,7 +157,10 @@ void TstKuitti::rowsAndTotals()
     QCOMPARE(till.EdtTuote->text(), QString()); // ready for the next row
     QCOMPARE(till.EdtMaara->text(), QStringLiteral("1"));
 
-    addRow(till, "OMA-1", "1", "10,00"); // no such product: 22 %
+    enterProduct(till, "OMA-1"); // no such product: a free row at 22 %
+    till.EdtNimike->setText("Oma tuote");
+    till.EdtHinta->setText("10,00");
+    till.BBtnRValmis->click();
     QCOMPARE(till.receipt().rows().at(1).vatCode, QString());
     QCOMPARE(till.receipt().rows().at(1).vat, 1.80);
     QCOMPARE(till.EdtSumma->text(), QStringLiteral("39,70"));
@@ -264,11 +267,13 @@ void TstKuitti::emptyAndFullReceipts()
 
     for (int i = 0; i < 200; ++i) {
         till.EdtTuote->setText("X");
+        till.EdtNimike->setText("Vapaa rivi");
         till.EdtHinta->setText("1");
         till.BBtnRValmis->click();
     }
     QCOMPARE(till.receipt().count(), 200);
     till.EdtTuote->setText("X");
+    till.EdtNimike->setText("Vapaa rivi");
     till.BBtnRValmis->click();
     QCOMPARE(till.receipt().count(), 200);
     QCOMPARE(till.GridRivit->rowCount(), 200);
@@ -334,7 +339,7 @@ void TstKuitti::closingWritesSellerAndTill()
     });
     {
         TMdiCUpdKuitti till(*ctx);
-        till.MyyjaHaku(" 2", "MyyjaNo");
+        till.MyyjaHaku(" 2");
         till.close();
     }
     const IniFile ini(w.iniPath());

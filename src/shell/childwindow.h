@@ -1,0 +1,44 @@
+#pragma once
+
+#include "context.h"
+
+#include <QWidget>
+
+namespace vadov::shell {
+
+// The frame of every child window. A window builds its controls in its constructor and then
+// calls FormCreate, which translates it; the first time it is shown it takes the place it had
+// when it was last closed (PoWin.ini, by its class name). Closing runs the window's FormClose
+// once, while the workstation context lives, and keeps its place for the next time. Nothing
+// is written from a destructor.
+class ChildWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    ChildWindow(WorkstationContext &context, const QString &className, QWidget *parent = nullptr);
+
+    WorkstationContext &context() const { return m_context; }
+    const QString &className() const { return m_className; }
+
+    // Closes the window the one way there is: its frame in the main window, or itself.
+    void closeWindow();
+
+protected:
+    // Translates the window; the end of every child window's constructor.
+    void FormCreate();
+    // What the window keeps when it closes (settings it writes); runs once.
+    virtual void FormClose() {}
+
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void savePlacement();
+
+    WorkstationContext &m_context;
+    const QString m_className;
+    bool m_placementRestored = false;
+    bool m_closed = false;
+};
+
+} // namespace vadov::shell

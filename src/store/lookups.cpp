@@ -1,0 +1,158 @@
+#include "lookups.h"
+
+#include "tablecursor.h"
+
+#include "core/keyforms.h"
+
+namespace vadov::store {
+
+namespace {
+
+// A cursor positioned on the row of the key, or none.
+std::optional<TableCursor> rowOf(Database &db, const QString &table, const QString &order, const QVariantList &key)
+{
+    std::optional<TableCursor> cursor(std::in_place, db, table);
+    cursor->setIndexFieldNames(order);
+    cursor->open();
+    if (!cursor->findKey(key))
+        return std::nullopt;
+    return cursor;
+}
+
+ProductRow productOf(const TableCursor &c)
+{
+    ProductRow p;
+    p.code = c.text(QStringLiteral("TKoodi"));
+    p.name = c.text(QStringLiteral("TNimi"));
+    p.vatCode = c.text(QStringLiteral("TAlvKo"));
+    p.group = c.text(QStringLiteral("TRyhma"));
+    p.barcode = c.text(QStringLiteral("TViivakoodi"));
+    if (!c.isNull(QStringLiteral("THinta")))
+        p.price = c.value(QStringLiteral("THinta")).toDouble();
+    return p;
+}
+
+} // namespace
+
+std::optional<ProductRow> FindProduct(Database &db, const QString &codeOrBarcode)
+{
+    if (codeOrBarcode.isEmpty())
+        return std::nullopt;
+    if (const auto byCode = rowOf(db, QStringLiteral("KASTUOTE"), QStringLiteral("TKoodi"), {codeOrBarcode.left(15)}))
+        return productOf(*byCode);
+    if (const auto byBarcode = rowOf(db, QStringLiteral("KASTUOTE"), QStringLiteral("TViivakoodi"), {codeOrBarcode.left(25)}))
+        return productOf(*byBarcode);
+    return std::nullopt;
+}
+
+std::optional<CustomerRow> FindCustomer(Database &db, const QString &number)
+{
+    if (number.trimmed().isEmpty())
+        return std::nullopt;
+    const auto c = rowOf(db, QStringLiteral("ASIAKAS"), QStringLiteral("AsNo"), {PadKey15(number.trimmed())});
+    if (!c)
+        return std::nullopt;
+    return CustomerRow{c->text(QStringLiteral("AsNo")),        c->text(QStringLiteral("AsNimi")),
+                       c->text(QStringLiteral("KatuOsoite1")), c->text(QStringLiteral("KatuOsoite2")),
+                       c->text(QStringLiteral("PostiNo")),     c->text(QStringLiteral("PostiToimiPaikka"))};
+}
+
+std::optional<SellerRow> FindSeller(Database &db, const QString &number)
+{
+    if (number.trimmed().isEmpty())
+        return std::nullopt;
+    const auto c = rowOf(db, QStringLiteral("MYYJA"), QStringLiteral("MyyjaNo"), {PadLeft(2, number.trimmed())});
+    if (!c)
+        return std::nullopt;
+    return SellerRow{c->text(QStringLiteral("MyyjaNo")), c->text(QStringLiteral("MyyjaNimi"))};
+}
+
+std::optional<QString> FindPostOffice(Database &db, const QString &postCode)
+{
+    if (postCode.isEmpty())
+        return std::nullopt;
+    const auto c = rowOf(db, QStringLiteral("POSTINRO"), QStringLiteral("PostiNo"), {postCode.left(5)});
+    if (!c)
+        return std::nullopt;
+    return c->text(QStringLiteral("PostiToimiPaikka"));
+}
+
+double FindVatPercent(Database &db, const QString &vatCode, double fallback)
+{
+    if (vatCode.isEmpty())
+        return fallback;
+    const auto c = rowOf(db, QStringLiteral("KASALV"), QStringLiteral("AlvKoodi"), {vatCode.left(5)});
+    if (!c || c->isNull(QStringLiteral("AlvPros")))
+        return fallback;
+    return c->value(QStringLiteral("AlvPros")).toDouble();
+}
+
+std::optional<CompanyRow> ReadCompany(Database &db)
+{
+    const auto c = rowOf(db, QStringLiteral("YRITYS"), QStringLiteral("Vakio"), {QStringLiteral("1")});
+    if (!c)
+        return std::nullopt;
+    const auto text = [&](const char *field) { return c->text(QString::fromLatin1(field)); };
+    CompanyRow row;
+    row.name = text("YritysNimi");
+    row.name2 = text("YritysNimi2");
+    row.contact = text("YhteysHenkilo");
+    row.address1 = text("KatuOsoite1");
+    row.address2 = text("KatuOsoite2");
+    row.postCode = text("PostiNo");
+    row.postOffice = text("PostiToimiPaikka");
+    row.phone = text("PuhNo");
+    row.mobile = text("MatkaPuhNo");
+    row.billingContact = text("LaskutusYhteysHenkilo");
+    row.vatTerms = text("AlvEhto");
+    row.businessId = text("LyTunnus");
+    row.domicile = text("Kotipaikka");
+    row.currency1 = text("ValuuttaNo1").trimmed();
+    row.currency2 = text("ValuuttaNo2").trimmed();
+    if (!c->isNull(QStringLiteral("ValuuttaKerroin")))
+        row.currencyFactor = c->value(QStringLiteral("ValuuttaKerroin")).toDouble();
+    row.currencyMultiplied = c->isNull(QStringLiteral("Kerrotaan")) || c->value(QStringLiteral("Kerrotaan")).toBool();
+    row.secondCurrencyShown = c->value(QStringLiteral("Valuutta2Tulostetaan")).toBool();
+    return row;
+}
+
+std::optional<QString> FindCurrencyName(Database &db, const QString &number)
+{
+    if (number.trimmed().isEmpty())
+        return std::nullopt;
+    const auto c = rowOf(db, QStringLiteral("VALUUTTA"), QStringLiteral("ValuuttaNo"), {PadLeft(3, number.trimmed())});
+    if (!c)
+        return std::nullopt;
+    return c->text(QStringLiteral("ValuuttaNimi"));
+}
+
+QStringList CardNumbersOf(Database &db, const QString &customerNumber)
+{
+    TableCursor cards(db, QStringLiteral("KORTTI"));
+    cards.setIndexFieldNames(QStringLiteral("AsNo"));
+    cards.setReadFields({QStringLiteral("KorttiNro")});
+    cards.open();
+    cards.setRange({customerNumber}, {customerNumber});
+    QStringList numbers;
+    for (cards.first(); !cards.eof(); cards.next())
+        numbers.append(cards.text(QStringLiteral("KorttiNro")));
+    return numbers;
+}
+
+int AdvanceReceiptCounter(Database &db, int till)
+{
+    const TableDef &counters = *FindTable(QStringLiteral("KASKUINO"));
+    const FieldDef &tillField = counters.fields[counters.fieldIndex(QStringLiteral("KassaNo"))];
+    // A new till gets its counter row; when another workstation makes the same row at the
+    // same moment, the unique till key lets only one of them in and the other goes on.
+    db.exec(QStringLiteral("INSERT INTO %1 (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING").arg(TableSql(counters)), {till});
+    // One statement reads and advances the counter, so no other workstation can come between.
+    auto advanced = db.exec(QStringLiteral("UPDATE %1 SET \"knro\" = COALESCE(\"knro\", 0) + 1 WHERE %2 = ? RETURNING \"knro\"")
+                                .arg(TableSql(counters), KeyColumnSql(tillField)),
+                            {till});
+    if (!advanced.next())
+        throw DbError(QStringLiteral("The receipt counter of till %1 could not be advanced.").arg(till));
+    return advanced.value(0).toInt();
+}
+
+} // namespace vadov::store

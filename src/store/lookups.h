@@ -1,0 +1,59 @@
+#pragma once
+
+#include "database.h"
+
+#include <QStringList>
+
+#include <optional>
+
+// The look-ups that windows make by a key a user typed, each one query, each one home. A key
+// is given as typed: numbers kept right-aligned are padded here.
+namespace vadov::store {
+
+struct ProductRow {
+    QString code, name, vatCode, group, barcode;
+    std::optional<double> price; // none: the product has no price
+};
+// A product by its code, or else by its barcode.
+std::optional<ProductRow> FindProduct(Database &db, const QString &codeOrBarcode);
+
+struct CustomerRow {
+    QString number; // as stored, right-aligned in 15
+    QString name, address1, address2, postCode, postOffice;
+};
+std::optional<CustomerRow> FindCustomer(Database &db, const QString &number);
+
+struct SellerRow {
+    QString number; // as stored, right-aligned in 2
+    QString name;
+};
+std::optional<SellerRow> FindSeller(Database &db, const QString &number);
+
+// The town of a postal code.
+std::optional<QString> FindPostOffice(Database &db, const QString &postCode);
+
+// The VAT percentage of a code; the fallback when the code is empty, unknown or has none.
+double FindVatPercent(Database &db, const QString &vatCode, double fallback);
+
+// The company row (YRITYS with Vakio "1").
+struct CompanyRow {
+    QString name, name2, contact, address1, address2, postCode, postOffice, phone, mobile, billingContact, vatTerms,
+        businessId, domicile;
+    QString currency1, currency2; // currency numbers
+    double currencyFactor = 1.0;  // an empty factor is 1
+    bool currencyMultiplied = true;
+    bool secondCurrencyShown = false;
+};
+std::optional<CompanyRow> ReadCompany(Database &db);
+
+// The short name of a currency by its number; none for an unknown one.
+std::optional<QString> FindCurrencyName(Database &db, const QString &number);
+
+// The card numbers of a customer, in card-number order.
+QStringList CardNumbersOf(Database &db, const QString &customerNumber);
+
+// The next receipt number of a till, advanced in one statement, so two workstations are
+// never given one number. A till without a counter gets one.
+int AdvanceReceiptCounter(Database &db, int till);
+
+} // namespace vadov::store

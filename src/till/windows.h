@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/windowtable.h"
+
+namespace vadov::till {
+
+// The till's windows: the till itself (printing its receipts) and the group buttons.
+void RegisterWindows(shell::WindowRegistry &registry);
+
+} // namespace vadov::till
