@@ -243,7 +243,7 @@ bool TMdiMain::FormCreate()
     }
 
     shell::MessageClient &client = c.messageClient();
-    client.TimerPingTime().setInterval(c.settings.MessageSrv.PingTime * 1000);
+    client.TimerPingTime().setInterval(shell::MessageClient::PingIntervalMs(c.settings.MessageSrv.PingTime));
     // A shut-down order ends the program at once, without asking any window.
     connect(&client, &shell::MessageClient::shutdownOrdered, qApp, [] { QCoreApplication::exit(0); });
     if (c.settings.MessageSrv.Use) {

@@ -12,7 +12,7 @@ MessageClient::MessageClient(Settings &settings, SettingWriter writeSetting, QOb
     : QObject(parent), m_settings(settings), m_writeSetting(std::move(writeSetting))
 {
     m_pingTimer.setObjectName(QStringLiteral("TimerPingTime"));
-    m_pingTimer.setInterval(m_settings.MessageSrv.PingTime * 1000);
+    m_pingTimer.setInterval(PingIntervalMs(m_settings.MessageSrv.PingTime));
     connect(&m_pingTimer, &QTimer::timeout, this, [this] {
         m_pingTimer.stop();
         if (!m_settings.MessageSrv.Use)
@@ -109,10 +109,15 @@ void MessageClient::SendPing()
                      QStringLiteral("0"), QStringLiteral("Ping")));
 }
 
+int MessageClient::PingIntervalMs(int seconds)
+{
+    return std::clamp(seconds, kMinPingSeconds, kMaxPingSeconds) * 1000;
+}
+
 void MessageClient::RestartPingTimer()
 {
     m_pingTimer.stop();
-    m_pingTimer.setInterval(m_settings.MessageSrv.PingTime * 1000);
+    m_pingTimer.setInterval(PingIntervalMs(m_settings.MessageSrv.PingTime));
     if (m_settings.MessageSrv.Use)
         m_pingTimer.start();
 }
@@ -185,7 +190,9 @@ void MessageClient::handleLine(QByteArray line)
             if (type == QLatin1String("Ping")) {
                 bool ok = false;
                 const int interval = pieces.value(6).toInt(&ok);
-                const int value = ok ? interval : m_settings.MessageSrv.PingTime;
+                // What the timer can hold is what is kept for the next start.
+                const int value = ok && interval > 0 ? std::clamp(interval, kMinPingSeconds, kMaxPingSeconds)
+                                                     : m_settings.MessageSrv.PingTime;
                 if (value > 0 && value != m_settings.MessageSrv.PingTime) {
                     m_settings.MessageSrv.PingTime = value;
                     if (m_writeSetting)

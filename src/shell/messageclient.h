@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "core/settings.h"
 
 #include <QObject>
@@ -42,6 +44,11 @@ public:
     void SendLogon();
     void SendPing();
     void RestartPingTimer();
+    // The ping timer's interval for an interval in seconds: at least a second, so a zero
+    // never floods the server, and at most what a timer holds.
+    static constexpr int kMinPingSeconds = 1;
+    static constexpr int kMaxPingSeconds = std::numeric_limits<int>::max() / 1000;
+    static int PingIntervalMs(int seconds);
     // Closes the connection (the main window closing).
     void close();
 

@@ -54,7 +54,7 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
                      seller, quantity, price, total, vat, vatCode, 0});
     };
 
-    SalesTracking tracking(m_db, m_till, saved.number);
+    SalesTracking tracking(m_db, m_till, saved.number, customer.number, sellerNumber);
     double total = 0;
     double vatTotal = 0;
     int rowNumber = 0;
@@ -64,8 +64,8 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
         total += row.total;
         vatTotal += row.vat;
         const TrackedSale sale{row.code, row.name, row.unitPrice, row.quantity, rowNumber, saved.date};
-        tracking.Talleta_Myyntiseuranta(TrackedParty::Customer, customer.number, sale);
-        tracking.Talleta_Myyntiseuranta(TrackedParty::Seller, sellerNumber, sale);
+        tracking.Talleta_Myyntiseuranta(TrackedParty::Customer, sale);
+        tracking.Talleta_Myyntiseuranta(TrackedParty::Seller, sale);
         saved.vatSummary.AlvSumma(row.vatCode, row.vat, row.total, percents.value(row.vatCode));
     }
     saved.total = CashRound(RoundCents(total));

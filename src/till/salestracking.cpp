@@ -37,8 +37,11 @@ QVariant amountOrEmpty(double value)
 
 } // namespace
 
-SalesTracking::SalesTracking(store::Database &db, int till, int receiptNumber)
-    : m_db(db), m_till(till), m_receiptNumber(receiptNumber)
+SalesTracking::SalesTracking(store::Database &db, int till, int receiptNumber, const QString &customerNumber,
+                             const QString &sellerNumber)
+    : m_db(db), m_till(till), m_receiptNumber(receiptNumber),
+      m_customerKey(customerNumber.trimmed().isEmpty() ? QString() : PadKey15(customerNumber.trimmed())),
+      m_sellerKey(sellerNumber.trimmed().isEmpty() ? QString() : PadLeft(2, sellerNumber.trimmed()))
 {
 }
 
@@ -50,12 +53,11 @@ store::RowInserter &SalesTracking::writerFor(TrackedParty party)
     return *writer;
 }
 
-void SalesTracking::Talleta_Myyntiseuranta(TrackedParty party, const QString &partyKey, const TrackedSale &sale)
+void SalesTracking::Talleta_Myyntiseuranta(TrackedParty party, const TrackedSale &sale)
 {
-    if (partyKey.trimmed().isEmpty())
+    const QString &key = party == TrackedParty::Customer ? m_customerKey : m_sellerKey;
+    if (key.isEmpty())
         return;
-    const bool customer = party == TrackedParty::Customer;
-    const QString key = customer ? PadKey15(partyKey) : PadLeft(2, partyKey);
     const QString number = PadLeft(11, QString::number(m_receiptNumber));
     const QString part = QString::number(m_till);
     const double q = sale.quantity;
@@ -68,8 +70,8 @@ void SalesTracking::Talleta_Myyntiseuranta(TrackedParty party, const QString &pa
     const double margin = q * price - q * 0.0;
     writerFor(party).insert({
         sale.code,
-        customer ? key : QString(),
-        customer ? QString() : key,
+        m_customerKey,
+        m_sellerKey,
         QStringLiteral("KAS"),
         number,
         part,

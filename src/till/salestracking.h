@@ -28,11 +28,12 @@ struct TrackedSale {
 // Quantity 0 removes the record of its key instead.
 class SalesTracking {
 public:
-    SalesTracking(store::Database &db, int till, int receiptNumber);
+    // The customer and the seller of the sale as typed; either may be empty. Each record
+    // carries both, whichever party it is kept for.
+    SalesTracking(store::Database &db, int till, int receiptNumber, const QString &customerNumber, const QString &sellerNumber);
 
-    // partyKey is the customer number or the seller number as typed; nothing is recorded
-    // when it is empty.
-    void Talleta_Myyntiseuranta(TrackedParty party, const QString &partyKey, const TrackedSale &sale);
+    // Records the row for the party; nothing when the sale has no such party.
+    void Talleta_Myyntiseuranta(TrackedParty party, const TrackedSale &sale);
 
 private:
     store::RowInserter &writerFor(TrackedParty party);
@@ -40,6 +41,8 @@ private:
     store::Database &m_db;
     int m_till;
     int m_receiptNumber;
+    QString m_customerKey; // right-aligned in 15, or empty
+    QString m_sellerKey;   // right-aligned in 2, or empty
     std::optional<store::RowInserter> m_customers;
     std::optional<store::RowInserter> m_sellers;
 };

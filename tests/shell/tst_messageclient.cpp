@@ -110,6 +110,9 @@ void TstMessageClient::pingsAfterSilence()
     QVERIFY(line.connect());
     QCOMPARE(line.client->TimerPingTime().interval(), 1000);
     QVERIFY(line.client->TimerPingTime().isActive());
+    // A zero in the settings file does not make the timer fire without pause.
+    QCOMPARE(shell::MessageClient::PingIntervalMs(0), 1000);
+    QCOMPARE(shell::MessageClient::PingIntervalMs(3000000), shell::MessageClient::kMaxPingSeconds * 1000);
     QTRY_VERIFY_WITH_TIMEOUT(line.count("Ping") >= 1, 5000);
     QCOMPARE(line.peer.messagesOfType("Ping").first().text, QStringLiteral("Ping^-^Vadov1^-^0^Ping^"));
 }
@@ -119,6 +122,7 @@ void TstMessageClient::newPingInterval_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("interval");
     QTest::newRow("300") << "300" << 300;
+    QTest::newRow("past a timer") << "3000000" << shell::MessageClient::kMaxPingSeconds;
     QTest::newRow("zero") << "0" << 180;
     QTest::newRow("negative") << "-5" << 180;
     QTest::newRow("not a number") << "abc" << 180;
@@ -139,8 +143,9 @@ void TstMessageClient::newPingInterval()
     QTest::qWait(100);
     QCOMPARE(line.settings.MessageSrv.PingTime, interval);
     QCOMPARE(line.client->TimerPingTime().interval(), interval * 1000);
+    QVERIFY(line.client->TimerPingTime().interval() > 0);
     QCOMPARE(IniFile(line.iniPath()).value("MessageSrv", "PingTime"),
-             interval == 300 ? std::optional<QString>("300") : std::nullopt);
+             interval != 180 ? std::optional<QString>(QString::number(interval)) : std::nullopt);
 }
 
 void TstMessageClient::shutDownOrders_data()

@@ -170,6 +170,7 @@ void TstSaver::trackingRecords()
     QCOMPARE(seller.value("KateProsentti").toDouble(), 100.0);
     QVERIFY(seller.isNull("MyyntiNettoHinta"));
     QCOMPARE(seller.value("MyyntiPvm").toDate(), saved.date);
+    QCOMPARE(seller.text("AsNo"), QString("1005").rightJustified(15)); // the other party of the sale too
     QVERIFY(seller.findKey({" 1", "KAS", QString("1").rightJustified(11), "2", 2}));
     QVERIFY(seller.isNull("MyyntiHinta"));
     QVERIFY(seller.isNull("MyyntiHintaYhteensa"));
@@ -180,6 +181,7 @@ void TstSaver::trackingRecords()
     customers.open();
     QCOMPARE(customers.recordCount(), 2);
     QVERIFY(customers.findKey({QString("1005").rightJustified(15)}));
+    QCOMPARE(customers.text("Myyja"), QStringLiteral(" 1"));
 
     // The same receipt number of another till is a record of its own.
     ReceiptSaver(t.db(), 3).LisaaKuitti(receipt, PaymentType::Cash, "1", "Anna", {}, QDateTime::currentDateTime());
@@ -187,7 +189,7 @@ void TstSaver::trackingRecords()
     QCOMPARE(customers.recordCount(), 2); // no customer on that one
 
     // A tracked row saved again with quantity 0 removes its record.
-    SalesTracking(t.db(), 2, 1).Talleta_Myyntiseuranta(TrackedParty::Seller, "1", {"1001", "Uinti aikuinen", 12.5, 0, 1, QDate::currentDate()});
+    SalesTracking(t.db(), 2, 1, "1005", "1").Talleta_Myyntiseuranta(TrackedParty::Seller, {"1001", "Uinti aikuinen", 12.5, 0, 1, QDate::currentDate()});
     QCOMPARE(seller.recordCount(), 3);
 }
 
