@@ -134,11 +134,9 @@ int addUser(const Context &c, const QStringList &args)
     const QString name = args[1];
     const bool admin = args.mid(2).contains(QLatin1String("--admin"));
     const QString password = readSecretLine();
-    if (password.isEmpty())
-        return fail(QStringLiteral("an empty password is not accepted"));
+    if (const QString problem = store::PasswordProblem(password); !problem.isEmpty())
+        return fail(problem);
     const QString stored = EncipherStored(c.settings.Security.PassPhrase, password);
-    if (stored.size() > 25)
-        return fail(QStringLiteral("the password is too long: the stored form holds at most 15 characters"));
     store::Database db(c.connection());
     db.open();
     store::TableCursor users(db, QStringLiteral("KAYTTAJA"));

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace vadov {
 
 namespace {
@@ -128,6 +130,13 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
 {
     if (section.isEmpty() || key.isEmpty())
         return false;
+    // A line break in a name or value would write lines of its own (another key, another
+    // section): nothing with a control character is written.
+    const auto control = [](const QString &text) {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    };
+    if (control(section) || control(key) || control(value))
+        return false;
     reload();
     const QByteArray eol = lineBreak();
     const QByteArray encodedValue = ToWin1252(value);
@@ -166,6 +175,8 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
     for (const Line &line : m_lines)
         bytes += line.text + line.ending;
     QSaveFile file(m_path);
+    // A folder the user may not write to, holding a file the user may: written in place.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(bytes);

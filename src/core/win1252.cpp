@@ -55,4 +55,9 @@ QString FromWin1252(const QByteArray &bytes)
     return text;
 }
 
+bool FitsWin1252(const QString &text)
+{
+    return FromWin1252(ToWin1252(text)) == text;
+}
+
 } // namespace vadov

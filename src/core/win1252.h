@@ -9,5 +9,7 @@ namespace vadov {
 
 QByteArray ToWin1252(const QString &text);
 QString FromWin1252(const QByteArray &bytes);
+// Whether every character of the text has a Windows-1252 byte.
+bool FitsWin1252(const QString &text);
 
 } // namespace vadov

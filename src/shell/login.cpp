@@ -18,6 +18,10 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace vadov::shell {
 
 SharedLoginRecord::SharedLoginRecord(QString path) : m_path(path.isEmpty() ? DefaultPath() : std::move(path)) {}
@@ -55,6 +59,31 @@ bool SharedLoginRecord::write(const QString &text) const
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(bytes);
     return file.commit();
+}
+
+LoginRecordPresence::LoginRecordPresence(QString recordPath) : m_recordPath(std::move(recordPath))
+{
+    const QByteArray lockPath = QFile::encodeName(m_recordPath + QStringLiteral(".lock"));
+    m_lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lock < 0)
+        return;
+    // Nobody else holds it: a record still there is what an ended program left behind.
+    if (::flock(m_lock, LOCK_EX | LOCK_NB) == 0)
+        QFile::remove(m_recordPath);
+    ::flock(m_lock, LOCK_SH);
+}
+
+LoginRecordPresence::~LoginRecordPresence()
+{
+    if (m_lock < 0)
+        return;
+    ::flock(m_lock, LOCK_UN);
+    // The last holder takes the record with it.
+    if (::flock(m_lock, LOCK_EX | LOCK_NB) == 0) {
+        QFile::remove(m_recordPath);
+        ::flock(m_lock, LOCK_UN);
+    }
+    ::close(m_lock);
 }
 
 TformPasswd::TformPasswd(const QString &header, const QString &user, QWidget *parent) : QDialog(parent)
@@ -157,10 +186,11 @@ QString TformFirstUser::problem() const
         return QStringLiteral("Anna salasana.");
     if (EDPasswd->text() != EDPasswd2->text())
         return QStringLiteral("Salasanat eivät ole samat.");
-    return QString();
+    return store::PasswordProblem(EDPasswd->text());
 }
 
-TDMCLogin::TDMCLogin(WorkstationContext &context, SharedLoginRecord record) : m_context(context), m_record(std::move(record))
+TDMCLogin::TDMCLogin(WorkstationContext &context, SharedLoginRecord record)
+    : m_context(context), m_record(std::move(record)), m_presence(m_record.path())
 {
     PasswordDialog = [this](const QString &header, const QString &user) -> std::optional<Credentials> {
         TformPasswd dialog(header, user, dialogParent);
@@ -223,10 +253,11 @@ bool TDMCLogin::CheckLogin()
         user = created->user;
         password = created->password;
     } else if (const auto shared = m_record.read()) {
-        const QStringList pieces = BreakApart(*shared, QStringLiteral("~"), true);
-        if (pieces.size() >= 2) {
-            user = pieces[0].left(30);
-            password = pieces[1];
+        // The password is all that follows the first "~": it may hold "~" itself.
+        const qsizetype separator = shared->indexOf(QLatin1Char('~'));
+        if (separator >= 0) {
+            user = shared->left(separator).left(30);
+            password = shared->mid(separator + 1);
         }
     }
     if (password == QLatin1String("+")) {
@@ -236,6 +267,9 @@ bool TDMCLogin::CheckLogin()
         user = typed->user.left(30);
         password = typed->password;
     }
+    // The id is kept for the next log-in even when it fails, but never with control
+    // characters, which could write other settings into the file.
+    user.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
     if (user != remembered) {
         m_context.settings.DataBase.User = user;
         m_context.WriteIni(QStringLiteral("DataBase"), QStringLiteral("User"), user);

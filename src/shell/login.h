@@ -34,6 +34,22 @@ private:
     QString m_path;
 };
 
+// A running program of the family holding the shared log-in record: the record lives only
+// while some program holds it. Each holder keeps a shared lock on "<record>.lock"; the last
+// one to let go removes the record, and a program that finds no holder at its start removes
+// a record left behind by a crash (the system drops the locks of a process that ended).
+class LoginRecordPresence {
+public:
+    explicit LoginRecordPresence(QString recordPath);
+    ~LoginRecordPresence();
+    LoginRecordPresence(const LoginRecordPresence &) = delete;
+    LoginRecordPresence &operator=(const LoginRecordPresence &) = delete;
+
+private:
+    QString m_recordPath;
+    int m_lock = -1;
+};
+
 // The log-in window: header panel, user id and password (masked), "Hyväksy" and "Keskeytä".
 class TformPasswd : public QDialog {
     Q_OBJECT
@@ -94,6 +110,7 @@ private:
 
     WorkstationContext &m_context;
     SharedLoginRecord m_record;
+    LoginRecordPresence m_presence;
 };
 
 } // namespace vadov::shell

@@ -1,8 +1,23 @@
 #include "users.h"
 
+#include "core/win1252.h"
+
 #include "tablecursor.h"
 
 namespace vadov::store {
+
+QString PasswordProblem(const QString &password)
+{
+    if (password.isEmpty())
+        return QStringLiteral("Anna salasana.");
+    if (password.size() > 15)
+        return QStringLiteral("Salasanassa voi olla enintään 15 merkkiä.");
+    for (const QChar c : password) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || !FitsWin1252(QString(c)))
+            return QStringLiteral("Salasanassa ei voi käyttää merkkiä %1.").arg(c.isPrint() ? QString(c) : QStringLiteral("?"));
+    }
+    return QString();
+}
 
 void AddUser(Database &db, const QString &id, const QString &name, const QString &storedPassword, bool admin)
 {

@@ -72,7 +72,7 @@ void TstAdmin::preparesADatabase()
     r = runAdmin(ini, {"add-user", "MAIJA", "Maija Meikäläinen", "--admin"}, "Salasana1\n");
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY(runAdmin(ini, {"add-user", "maija", "Toinen"}, "x\n").code != 0);
-    QVERIFY(runAdmin(ini, {"add-user", "LONG", "Pitkä"}, "sixteen-letters!\n").err.contains("too long"));
+    QVERIFY(runAdmin(ini, {"add-user", "LONG", "Pitkä"}, "sixteen-letters!\n").err.contains("15"));
     r = runAdmin(ini, {"check"});
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QVERIFY(r.out.contains(QStringLiteral("Tables: %1 of %1").arg(store::AllTables().size())));

@@ -145,6 +145,8 @@ void TstMainWindow::automaticLogInThroughSharedRecord()
     VADOV_SKIP_UNLESS_ENGINE(engine);
     test::Workstation w(engine);
     w.addUser("MAIJA", "Maija", "hers", true);
+    // A sibling program of the family, running, has logged MAIJA in.
+    shell::LoginRecordPresence sibling(w.sharedRecordPath());
     QVERIFY(shell::SharedLoginRecord(w.sharedRecordPath()).write("MAIJA~hers"));
     auto s = start(w, [](Settings &st) {
         st.DataBase.Login = true;

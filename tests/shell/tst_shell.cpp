@@ -9,6 +9,7 @@
 #include "shell/radiogroup.h"
 #include "shell/serverselection.h"
 #include "store/tablecursor.h"
+#include "store/users.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -111,6 +112,9 @@ private Q_SLOTS:
     void logInChecks();
     void sharedRecordLogsInWithoutDialog_data() { test::AddEngineRows(); }
     void sharedRecordLogsInWithoutDialog();
+    void loginInputCannotRewriteSettings();
+    void sharedRecordLivesWhileAProgramRuns();
+    void passwordsOnlyOfWindows1252();
     void firstRunCreatesAdministrator_data() { test::AddEngineRows(); }
     void firstRunCreatesAdministrator();
     void translationAddsAndUsesKeys_data() { test::AddEngineRows(); }
@@ -175,6 +179,7 @@ void TstShell::sharedRecordLogsInWithoutDialog()
     test::Workstation w(engine);
     w.addUser("MAIJA", "Maija", "pw", false);
     SharedLoginRecord record(w.sharedRecordPath());
+    LoginRecordPresence sibling(w.sharedRecordPath()); // a running sibling logged MAIJA in
     QVERIFY(record.write("MAIJA~pw"));
     QCOMPARE(QFile::permissions(w.sharedRecordPath()) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
 
@@ -198,6 +203,68 @@ void TstShell::sharedRecordLogsInWithoutDialog()
     QVERIFY(record.write("MAIJA~old"));
     QVERIFY(!login.CheckLogin());
     QCOMPARE(dialog.shown, 1);
+}
+
+void TstShell::loginInputCannotRewriteSettings()
+{
+    test::Workstation w("sqlite");
+    w.addUser("MAIJA", "Maija", "a~b", false);
+    auto ctx = w.makeContext();
+    TDMCLogin login(*ctx, SharedLoginRecord(w.sharedRecordPath()));
+    ScriptedDialog dialog;
+    login.PasswordDialog = dialog.fn();
+    // An id pasted with a line break: the rest must not become a setting of its own.
+    dialog.answer = TDMCLogin::Credentials{"X\r\nLogin=yes", "x"};
+    QVERIFY(!login.CheckLogin());
+    QCOMPARE(IniFile(w.iniPath()).value("DataBase", "Login"), std::nullopt);
+    QCOMPARE(storedUser(w.iniPath()), QStringLiteral("XLogin=yes"));
+    // Nothing with a control character reaches the file by any writer.
+    QVERIFY(!ctx->settingsFile().WriteIni("DataBase", "User", "A\nLogin=yes"));
+    QCOMPARE(storedUser(w.iniPath()), QStringLiteral("XLogin=yes"));
+
+    // A password holding "~" logs in through the shared record too.
+    dialog.answer = TDMCLogin::Credentials{"MAIJA", "a~b"};
+    QVERIFY(login.CheckLogin());
+    QCOMPARE(SharedLoginRecord(w.sharedRecordPath()).read(), std::optional<QString>("MAIJA~a~b"));
+    dialog.answer.reset();
+    QVERIFY(login.CheckLogin());
+    QCOMPARE(dialog.shown, 2);
+}
+
+void TstShell::sharedRecordLivesWhileAProgramRuns()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("STMMFILE1");
+    SharedLoginRecord record(path);
+    {
+        LoginRecordPresence first(path);
+        QVERIFY(record.write("MAIJA~pw"));
+        {
+            LoginRecordPresence second(path);
+            QCOMPARE(record.read(), std::optional<QString>("MAIJA~pw")); // another program is running
+        }
+        QCOMPARE(record.read(), std::optional<QString>("MAIJA~pw"));
+    }
+    QCOMPARE(record.read(), std::nullopt); // the last one took it along
+    // A record left behind by a crash (no program holds it) is gone at the next start.
+    QVERIFY(record.write("MAIJA~pw"));
+    LoginRecordPresence next(path);
+    QCOMPARE(record.read(), std::nullopt);
+}
+
+void TstShell::passwordsOnlyOfWindows1252()
+{
+    QVERIFY(store::PasswordProblem("Salainen1").isEmpty());
+    QVERIFY(store::PasswordProblem("åäö€").isEmpty());
+    QVERIFY(!store::PasswordProblem(QString::fromUtf8("łódź")).isEmpty());
+    QVERIFY(!store::PasswordProblem("").isEmpty());
+    QVERIFY(!store::PasswordProblem("sixteen-letters!").isEmpty());
+    TformFirstUser dialog;
+    dialog.EDUser->setText("ADMIN");
+    dialog.EDName->setText("Pää Käyttäjä");
+    dialog.EDPasswd->setText(QString::fromUtf8("zażółć"));
+    dialog.EDPasswd2->setText(QString::fromUtf8("zażółć"));
+    QVERIFY(dialog.problem().contains(QString::fromUtf8("ż")));
 }
 
 void TstShell::firstRunCreatesAdministrator()
