@@ -121,11 +121,12 @@ void BM_ReceiptSave(benchmark::State &state)
     if (!f)
         return;
     till::ReceiptSaver saver(*f->db, 50);
-    const till::Receipt receipt = exampleReceipt();
     const till::ReceiptCustomer customer = exampleCustomer();
-    for (auto _ : state)
+    for (auto _ : state) {
+        const till::Receipt receipt = exampleReceipt(); // each sale is a receipt of its own
         benchmark::DoNotOptimize(saver.LisaaKuitti(receipt, till::PaymentType::Cash, kSeller, QStringLiteral("Anna"), customer,
                                                    QDateTime::currentDateTime()));
+    }
 }
 
 const QString kTrackingColumns = QStringLiteral(
@@ -145,6 +146,8 @@ void saveFloorReceipt(FloorConnection &c, int till)
     counter.next();
     const int number = counter.value(0).toInt();
     counter.finish();
+    c.exec(c.statement(QStringLiteral("INSERT INTO \"kastalle\" (\"token\", \"kassano\", \"knro\") VALUES (?, ?, ?)")),
+           {QUuid::createUuid().toString(), till, number});
     QSqlQuery &rows = c.statement(QStringLiteral(
         "INSERT INTO \"kaskuitt\" (\"kassano\", \"knro\", \"krivi\", \"ktyyppi\", \"kmaksutapa\", \"kpvm\", \"kklo\", \"ktkoodi\", "
         "\"ktnimi\", \"kmy\", \"kmaara\", \"khinta\", \"ksumma\", \"klvv\", \"klvvkdi\", \"krec\") "
@@ -197,9 +200,11 @@ QString pgbenchScript()
     QStringList lines{QStringLiteral("\\set till 200 + :client_id")};
     for (const char *code : kVatCodes)
         lines << QStringLiteral("SELECT \"vrowid\", \"alvkoodi\", \"alvselite\", \"alvpros\" FROM \"kasalv\" WHERE \"alvkoodi_k\" = '%1' ORDER BY \"alvkoodi_k\" LIMIT 1;").arg(QString::fromLatin1(code));
-    lines << QStringLiteral("BEGIN;")
+    lines << QStringLiteral("SELECT \"vrowid\", \"token\", \"kassano\", \"knro\" FROM \"kastalle\" WHERE \"token_k\" = 'none' ORDER BY \"token_k\" LIMIT 1;")
+          << QStringLiteral("BEGIN;")
           << QStringLiteral("INSERT INTO \"kaskuino\" (\"kassano\", \"knro\") VALUES (:till, 0) ON CONFLICT DO NOTHING;")
-          << QStringLiteral("UPDATE \"kaskuino\" SET \"knro\" = COALESCE(\"knro\", 0) + 1 WHERE \"kassano_k\" = :till RETURNING \"knro\" \\gset");
+          << QStringLiteral("UPDATE \"kaskuino\" SET \"knro\" = COALESCE(\"knro\", 0) + 1 WHERE \"kassano_k\" = :till RETURNING \"knro\" \\gset")
+          << QStringLiteral("INSERT INTO \"kastalle\" (\"token\", \"kassano\", \"knro\") VALUES (gen_random_uuid()::text, :till, :knro);");
     int rowNumber = 0;
     for (const till::ReceiptRow &row : receipt.rows()) {
         ++rowNumber;
@@ -281,10 +286,9 @@ void BM_SixteenWorkstations(benchmark::State &state)
                     Database db(f->settings);
                     db.open();
                     till::ReceiptSaver saver(db, 100 + w);
-                    const till::Receipt receipt = exampleReceipt();
                     const till::ReceiptCustomer customer = exampleCustomer();
                     while (std::chrono::steady_clock::now() < until)
-                        numbers[w].push_back(saver.LisaaKuitti(receipt, till::PaymentType::Cash, kSeller, QStringLiteral("Anna"),
+                        numbers[w].push_back(saver.LisaaKuitti(exampleReceipt(), till::PaymentType::Cash, kSeller, QStringLiteral("Anna"),
                                                                customer, QDateTime::currentDateTime())
                                                  .number);
                 } catch (const std::exception &) {

@@ -420,7 +420,7 @@ void Database::ensureSchema()
     if (version > kSchemaVersion)
         throw DbError(QStringLiteral("The database was made by a newer version of the program (%1).").arg(version));
     for (const TableDef &table : AllTables()) {
-        if (version < kSchemaVersion && sqliteTableExists(table.name))
+        if (version < kPortableKeysVersion && sqliteTableExists(table.name))
             rebuildSqliteTable(table);
         for (const QString &statement : CreateStatements(table, m_engine))
             exec(statement);

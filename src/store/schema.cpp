@@ -135,6 +135,10 @@ QList<TableDef> buildTables()
                    {order("KassaNo;KNro;KRivi", true), order("KassaNo;KPvm;KNro;KRivi")}});
     tables.append({"KASKUINO", {req(field("KassaNo", T::Int16)), field("KNro", T::Int32)},
                    {order("KassaNo", true), order("KassaNo;KNro")}});
+    // One row per stored receipt under the token its till made when the receipt was started:
+    // a save tried again after a lost connection finds the first one instead of storing twice.
+    tables.append({"KASTALLE", {text("Token", 38, true), req(field("KassaNo", T::Int16)), req(field("KNro", T::Int32))},
+                   {order("Token", true)}});
     tables.append({"KASASI",
                    {req(field("KassaNo", T::Int16)), req(field("KNro", T::Int32)), text("AsNo", 15), text("AsNimi", 35),
                     text("PostiNo", 5), text("PostiToimiPaikka", 25), text("KatuOsoite1", 30), text("KatuOsoite2", 30)},

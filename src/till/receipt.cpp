@@ -3,6 +3,8 @@
 #include "core/money.h"
 #include "core/numbers.h"
 
+#include <QUuid>
+
 #include <cmath>
 
 namespace vadov::till {
@@ -84,6 +86,17 @@ QString EnteredAmounts::RefusalText(Refusal refusal)
 QString EnteredAmounts::RefusalKey(Refusal refusal)
 {
     return QStringLiteral("MdiCUpdKuitti.C%1").arg(10 + static_cast<int>(refusal));
+}
+
+QString Receipt::NewToken()
+{
+    return QUuid::createUuid().toString();
+}
+
+void Receipt::clear()
+{
+    m_rows.clear();
+    m_token = NewToken();
 }
 
 ReceiptRow MakeRow(const QString &code, const QString &name, double quantity, double unitPrice, const QString &vatCode,

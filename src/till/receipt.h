@@ -95,9 +95,13 @@ public:
     bool addRow(const ReceiptRow &row);
     // Rows are numbered from 1; anything else is ignored.
     bool removeRow(int number);
-    void clear() { m_rows.clear(); }
+    // Empties the receipt; the next one gets a token of its own.
+    void clear();
 
     const QList<ReceiptRow> &rows() const { return m_rows; }
+    // Made when the receipt is started and kept until it is cleared: the same sale saved
+    // twice (a retry after a lost connection) is recognised by it.
+    const QString &token() const { return m_token; }
     int count() const { return static_cast<int>(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     bool isFull() const { return m_rows.size() >= kMaxRows; }
@@ -108,6 +112,8 @@ public:
 
 private:
     QList<ReceiptRow> m_rows;
+    QString m_token = NewToken();
+    static QString NewToken();
 };
 
 } // namespace vadov::till

@@ -7,6 +7,7 @@
 #include "core/numbers.h"
 #include "store/lookups.h"
 #include "store/rowwriter.h"
+#include "store/tablecursor.h"
 
 #include <QHash>
 
@@ -17,6 +18,16 @@ ReceiptSaver::ReceiptSaver(store::Database &db, int till) : m_db(db), m_till(til
 int ReceiptSaver::Uusi_KuittiNo()
 {
     return store::AdvanceReceiptCounter(m_db, m_till);
+}
+
+std::optional<int> ReceiptSaver::storedNumber(const QString &token)
+{
+    store::TableCursor saves(m_db, QStringLiteral("KASTALLE"));
+    saves.setIndexFieldNames(QStringLiteral("Token"));
+    saves.open();
+    if (!saves.findKey({token}))
+        return std::nullopt;
+    return saves.value(QStringLiteral("KNro")).toInt();
 }
 
 SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payment, const QString &sellerNumber,
@@ -31,18 +42,50 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
     saved.sellerNumber = sellerNumber;
     saved.sellerName = sellerName;
     saved.customer = customer;
-    const QString seller = PadLeft(2, sellerNumber.trimmed());
 
     // The VAT percentages are read before the transaction: it only writes, so it holds its
     // locks for as short a time as it can.
     QHash<QString, double> percents;
+    double total = 0;
     for (const ReceiptRow &row : receipt.rows()) {
         if (!percents.contains(row.vatCode))
             percents.insert(row.vatCode, store::FindVatPercent(m_db, row.vatCode, kDefaultVatPercent));
+        saved.vatSummary.AlvSumma(row.vatCode, row.vat, row.total, percents.value(row.vatCode));
+        total += row.total;
+        saved.vat += row.vat;
     }
+    saved.total = CashRound(RoundCents(total));
 
+    // The same sale stored before, whose confirmation was lost with the connection: it keeps
+    // its number and is not stored again.
+    if (const auto number = storedNumber(receipt.token())) {
+        saved.number = *number;
+        return saved;
+    }
+    try {
+        saved.number = writeReceipt(receipt, saved);
+    } catch (const store::DbError &) {
+        // A commit whose reply was lost may have been done all the same: look before saying
+        // it failed. A look that fails too leaves the first failure standing.
+        std::optional<int> number;
+        try {
+            number = storedNumber(receipt.token());
+        } catch (const Error &) {
+        }
+        if (!number)
+            throw;
+        saved.number = *number;
+    }
+    return saved;
+}
+
+int ReceiptSaver::writeReceipt(const Receipt &receipt, const SavedReceipt &saved)
+{
+    const QString seller = PadLeft(2, saved.sellerNumber.trimmed());
     store::Transaction transaction(m_db);
-    saved.number = Uusi_KuittiNo();
+    const int number = Uusi_KuittiNo();
+    store::RowInserter(m_db, QStringLiteral("KASTALLE"), {QStringLiteral("Token"), QStringLiteral("KassaNo"), QStringLiteral("KNro")})
+        .insert({receipt.token(), m_till, number});
     store::RowInserter rows(m_db, QStringLiteral("KASKUITT"),
                             {QStringLiteral("KassaNo"), QStringLiteral("KNro"), QStringLiteral("KRivi"), QStringLiteral("KTyyppi"),
                              QStringLiteral("KMaksuTapa"), QStringLiteral("KPvm"), QStringLiteral("KKlo"), QStringLiteral("KTKoodi"),
@@ -50,28 +93,22 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
                              QStringLiteral("KSumma"), QStringLiteral("KLvv"), QStringLiteral("KLvvkdi"), QStringLiteral("KRec")});
     const auto writeRow = [&](int rowNumber, int type, const QVariant &code, const QString &name, int quantity,
                               double price, double total, double vat, const QString &vatCode) {
-        rows.insert({m_till, saved.number, rowNumber, type, static_cast<int>(payment), saved.date, saved.time, code, name,
+        rows.insert({m_till, number, rowNumber, type, static_cast<int>(saved.payment), saved.date, saved.time, code, name,
                      seller, quantity, price, total, vat, vatCode, 0});
     };
 
-    SalesTracking tracking(m_db, m_till, saved.number, customer.number, sellerNumber);
-    double total = 0;
-    double vatTotal = 0;
+    SalesTracking tracking(m_db, m_till, number, saved.customer.number, saved.sellerNumber);
     int rowNumber = 0;
     for (const ReceiptRow &row : receipt.rows()) {
         ++rowNumber;
         writeRow(rowNumber, 0, row.code, row.name, row.quantity, row.unitPrice, row.total, row.vat, row.vatCode);
-        total += row.total;
-        vatTotal += row.vat;
         const TrackedSale sale{row.code, row.name, row.unitPrice, row.quantity, rowNumber, saved.date};
         tracking.Talleta_Myyntiseuranta(TrackedParty::Customer, sale);
         tracking.Talleta_Myyntiseuranta(TrackedParty::Seller, sale);
-        saved.vatSummary.AlvSumma(row.vatCode, row.vat, row.total, percents.value(row.vatCode));
     }
-    saved.total = CashRound(RoundCents(total));
-    saved.vat = vatTotal;
-    writeRow(rowNumber + 1, 1, QVariant(), SumRowText(payment), 0, 0.0, saved.total, vatTotal, QStringLiteral("88"));
+    writeRow(rowNumber + 1, 1, QVariant(), SumRowText(saved.payment), 0, 0.0, saved.total, saved.vat, QStringLiteral("88"));
 
+    const ReceiptCustomer &customer = saved.customer;
     if (!customer.isEmpty()) {
         // A customer row already stored under this receipt's number is kept as it is.
         store::RowInserter(m_db, QStringLiteral("KASASI"),
@@ -79,11 +116,13 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
                             QStringLiteral("PostiNo"), QStringLiteral("PostiToimiPaikka"), QStringLiteral("KatuOsoite1"),
                             QStringLiteral("KatuOsoite2")},
                            store::OnConflict::Ignore)
-            .insert({m_till, saved.number, PadKey15(customer.number.trimmed()), customer.name.left(35), customer.postCode.left(5),
+            .insert({m_till, number, PadKey15(customer.number.trimmed()), customer.name.left(35), customer.postCode.left(5),
                      customer.postOffice.left(25), customer.address1.left(30), customer.address2.left(30)});
     }
+    if (m_beforeCommit)
+        m_beforeCommit();
     transaction.commit();
-    return saved;
+    return number;
 }
 
 } // namespace vadov::till

@@ -6,6 +6,9 @@
 
 #include <QDateTime>
 
+#include <functional>
+#include <optional>
+
 namespace vadov::till {
 
 // The customer named on a receipt, as typed or filled in.
@@ -41,13 +44,22 @@ public:
     // one number. Runs inside the caller's transaction.
     int Uusi_KuittiNo();
 
+    // Stores the receipt once: a receipt whose token is stored already (a retry after a
+    // lost connection) gets its number back and nothing is stored again.
     SavedReceipt LisaaKuitti(const Receipt &receipt, PaymentType payment, const QString &sellerNumber,
                              const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now);
 
+    // Runs inside the save's transaction just before it commits (tests lose the connection
+    // there).
+    void setBeforeCommit(std::function<void()> step) { m_beforeCommit = std::move(step); }
 
 private:
+    int writeReceipt(const Receipt &receipt, const SavedReceipt &saved);
+    std::optional<int> storedNumber(const QString &token);
+
     store::Database &m_db;
     int m_till;
+    std::function<void()> m_beforeCommit;
 };
 
 } // namespace vadov::till

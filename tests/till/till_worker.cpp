@@ -30,10 +30,10 @@ int main(int argc, char *argv[])
         store::Database db(settings);
         db.open();
         till::ReceiptSaver saver(db, args[4].toInt());
-        till::Receipt receipt;
-        receipt.addRow(till::MakeRow(QStringLiteral("3001"), QStringLiteral("Kahvi"), 1, 2.5, QStringLiteral("14"), 14));
         const int count = args[5].toInt();
         for (int i = 0; i < count; ++i) {
+            till::Receipt receipt; // a sale of its own each time
+            receipt.addRow(till::MakeRow(QStringLiteral("3001"), QStringLiteral("Kahvi"), 1, 2.5, QStringLiteral("14"), 14));
             const auto saved = saver.LisaaKuitti(receipt, till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"),
                                                  {}, QDateTime::currentDateTime());
             std::printf("%d\n", saved.number);

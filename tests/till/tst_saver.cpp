@@ -1,3 +1,4 @@
+#include "support/lossyproxy.h"
 #include "support/testdatabase.h"
 
 #include "store/tablecursor.h"
@@ -70,6 +71,9 @@ private Q_SLOTS:
     void trackingRecords();
     void failedSaveStoresNothing_data() { test::AddEngineRows(); }
     void failedSaveStoresNothing();
+    void retriedSaveStoresOnce_data() { test::AddEngineRows(); }
+    void retriedSaveStoresOnce();
+    void lostCommitReplyIsFoundNotRepeated();
     void workstationsSaveAtOnce_data() { test::AddEngineRows(); }
     void workstationsSaveAtOnce();
 };
@@ -184,13 +188,72 @@ void TstSaver::trackingRecords()
     QCOMPARE(customers.text("Myyja"), QStringLiteral(" 1"));
 
     // The same receipt number of another till is a record of its own.
-    ReceiptSaver(t.db(), 3).LisaaKuitti(receipt, PaymentType::Cash, "1", "Anna", {}, QDateTime::currentDateTime());
+    Receipt sameRows;
+    for (const ReceiptRow &row : receipt.rows())
+        sameRows.addRow(row);
+    ReceiptSaver(t.db(), 3).LisaaKuitti(sameRows, PaymentType::Cash, "1", "Anna", {}, QDateTime::currentDateTime());
     QCOMPARE(seller.recordCount(), 4);
     QCOMPARE(customers.recordCount(), 2); // no customer on that one
 
     // A tracked row saved again with quantity 0 removes its record.
     SalesTracking(t.db(), 2, 1, "1005", "1").Talleta_Myyntiseuranta(TrackedParty::Seller, {"1001", "Uinti aikuinen", 12.5, 0, 1, QDate::currentDate()});
     QCOMPARE(seller.recordCount(), 3);
+}
+
+void TstSaver::retriedSaveStoresOnce()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    ReceiptSaver saver(t.db(), 1);
+    const Receipt receipt = exampleReceipt();
+    const SavedReceipt first = saver.LisaaKuitti(receipt, PaymentType::Cash, "", "", {}, QDateTime::currentDateTime());
+    // The cashier presses again with the same receipt on the screen.
+    const SavedReceipt again = saver.LisaaKuitti(receipt, PaymentType::Cash, "", "", {}, QDateTime::currentDateTime());
+    QCOMPARE(again.number, first.number);
+    QCOMPARE(again.total, first.total);
+    QCOMPARE(rowsOf(t.db(), "KASKUITT"), 3);
+    // The next sale is a receipt of its own.
+    Receipt next = receipt;
+    next.clear();
+    next.addRow(MakeRow("1", "Kahvi", 1, 2.5, "14", 14));
+    QCOMPARE(saver.LisaaKuitti(next, PaymentType::Cash, "", "", {}, QDateTime::currentDateTime()).number, first.number + 1);
+}
+
+void TstSaver::lostCommitReplyIsFoundNotRepeated()
+{
+    if (!test::PostgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    test::TestDatabase t("postgres");
+    qputenv("PGSSLMODE", "disable"); // the relay reads the plain protocol
+    test::LossyProxy proxy(t.settings().port);
+    store::ConnectionSettings relayed = t.settings();
+    relayed.port = proxy.port();
+    store::Database db(relayed);
+    db.open();
+    ReceiptSaver saver(db, 1);
+    const Receipt receipt = exampleReceipt();
+
+    // The server commits, the confirmation never arrives: the save finds its receipt.
+    proxy.loseNextCommitReply();
+    const SavedReceipt saved = saver.LisaaKuitti(receipt, PaymentType::Cash, "", "", {}, QDateTime::currentDateTime());
+    QVERIFY(proxy.replyLost());
+    QCOMPARE(saved.number, 1);
+    QCOMPARE(rowsOf(t.db(), "KASKUITT"), 3);
+    QCOMPARE(saver.LisaaKuitti(receipt, PaymentType::Cash, "", "", {}, QDateTime::currentDateTime()).number, 1);
+    QCOMPARE(rowsOf(t.db(), "KASKUITT"), 3);
+
+    // A connection lost before the commit: nothing stored, the failure reported, no number burnt.
+    Receipt other = exampleReceipt();
+    saver.setBeforeCommit([&] {
+        t.db().exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+                    "AND pid <> pg_backend_pid()");
+    });
+    QVERIFY_THROWS_EXCEPTION(store::DbError, saver.LisaaKuitti(other, PaymentType::Cash, "", "", {}, QDateTime::currentDateTime()));
+    QCOMPARE(rowsOf(t.db(), "KASKUITT"), 3);
+    saver.setBeforeCommit({});
+    QCOMPARE(saver.LisaaKuitti(other, PaymentType::Cash, "", "", {}, QDateTime::currentDateTime()).number, 2);
+    qunsetenv("PGSSLMODE");
 }
 
 void TstSaver::failedSaveStoresNothing()

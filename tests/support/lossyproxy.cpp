@@ -1,0 +1,98 @@
+#include "lossyproxy.h"
+
+#include <QByteArray>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <vector>
+
+namespace vadov::test {
+
+LossyProxy::LossyProxy(int serverPort) : m_serverPort(serverPort)
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::listen(m_listener, 8);
+    socklen_t length = sizeof address;
+    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+LossyProxy::~LossyProxy()
+{
+    m_stop = true;
+    m_thread.join();
+    ::close(m_listener);
+}
+
+void LossyProxy::serve()
+{
+    std::vector<std::thread> relays;
+    while (!m_stop) {
+        pollfd waiting{m_listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0)
+            continue;
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client >= 0)
+            relays.emplace_back([this, client] { relay(client); });
+    }
+    for (auto &relay : relays)
+        relay.join();
+}
+
+void LossyProxy::relay(int client)
+{
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(m_serverPort));
+    if (::connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(client);
+        ::close(server);
+        return;
+    }
+    char buffer[65536];
+    bool open = true;
+    while (open && !m_stop) {
+        pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        if (::poll(ends, 2, 50) <= 0)
+            continue;
+        for (int i = 0; i < 2 && open; ++i) {
+            if (!(ends[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t n = ::read(ends[i].fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                open = false;
+                break;
+            }
+            const int to = i == 0 ? server : client;
+            if (::write(to, buffer, static_cast<size_t>(n)) != n) {
+                open = false;
+                break;
+            }
+            // The client's COMMIT went on to the server: let it commit, then cut the line
+            // before its answer comes back.
+            if (i == 0 && m_armed && QByteArray::fromRawData(buffer, n).contains("COMMIT")) {
+                m_armed = false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                m_lost = true;
+                open = false;
+            }
+        }
+    }
+    ::close(client);
+    ::close(server);
+}
+
+} // namespace vadov::test
