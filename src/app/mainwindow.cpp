@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -48,6 +49,8 @@ TMdiMain::TMdiMain(std::unique_ptr<shell::WorkstationContext> context, QWidget *
         if (auto *about = child ? qobject_cast<TMdiCAbout *>(child->widget()) : nullptr)
             about->FormActivate();
     });
+    // Alt and a letter reach the active child window's own controls before the menus.
+    qApp->installEventFilter(this);
     shell::RegisterWindows(m_windows);
     till::RegisterWindows(m_windows);
     m_windows.add(ChildKind::About, [](shell::WorkstationContext &c) { return new TMdiCAbout(c); }, true);
@@ -399,6 +402,23 @@ void TMdiMain::shutDown()
     m_context->messageClient().close();
     if (m_context->hasDatabase())
         m_context->database().close();
+}
+
+bool TMdiMain::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto type = event->type();
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && m_mdi) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        QMdiSubWindow *active = m_mdi->activeSubWindow();
+        auto *child = active ? qobject_cast<shell::ChildWindow *>(active->widget()) : nullptr;
+        auto *focus = QApplication::focusWidget();
+        if (key->modifiers() == Qt::AltModifier && child && focus && child->isAncestorOf(focus) && watched == focus
+            && child->mnemonic(key->key(), type == QEvent::KeyPress)) {
+            event->accept();
+            return type == QEvent::KeyPress;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMdiMain::closeEvent(QCloseEvent *event)

@@ -80,6 +80,7 @@ CalculatorButton::CalculatorButton(QLineEdit *field, QWidget *parent) : QToolBut
     setText(QStringLiteral("="));
     setFocusPolicy(Qt::NoFocus);
     setToolTip(QStringLiteral("Laskin"));
+    setAccessibleName(QStringLiteral("Laskin"));
     connect(this, &QToolButton::clicked, this, &CalculatorButton::popUp);
 }
 

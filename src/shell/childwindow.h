@@ -23,6 +23,12 @@ public:
     // Closes the window the one way there is: its frame in the main window, or itself.
     void closeWindow();
 
+    // Alt and a letter inside the window: its own controls come before the main window's
+    // menus. True when the window has a control for the letter; with `activate` the control
+    // acts (a button is pressed, a label's field gets the focus; several with one letter
+    // take the focus in turn).
+    bool mnemonic(int key, bool activate);
+
 protected:
     // Translates the window; the end of every child window's constructor.
     void FormCreate();

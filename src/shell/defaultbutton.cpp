@@ -1,5 +1,6 @@
 #include "defaultbutton.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -21,10 +22,16 @@ protected:
     {
         if (event->type() == QEvent::KeyPress && watched == parent()) {
             const auto *key = static_cast<QKeyEvent *>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier
-                && button && button->isEnabled() && button->isVisible()) {
-                button->click();
-                return true;
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+                // A button with the focus is the one Enter means (a payment button reached
+                // with Tab), not the window's default.
+                auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
+                QPushButton *target = focused && static_cast<QWidget *>(parent())->isAncestorOf(focused) ? focused
+                                                                                                          : button.data();
+                if (target && target->isEnabled() && target->isVisible()) {
+                    target->click();
+                    return true;
+                }
             }
         }
         return QObject::eventFilter(watched, event);

@@ -57,11 +57,12 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, c
     return b;
 }
 
-QToolButton *lookupButton(QWidget *parent, const char *name, const QString &hint)
+QToolButton *lookupButton(QWidget *parent, const char *name, const QString &hint, const QString &spokenName)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(QStringLiteral("…"));
+    b->setAccessibleName(spokenName); // "…" says nothing to a screen reader
     b->setFocusPolicy(Qt::NoFocus); // a lookup does not take the focus from the field
     shell::SetHint(b, hint);
     return b;
@@ -127,14 +128,14 @@ void TMdiCUpdKuitti::buildWindow()
     tools->addWidget(BBtnSulje);
 
     // Entry panel: seller, product, quantity, price.
-    BBtnMyyjaHaku = lookupButton(this, "BBtnMyyjaHaku", QStringLiteral("|Hae myyjä"));
+    BBtnMyyjaHaku = lookupButton(this, "BBtnMyyjaHaku", QStringLiteral("|Hae myyjä"), QStringLiteral("Hae myyjä"));
     EdtMyyja = edit(this, "EdtMyyja", 5, QStringLiteral("|Myyjän tunnus"));
     EdtMyyja->hide();
     EdtMyyjaNimi = edit(this, "EdtMyyjaNimi", 25, QStringLiteral("|Myyjän nimi"));
     EdtMyyjaNimi->setReadOnly(true);
     EdtMyyjaNimi->setFocusPolicy(Qt::ClickFocus);
     EdtTuote = edit(this, "EdtTuote", 25, QStringLiteral("|Tuotekoodi tai viivakoodi."));
-    BBtnTuoteHaku = lookupButton(this, "BBtnTuoteHaku", QStringLiteral("|Käyttäjän etsintä."));
+    BBtnTuoteHaku = lookupButton(this, "BBtnTuoteHaku", QStringLiteral("|Käyttäjän etsintä."), QStringLiteral("Hae tuote"));
     EdtNimike = edit(this, "EdtNimike", 35, QStringLiteral("|Tuotteen nimike"));
     EdtMaara = edit(this, "EdtMaara", 12, QStringLiteral("|Tuotteen määrä."));
     EdtMaara->setAlignment(Qt::AlignRight);
@@ -144,7 +145,7 @@ void TMdiCUpdKuitti::buildWindow()
     ChkTulosta->setObjectName(QStringLiteral("ChkTulosta"));
     BBtnRValmis = button(this, "BBtnRValmis", QStringLiteral("&Rivi valmis"), QStringLiteral("|Siirrä rivi kuitille."));
     auto *entry = new QGridLayout;
-    entry->addWidget(label(this, "LabMyyja", QStringLiteral("Myyjä")), 0, 0);
+    entry->addWidget(label(this, "LabMyyja", QStringLiteral("Myyjä"), EdtMyyjaNimi), 0, 0);
     auto *sellerRow = new QHBoxLayout;
     sellerRow->addWidget(EdtMyyjaNimi, 1);
     sellerRow->addWidget(BBtnMyyjaHaku);
@@ -155,6 +156,7 @@ void TMdiCUpdKuitti::buildWindow()
     productRow->addWidget(BBtnTuoteHaku);
     entry->addLayout(productRow, 1, 1, 1, 3);
     entry->addWidget(EdtNimike, 2, 1, 1, 3);
+    EdtNimike->setAccessibleName(QStringLiteral("Tuotteen nimike"));
     entry->addWidget(label(this, "LabMaara", QStringLiteral("&Määrä"), EdtMaara), 3, 0);
     auto *quantityRow = new QHBoxLayout;
     quantityRow->addWidget(EdtMaara, 1);
@@ -169,13 +171,14 @@ void TMdiCUpdKuitti::buildWindow()
     auto *customerBox = new QGroupBox(QStringLiteral("Asiakastiedot"), this);
     customerBox->setObjectName(QStringLiteral("GBoxAsiakas"));
     EdtAsNo = edit(customerBox, "EdtAsNo", 15, QStringLiteral("|Asiakasnumero."));
-    BBtnAsiHaku = lookupButton(customerBox, "BBtnAsiHaku", QStringLiteral("Hae asiakas|Hae asiakas"));
+    BBtnAsiHaku = lookupButton(customerBox, "BBtnAsiHaku", QStringLiteral("Hae asiakas|Hae asiakas"), QStringLiteral("Hae asiakas"));
     EdtAsNimi = edit(customerBox, "EdtAsNimi", 35, QStringLiteral("|Asiakkaan nimi."));
     EdtKatuOsoite1 = edit(customerBox, "EdtKatuOsoite1", 30, QStringLiteral("|Postiosoite."));
     EdtKatuOsoite2 = edit(customerBox, "EdtKatuOsoite2", 30, QStringLiteral("|Postiosoite."));
     EdtPostiNo = edit(customerBox, "EdtPostiNo", 5, QStringLiteral("|Postinumero."));
     BBtnPostiHaku = lookupButton(customerBox, "BBtnPostiHaku",
-                                 QStringLiteral("Hae postinumero ja -toimipaikka|Hae postinumero ja -toimipaikka"));
+                                 QStringLiteral("Hae postinumero ja -toimipaikka|Hae postinumero ja -toimipaikka"),
+                                 QStringLiteral("Hae postinumero"));
     EdtPostiToimiPaikka = edit(customerBox, "EdtPostiToimiPaikka", 25, QStringLiteral("|Postitoimipaikka."));
     auto *customerForm = new QFormLayout(customerBox);
     auto *numberRow = new QHBoxLayout;
@@ -185,6 +188,7 @@ void TMdiCUpdKuitti::buildWindow()
     customerForm->addRow(label(customerBox, "LabAsNimi", QStringLiteral("N&imi"), EdtAsNimi), EdtAsNimi);
     customerForm->addRow(label(customerBox, "LabOsoite", QStringLiteral("&Osoite"), EdtKatuOsoite1), EdtKatuOsoite1);
     customerForm->addRow(QString(), EdtKatuOsoite2);
+    EdtKatuOsoite2->setAccessibleName(QStringLiteral("Osoitteen toinen rivi"));
     auto *postRow = new QHBoxLayout;
     postRow->addWidget(EdtPostiNo, 1);
     postRow->addWidget(BBtnPostiHaku);
@@ -209,6 +213,7 @@ void TMdiCUpdKuitti::buildWindow()
     // Rows and the customer's cards.
     GridRivit = new QTableWidget(0, 6, this);
     GridRivit->setObjectName(QStringLiteral("GridRivit"));
+    GridRivit->setAccessibleName(QStringLiteral("Kuitin rivit"));
     GridRivit->setHorizontalHeaderLabels({QStringLiteral("Rivi"), QStringLiteral("Tuote"), QStringLiteral("Määrä"),
                                           QStringLiteral("á-hinta"), QStringLiteral("Yhteensä"), QStringLiteral("Alv")});
     for (int c = 2; c < 6; ++c)
@@ -230,6 +235,7 @@ void TMdiCUpdKuitti::buildWindow()
     });
     MemoKortit = new QPlainTextEdit(this);
     MemoKortit->setObjectName(QStringLiteral("MemoKortit"));
+    MemoKortit->setAccessibleName(QStringLiteral("Asiakkaan kortit"));
     MemoKortit->setReadOnly(true);
     MemoKortit->setFocusPolicy(Qt::NoFocus);
     MemoKortit->setMaximumWidth(180);
@@ -260,10 +266,12 @@ void TMdiCUpdKuitti::buildWindow()
     totalFont.setBold(true);
     EdtSumma->setFont(totalFont);
     auto *totals = new QHBoxLayout;
-    totals->addWidget(label(this, "LabYhteensa", QStringLiteral("Yhteensä")));
+    totals->addWidget(label(this, "LabYhteensa", QStringLiteral("Yhteensä"), EdtSumma));
     totals->addWidget(LabValuutta1);
     totals->addWidget(EdtSumma);
-    totals->addWidget(label(this, "LabAlv", QStringLiteral("Alv")));
+    totals->addWidget(label(this, "LabAlv", QStringLiteral("Alv"), EdtAlv));
+    EdtSumma2->setAccessibleName(QStringLiteral("Yhteensä toisena valuuttana"));
+    EdtAlv2->setAccessibleName(QStringLiteral("Alv toisena valuuttana"));
     totals->addWidget(EdtAlv);
     totals->addSpacing(24);
     totals->addWidget(LabValuutta2);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 namespace vadov::till {
 
@@ -29,12 +30,15 @@ TMdiCUpdRyhmaPainikkeet::TMdiCUpdRyhmaPainikkeet(shell::WorkstationContext &cont
         EdtNimi[i] = new QLineEdit(this);
         EdtNimi[i]->setObjectName(QStringLiteral("EdtNimi%1").arg(i + 1));
         EdtNimi[i]->setMaxLength(10);
+        EdtNimi[i]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^#]*")), EdtNimi[i]));
         number->setBuddy(EdtNimi[i]);
+        EdtNimi[i]->setAccessibleName(QStringLiteral("Painikkeen %1 nimi").arg(i + 1));
         CmbBoxRyhma[i] = new QComboBox(this);
         CmbBoxRyhma[i]->setObjectName(QStringLiteral("CmbBoxRyhma%1").arg(i + 1));
         CmbBoxRyhma[i]->setEditable(false);
         CmbBoxRyhma[i]->setMinimumWidth(220);
         shell::SetHint(CmbBoxRyhma[i], QStringLiteral("Ryhmä"));
+        CmbBoxRyhma[i]->setAccessibleName(QStringLiteral("Painikkeen %1 tuoteryhmä").arg(i + 1));
         grid->addWidget(number, i + 1, 0);
         grid->addWidget(EdtNimi[i], i + 1, 1);
         grid->addWidget(CmbBoxRyhma[i], i + 1, 2);
@@ -82,7 +86,8 @@ void TMdiCUpdRyhmaPainikkeet::BBtnTalletaClick()
     for (int i = 0; i < 10; ++i) {
         const QString key = QStringLiteral("CashGroup%1").arg(i + 1);
         const int chosen = CmbBoxRyhma[i]->currentIndex();
-        const QString name = EdtNimi[i]->text();
+        // The setting keeps caption and group apart by the first "#": a caption cannot hold one.
+        const QString name = EdtNimi[i]->text().remove(QLatin1Char('#'));
         CashGroupButton &slot = context().settings.Defaults.CashGroups[i];
         if (!name.isEmpty() && chosen >= 0 && CmbBoxRyhma[i]->currentText().toUpper() != QStringLiteral("EI RYHMÄÄ")) {
             const QString code = m_codes[i]->RetVal0List.value(chosen);
