@@ -5,7 +5,15 @@
 #include "core/inifile.h"
 #include "shell/login.h"
 
+#include "till/kuitti.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -70,7 +78,32 @@ private Q_SLOTS:
     void cashReportForAdministrators();
     void childWindowsPlacedAndListed();
     void restoreRequestReachesProgram();
+    void loggedOffReachesNoWindow();
+    void translatedMainWindowLogsInAndOff();
+    void closingEndsWindowsWhileContextLives();
+    void everyControlHasASpokenName();
+    void childMnemonicsComeBeforeMenus();
 };
+
+namespace {
+
+const shell::ChildKind kBuiltKinds[] = {shell::ChildKind::Kuitti, shell::ChildKind::RyhmaPainikkeet, shell::ChildKind::Kieli,
+                                        shell::ChildKind::About};
+
+// A started main window with a logged-in user and the till's demo rows.
+std::unique_ptr<Started> startLoggedIn(test::Workstation &w)
+{
+    w.addUser("KASSA", "Kassa Yksi", "pw", true);
+    test::AddRow(w.database.db(), "KASTUOTE", {{"TKoodi", "1001"}, {"TNimi", "Uinti aikuinen"}, {"THinta", 6.5}});
+    auto s = start(w, [](Settings &st) {
+        st.DataBase.User = "KASSA";
+        st.Defaults.CashRegister = 7;
+    }, shell::TDMCLogin::Credentials{"KASSA", "pw"});
+    s->window->mnuLoginClick();
+    return s;
+}
+
+} // namespace
 
 void TstMainWindow::menuTreeAsDesigned()
 {
@@ -245,6 +278,97 @@ void TstMainWindow::restoreRequestReachesProgram()
     QCOMPARE(answered.load(), 1);
     QVERIFY(!s->window->isMinimized());
     QVERIFY(!SiblingLink::RequestRestore("TMdiMain", "NOSUCHPROGRAM", 200));
+}
+
+void TstMainWindow::loggedOffReachesNoWindow()
+{
+    test::Workstation w("sqlite");
+    auto s = start(w, {});
+    TMdiMain &win = *s->window;
+    // Not only the menus: every item, so no shortcut or assistive technology opens a window.
+    for (const char *menuName : {"mnuRek", "mnuRap", "mnuYlla"}) {
+        for (QAction *item : win.menu(menuName)->actions())
+            QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
+    }
+    win.action("mnuKuitti")->trigger();
+    QCOMPARE(win.OpenChild(shell::ChildKind::Kuitti), nullptr);
+    QVERIFY(win.mdiArea()->subWindowList().isEmpty());
+}
+
+void TstMainWindow::translatedMainWindowLogsInAndOff()
+{
+    test::Workstation w("sqlite");
+    w.addUser("KASSA", "Kassa Yksi", "pw", false);
+    for (const auto &[key, text] : {std::pair{"MdiMain.mnuLogin.Caption", "Sign &in"}, std::pair{"MdiMain.mnuLogOff.Caption", "Sign &out"}})
+        test::AddRow(w.database.db(), "KAANNOS", {{"LGKieli", "ENG"}, {"LGSovellus", "Portela"}, {"LGAvain", key}, {"LGTeksti", text},
+                                                  {"LGKaytossa", true}, {"LGKaannetty", 1}});
+    auto s = start(w, [](Settings &st) {
+        st.DataBase.User = "KASSA";
+        st.Defaults.Language = "ENG";
+    }, shell::TDMCLogin::Credentials{"KASSA", "pw"});
+    TMdiMain &win = *s->window;
+    QCOMPARE(win.action("mnuLogin")->text(), QStringLiteral("Sign &in"));
+    win.mnuLoginClick();
+    QCOMPARE(win.action("mnuLogin")->text(), QStringLiteral("Sign &out"));
+    QVERIFY(enabled(win, "mnuRek"));
+    win.mnuLoginClick(); // logs off, whatever the item says
+    QCOMPARE(s->dialogs, 1);
+    QCOMPARE(win.action("mnuLogin")->text(), QStringLiteral("Sign &in"));
+    QVERIFY(!enabled(win, "mnuRek"));
+}
+
+void TstMainWindow::closingEndsWindowsWhileContextLives()
+{
+    test::Workstation w("sqlite");
+    auto s = startLoggedIn(w);
+    for (const shell::ChildKind kind : kBuiltKinds)
+        QVERIFY(s->window->OpenChild(kind));
+    // As after a shut-down order: the event loop ends and the main window goes with its
+    // windows open. The till keeps its till number on the way out.
+    s->window.reset();
+    QCOMPARE(IniFile(w.iniPath()).value("Defaults", "Cash Register").value_or("<none>"), QStringLiteral("7"));
+}
+
+void TstMainWindow::everyControlHasASpokenName()
+{
+    test::Workstation w("sqlite");
+    auto s = startLoggedIn(w);
+    s->window->show();
+    for (const shell::ChildKind kind : kBuiltKinds) {
+        QWidget *child = s->window->OpenChild(kind);
+        QVERIFY(child);
+        for (QWidget *control : child->findChildren<QWidget *>()) {
+            const bool speaks = qobject_cast<QLineEdit *>(control) || qobject_cast<QAbstractButton *>(control)
+                || qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractItemView *>(control)
+                || qobject_cast<QPlainTextEdit *>(control);
+            if (!speaks || !control->isVisibleTo(child) || qobject_cast<QAbstractItemView *>(control->parentWidget()))
+                continue;
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
+            QVERIFY2(face && !face->text(QAccessible::Name).trimmed().isEmpty(),
+                     qPrintable(child->objectName() + "." + control->objectName()));
+        }
+    }
+}
+
+void TstMainWindow::childMnemonicsComeBeforeMenus()
+{
+    test::Workstation w("sqlite");
+    auto s = startLoggedIn(w);
+    TMdiMain &win = *s->window;
+    win.show();
+    QApplication::setActiveWindow(&win);
+    auto *till = qobject_cast<till::TMdiCUpdKuitti *>(win.OpenChild(shell::ChildKind::Kuitti));
+    QVERIFY(till);
+    till->EdtTuote->setText("1001");
+    till->BBtnRValmis->click();
+    QCOMPARE(till->receipt().count(), 1);
+    till->EdtTuote->setFocus();
+    QTRY_VERIFY(till->EdtTuote->hasFocus());
+    // Alt+L is the till's "&Luotto", not the menu's "&LogOff".
+    QTest::keyClick(till->EdtTuote, Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(till->receipt().count(), 0);
+    QVERIFY(win.context().LoggedIn);
+    QCOMPARE(win.action("mnuLogin")->text(), QStringLiteral("&LogOff"));
 }
 
 QTEST_MAIN(TstMainWindow)

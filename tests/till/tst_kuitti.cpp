@@ -30,6 +30,8 @@ void seed(store::Database &db)
                          {"TViivakoodi", "6420000000017"}, {"TRyhma", "UINTI"}});
     AddRow(db, "KASTUOTE", {{"TKoodi", "5001"}, {"TNimi", "Uimalasit"}, {"THinta", 9.90}, {"TAlvKo", "24"}, {"TRyhma", "MYYMALA"}});
     AddRow(db, "KASTUOTE", {{"TKoodi", "7003"}, {"TNimi", "Lahjakortti"}, {"TAlvKo", "0"}, {"TRyhma", "LAHJA"}});
+    AddRow(db, "KASTUOTE", {{"TKoodi", "8001"}, {"TNimi", "Kuntosali kerta"}, {"THinta", 8.0}, {"TAlvKo", "10"}, {"TRyhma", "KUNTOSALI"}});
+    AddRow(db, "KASTUOTE", {{"TKoodi", "8002"}, {"TNimi", "Kuntopiiri"}, {"THinta", 7.0}, {"TAlvKo", "10"}, {"TRyhma", "KUNTO"}});
     AddRow(db, "KASRYHMA", {{"RKoodi", "UINTI"}, {"RNimi", "Uintiliput"}});
     AddRow(db, "KASRYHMA", {{"RKoodi", "MYYMALA"}, {"RNimi", "Myymälä"}});
     AddRow(db, "KASRYHMA", {{"RKoodi", "EI"}, {"RNimi", "Ei ryhmää"}});
@@ -87,6 +89,12 @@ private Q_SLOTS:
     void customerAndCards();
     void closingWritesSellerAndTill();
     void groupButtonsFromSettings();
+    void groupButtonListsOnlyItsGroup();
+    void enteredAmountsAreChecked_data();
+    void enteredAmountsAreChecked();
+    void rowNeedsProductOrNamedPrice();
+    void enterOnPaymentButtonPays();
+    void clearedTownIsLookedUpAgain();
     void groupButtonWindowSaves();
 };
 
@@ -376,6 +384,110 @@ void TstKuitti::groupButtonsFromSettings()
     QCOMPARE(till.EdtNimike->text(), QStringLiteral("Uinti aikuinen"));
 }
 
+void TstKuitti::groupButtonListsOnlyItsGroup()
+{
+    test::Workstation w("sqlite");
+    seed(w.database.db());
+    auto ctx = w.makeContext([](Settings &s) { s.Defaults.CashGroups[0] = {"Kunto", "KUNTO"}; });
+    TMdiCUpdKuitti till(*ctx);
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        auto *grid = dialog->findChild<QTableView *>("DBGrid1");
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            listed.append(grid->model()->index(r, 0).data().toString());
+        QTest::keyClick(grid, Qt::Key_Escape);
+    });
+    till.EdtTuote->setText("7003");
+    till.BBtnHaku[0]->click();
+    QCOMPARE(listed, QStringList{"8002"}); // KUNTO, not KUNTOSALI
+    QCOMPARE(till.EdtTuote->text(), QStringLiteral("7003")); // Escape gave nothing to look up
+    QCOMPARE(till.EdtNimike->text(), QString());
+}
+
+void TstKuitti::enteredAmountsAreChecked_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<bool>("added");
+    QTest::newRow("plain") << "2" << "6,50" << true;
+    QTest::newRow("quantity past an int") << "999999999999" << "6,50" << false;
+    QTest::newRow("quantity of letters") << "abc" << "6,50" << false;
+    QTest::newRow("price of letters") << "1" << "abc" << false;
+    QTest::newRow("price of three decimals") << "1" << "6,505" << false;
+    QTest::newRow("price past the limit") << "1" << "1000000" << false;
+    QTest::newRow("largest quantity") << "99999" << "999999,99" << true;
+}
+
+void TstKuitti::enteredAmountsAreChecked()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, price);
+    QFETCH(bool, added);
+    test::Workstation w("sqlite");
+    seed(w.database.db());
+    auto ctx = w.makeContext();
+    TMdiCUpdKuitti till(*ctx);
+    addRow(till, "1001", quantity, price);
+    QCOMPARE(till.receipt().count(), added ? 1 : 0);
+    QCOMPARE(w.messages->informations.size(), added ? 0 : 1);
+    if (added)
+        QVERIFY(std::fabs(till.receipt().total()) < 1e11);
+}
+
+void TstKuitti::rowNeedsProductOrNamedPrice()
+{
+    test::Workstation w("sqlite");
+    seed(w.database.db());
+    auto ctx = w.makeContext();
+    TMdiCUpdKuitti till(*ctx);
+    till.show();
+    QApplication::setActiveWindow(&till);
+    // "Rivi valmis" with the code still in its field, not yet looked up.
+    till.EdtTuote->setFocus();
+    QTest::keyClicks(till.EdtTuote, "5001");
+    till.BBtnRValmis->click();
+    QCOMPARE(till.receipt().count(), 1);
+    QCOMPARE(till.receipt().rows().first().name, QStringLiteral("Uimalasit"));
+    QCOMPARE(till.receipt().rows().first().unitPrice, 9.90);
+    // Nothing typed, or an unknown code without a name: no row of 0,00.
+    till.BBtnRValmis->click();
+    till.EdtTuote->setText("NOSUCH");
+    till.BBtnRValmis->click();
+    QCOMPARE(till.receipt().count(), 1);
+    QCOMPARE(w.messages->informations.size(), 2);
+}
+
+void TstKuitti::enterOnPaymentButtonPays()
+{
+    test::Workstation w("sqlite");
+    seed(w.database.db());
+    auto ctx = w.makeContext();
+    TMdiCUpdKuitti till(*ctx);
+    till.show();
+    QApplication::setActiveWindow(&till);
+    addRow(till, "1001");
+    till.BBtnPankki->setFocus();
+    QTest::keyClick(till.BBtnPankki, Qt::Key_Return);
+    QCOMPARE(till.receipt().count(), 0); // paid and cleared, no empty row added
+    QCOMPARE(rowsOf(w.database.db(), "KASKUITT"), 2);
+}
+
+void TstKuitti::clearedTownIsLookedUpAgain()
+{
+    test::Workstation w("sqlite");
+    seed(w.database.db());
+    auto ctx = w.makeContext();
+    TMdiCUpdKuitti till(*ctx);
+    till.EdtPostiNo->setText("33100");
+    till.EdtPostiNoExit();
+    QCOMPARE(till.EdtPostiToimiPaikka->text(), QStringLiteral("TAMPERE"));
+    till.EdtPostiToimiPaikka->clear();
+    till.EdtPostiNoExit();
+    QCOMPARE(till.EdtPostiToimiPaikka->text(), QStringLiteral("TAMPERE"));
+}
+
 void TstKuitti::groupButtonWindowSaves()
 {
     test::Workstation w("sqlite");
@@ -396,6 +508,8 @@ void TstKuitti::groupButtonWindowSaves()
     window.EdtNimi[2]->setText("Myymälä");
     window.CmbBoxRyhma[2]->setCurrentIndex(1);
     window.EdtNimi[3]->setText("Ei");
+    QTest::keyClicks(window.EdtNimi[4], "A#B"); // "#" would split the setting elsewhere
+    QCOMPARE(window.EdtNimi[4]->text(), QStringLiteral("AB"));
     window.CmbBoxRyhma[3]->setCurrentIndex(0); // "Ei ryhmää" empties the slot
     window.BBtnTalleta->click();
 
