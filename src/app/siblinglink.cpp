@@ -17,6 +17,11 @@ bool SiblingLink::listen(const QString &windowClass, const QString &caption, std
     const QString name = SocketName(windowClass, caption);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server.listen(name)) {
+        // Another copy of the program answers there: it keeps its socket.
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(500))
+            return false;
         // A socket left behind by a program that ended abnormally.
         QLocalServer::removeServer(name);
         if (!m_server.listen(name))

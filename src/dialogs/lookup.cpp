@@ -123,9 +123,11 @@ void CursorRowsModel::fetchMore(const QModelIndex &parent)
             m_cursor->next();
         }
         m_atEnd = m_cursor->eof();
-    } catch (const Error &) {
+    } catch (const Error &e) {
         // Called by the view while it scrolls: no exception may leave here.
         m_atEnd = true;
+        if (onError)
+            QMetaObject::invokeMethod(this, [this, text = e.message()] { if (onError) onError(text); }, Qt::QueuedConnection);
     }
     if (chunk.isEmpty())
         return;
@@ -338,6 +340,10 @@ bool TLookUpDlg::Execute()
     cursor.setReadFields(read);
     cursor.open();
     CursorRowsModel model;
+    model.onError = [this](const QString &text) {
+        if (onError)
+            onError(text);
+    };
     model.reset(&cursor, shown, Headers, kept);
     dialog.DBGrid1->setModel(&model);
     dialog.DBGrid1->resizeColumnsToContents();

@@ -48,6 +48,10 @@ public:
     QString fieldText(int row, const QString &field) const;
 
     static constexpr int kChunk = 50;
+    // Told when reading stops at a database error, so that a grid that looks complete
+    // but is not does not go unnoticed. Called later, from the event loop, never while the
+    // view is laying itself out.
+    std::function<void(const QString &)> onError;
 
 private:
     store::TableCursor *m_cursor = nullptr;

@@ -99,16 +99,22 @@ QStringList Database::discoverServers() const
 {
     QStringList found;
     const int port = m_settings.port > 0 ? m_settings.port : 5432;
-    // Local sockets of running servers.
+    // Local sockets of running servers. One server is offered once: its socket may show in
+    // more than one folder, and it answers on the local TCP port too.
+    QList<int> localPorts;
     for (const QString &folder : {QStringLiteral("/var/run/postgresql"), QStringLiteral("/tmp")}) {
         const QStringList sockets = QDir(folder).entryList({QStringLiteral(".s.PGSQL.*")}, QDir::System | QDir::Hidden);
         for (const QString &socket : sockets) {
             if (socket.endsWith(QLatin1String(".lock")))
                 continue;
-            found.append(folder + QLatin1Char(':') + socket.section(QLatin1Char('.'), 3, 3));
+            const int socketPort = socket.section(QLatin1Char('.'), 3, 3).toInt();
+            if (localPorts.contains(socketPort))
+                continue;
+            localPorts.append(socketPort);
+            found.append(folder + QLatin1Char(':') + QString::number(socketPort));
         }
     }
-    if (portAnswers(QStringLiteral("127.0.0.1"), port))
+    if (!localPorts.contains(port) && portAnswers(QStringLiteral("127.0.0.1"), port))
         found.append(QStringLiteral("127.0.0.1:%1").arg(port));
     const QStringList listed = m_settings.serverList.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts);
     for (QString entry : listed) {

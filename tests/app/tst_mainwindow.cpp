@@ -323,8 +323,9 @@ void TstMainWindow::closingEndsWindowsWhileContextLives()
     auto s = startLoggedIn(w);
     for (const shell::ChildKind kind : kBuiltKinds)
         QVERIFY(s->window->OpenChild(kind));
-    // As after a shut-down order: the event loop ends and the main window goes with its
-    // windows open. The till keeps its till number on the way out.
+    // What a shut-down order from the message server comes to: the event loop ends at once
+    // and the main window goes with its windows open. The till keeps its till number on the
+    // way out, written while the context still lives.
     s->window.reset();
     QCOMPARE(IniFile(w.iniPath()).value("Defaults", "Cash Register").value_or("<none>"), QStringLiteral("7"));
 }

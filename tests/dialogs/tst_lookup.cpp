@@ -91,6 +91,7 @@ private Q_SLOTS:
     void gridLoadsLazily();
     void translatesItsTexts();
     void databaseErrorKeepsDialogOpen();
+    void errorWhileScrollingIsShown();
 };
 
 void TstLookup::prefixSearchAndPick()
@@ -274,6 +275,28 @@ void TstLookup::databaseErrorKeepsDialogOpen()
     QVERIFY(!lookup->Execute());
     QCOMPARE(errors.size(), 1);
     QVERIFY(stillOpen);
+}
+
+void TstLookup::errorWhileScrollingIsShown()
+{
+    test::Workstation w("sqlite");
+    QStringList names;
+    for (int i = 0; i < 120; ++i)
+        names.append(QStringLiteral("Asiakas %1").arg(i, 3, 10, QLatin1Char('0')));
+    addCustomers(w.database.db(), names);
+    auto lookup = customerLookup(w.database.db());
+    QStringList errors;
+    lookup->onError = [&](const QString &text) { errors.append(text); };
+    int rows = 0;
+    whenShown([&](TFHaku &d) {
+        rows = d.DBGrid1->model()->rowCount();
+        w.database.db().exec("DROP TABLE \"asiakas\"");
+        d.DBGrid1->model()->fetchMore({}); // the grid scrolls on
+        QTRY_COMPARE(errors.size(), 1);  // said, not a grid that looks complete
+    });
+    lookup->Execute();
+    QCOMPARE(rows, CursorRowsModel::kChunk);
+    QCOMPARE(errors.size(), 1);
 }
 
 QTEST_MAIN(TstLookup)

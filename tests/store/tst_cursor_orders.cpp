@@ -47,7 +47,7 @@ public:
         case FieldType::Int16:
             return m_random.bounded(3) == 0 ? m_random.bounded(-32767, 32767) : m_random.bounded(-20, 20);
         case FieldType::Int32:
-            return m_random.bounded(3) == 0 ? m_random.bounded(-2000000000, 2000000000) : m_random.bounded(-20, 20);
+            return m_random.bounded(3) == 0 ? m_random.bounded(-1000000000, 1000000000) * 2 : m_random.bounded(-20, 20);
         case FieldType::UInt16:
             return m_random.bounded(3) == 0 ? m_random.bounded(0, 65535) : m_random.bounded(0, 20);
         case FieldType::Double: {
