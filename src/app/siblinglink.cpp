@@ -15,13 +15,16 @@ bool SiblingLink::listen(const QString &windowClass, const QString &caption, std
 {
     m_restore = std::move(restore);
     const QString name = SocketName(windowClass, caption);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(name)) {
-        // Another copy of the program answers there: it keeps its socket.
+    // Another copy of the program answers there: it keeps its socket (listening with access
+    // options would put a new socket in its place).
+    {
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(500))
             return false;
+    }
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server.listen(name)) {
         // A socket left behind by a program that ended abnormally.
         QLocalServer::removeServer(name);
         if (!m_server.listen(name))

@@ -49,7 +49,7 @@ std::optional<CompanyRow> ReadCompany(Database &db);
 // The short name of a currency by its number; none for an unknown one.
 std::optional<QString> FindCurrencyName(Database &db, const QString &number);
 
-// The card numbers of a customer, in card-number order.
+// The card numbers of a customer, in the order the cards were added.
 QStringList CardNumbersOf(Database &db, const QString &customerNumber);
 
 // The next receipt number of a till, advanced in one statement, so two workstations are

@@ -278,6 +278,14 @@ void TstMainWindow::restoreRequestReachesProgram()
     QCOMPARE(answered.load(), 1);
     QVERIFY(!s->window->isMinimized());
     QVERIFY(!SiblingLink::RequestRestore("TMdiMain", "NOSUCHPROGRAM", 200));
+    // A second copy of the program leaves the first one's socket alone.
+    SiblingLink second;
+    QVERIFY(!second.listen("TMdiMain", "KASSA", [] {}));
+    answered = -1;
+    std::thread again([&] { answered = SiblingLink::RequestRestore("TMdiMain", "KASSA", 5000) ? 1 : 0; });
+    QTRY_VERIFY(answered != -1);
+    again.join();
+    QCOMPARE(answered.load(), 1);
 }
 
 void TstMainWindow::loggedOffReachesNoWindow()
@@ -293,6 +301,13 @@ void TstMainWindow::loggedOffReachesNoWindow()
     win.action("mnuKuitti")->trigger();
     QCOMPARE(win.OpenChild(shell::ChildKind::Kuitti), nullptr);
     QVERIFY(win.mdiArea()->subWindowList().isEmpty());
+
+    // A database error while logging in from the menu: one box, the database's.
+    w.database.db().exec("DROP TABLE \"kayttaja\"");
+    s->messages->errors.clear();
+    win.mnuLoginClick();
+    QCOMPARE(s->messages->errors.size(), 1);
+    QVERIFY(!enabled(win, "mnuRek"));
 }
 
 void TstMainWindow::translatedMainWindowLogsInAndOff()
