@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace vadov;
 
 namespace {
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void writeKeepsEverythingElse();
     void writeAddsSectionAndKey();
     void writeFailureIsReported();
+    void writeInClosedFolder();
     void profileRules();
     void normalizeDir();
     void windowPlacement();
@@ -209,6 +212,21 @@ void TstSettings::writeFailureIsReported()
                             [&](const QString &message) { messages.append(message); });
     QVERIFY(!file.WriteIni(QStringLiteral("Defaults"), QStringLiteral("Seller"), QStringLiteral("1")));
     QCOMPARE(messages, QStringList{QStringLiteral("Kirjoitus Portela.ini tiedostoon ei onnistu !")});
+}
+
+void TstSettings::writeInClosedFolder()
+{
+    if (geteuid() == 0)
+        QSKIP("folder permissions do not bind the superuser");
+    // The file may be written, its folder may not: no new file can be made beside it.
+    writeBytes(m_ini, "[Defaults]\nLanguage=FIN\n");
+    const QString folder = QFileInfo(m_ini).absolutePath();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    const SettingsFile file(m_ini);
+    const bool written = file.WriteIni(QStringLiteral("Defaults"), QStringLiteral("Seller"), QStringLiteral("2"));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(written);
+    QCOMPARE(readBytes(m_ini), QByteArray("[Defaults]\nLanguage=FIN\nSeller=2\n"));
 }
 
 void TstSettings::profileRules()

@@ -3,6 +3,7 @@
 #include "store/param.h"
 #include "store/tablecursor.h"
 
+#include <QLocalServer>
 #include <QtTest>
 
 using namespace vadov;
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void lockTimeoutReachesCaller();
     void reconnectsAfterServerRestart();
     void lostConnectionRerunsOnlyReads();
+    void oneLocalServerOfferedOnce();
     void innerRollbackEndsTheWholeTransaction_data() { test::AddEngineRows(); }
     void innerRollbackEndsTheWholeTransaction();
 };
@@ -248,6 +250,24 @@ void TstConnection::lostConnectionRerunsOnlyReads()
     // A read is simply read again.
     dropConnection();
     QCOMPARE(ParamNext(t.db(), "LASKURI", false), QStringLiteral("6"));
+}
+
+void TstConnection::oneLocalServerOfferedOnce()
+{
+    if (!test::PostgresAvailable())
+        QSKIP("no PostgreSQL test server");
+    // The test server answers on its TCP port; a socket of the same port in /tmp is the same
+    // server seen another way.
+    ConnectionSettings settings = test::TestDatabase::serverSettings("postgres");
+    const QString socket = QStringLiteral("/tmp/.s.PGSQL.%1").arg(settings.port);
+    if (QFile::exists(socket))
+        QSKIP("a socket of that port is there already");
+    QLocalServer marker;
+    QVERIFY(marker.listen(socket));
+    settings.serverAddress.clear();
+    const QStringList found = Database(settings).discoverServers();
+    marker.close();
+    QCOMPARE(found.filter(QStringLiteral(":%1").arg(settings.port)), QStringList{QStringLiteral("/tmp:%1").arg(settings.port)});
 }
 
 void TstConnection::innerRollbackEndsTheWholeTransaction()
