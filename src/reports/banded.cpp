@@ -1,0 +1,364 @@
+#include "banded.h"
+
+#include "core/money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTime>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace vadov::reports {
+
+QVariant RowContext::value(const QString &field) const
+{
+    return valueAt(0, field);
+}
+
+QVariant RowContext::valueAt(int depth, const QString &field) const
+{
+    if (depth < 0 || depth >= sources.size() || !sources[depth])
+        return {};
+    return sources[depth]->value(field);
+}
+
+QFont ReportFont(double points, bool bold, bool italic)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+TextItem Text(double x, double y, Align align, const QFont &font, TextOf text)
+{
+    return {x, y, align, font, std::move(text)};
+}
+
+TextItem Fixed(double x, double y, Align align, const QFont &font, const QString &text)
+{
+    return Text(x, y, align, font, [text](const RowContext &) { return text; });
+}
+
+TextItem Field(double x, double y, Align align, const QFont &font, const QString &field, int depth)
+{
+    return Text(x, y, align, font, [field, depth](const RowContext &row) { return row.valueAt(depth, field).toString(); });
+}
+
+RuleItem Rule(double x1, double x2, double y, double width)
+{
+    return {x1, x2, y, width};
+}
+
+namespace {
+
+// Digits in groups of three, separated as Finnish print does.
+QString grouped(const QString &digits)
+{
+    QString out;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out.append(QChar(0x00A0));
+        out.append(digits.at(i));
+    }
+    return out;
+}
+
+} // namespace
+
+QString FormatNumber(const QVariant &value, const QString &pattern)
+{
+    if (!value.isValid() || value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
+        return QString();
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return QString();
+    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
+    const int decimals = point < 0 ? 0 : static_cast<int>(pattern.size() - point - 1);
+    const double rounded = decimals == 2 ? RoundCents(number) : number;
+    QString text = QString::number(std::fabs(rounded), 'f', decimals);
+    QString whole = text.section(QLatin1Char('.'), 0, 0);
+    const QString fraction = decimals > 0 ? text.section(QLatin1Char('.'), 1, 1) : QString();
+    if (pattern.contains(QLatin1Char(',')))
+        whole = grouped(whole);
+    const bool negative = rounded < 0 && (std::fabs(rounded) >= std::pow(10.0, -decimals) / 2);
+    return (negative ? QStringLiteral("-") : QString()) + whole + (decimals > 0 ? QLatin1Char(',') + fraction : QString());
+}
+
+QString FormatDate(const QVariant &value)
+{
+    const QDate date = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+    return date.isValid() ? date.toString(QStringLiteral("d.M.yyyy")) : QString();
+}
+
+QString FormatTime(const QVariant &value)
+{
+    const QTime time = value.typeId() == QMetaType::QDateTime ? value.toDateTime().time() : value.toTime();
+    return time.isValid() ? time.toString(QStringLiteral("H:mm")) : QString();
+}
+
+namespace {
+
+// A band as it is printed: its texts read while its rows were current.
+struct Printed {
+    const Band *band = nullptr;
+    QStringList texts;
+};
+
+struct Frame {
+    const Section *section = nullptr;
+    std::unique_ptr<RowSource> source;
+    bool started = false;
+    qsizetype child = 0;
+};
+
+} // namespace
+
+struct Renderer::State {
+    const Layout &layout;
+    std::vector<Frame> stack;
+    std::optional<Printed> pending;
+    enum class Phase { Body, Summary, Done } phase = Phase::Body;
+    bool anyMasterRow = false;
+    int page = 0;
+    QDateTime printedAt = QDateTime::currentDateTime();
+
+    explicit State(const Layout &l) : layout(l)
+    {
+        stack.push_back(Frame{&layout.body, nullptr, false, 0});
+    }
+
+    RowContext context() const
+    {
+        RowContext c;
+        for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+            if (it->source)
+                c.sources.append(it->source.get());
+        }
+        return c;
+    }
+
+    static QStringList textsOf(const Band &band, const RowContext &c)
+    {
+        QStringList texts;
+        texts.reserve(band.texts.size());
+        for (const TextItem &item : band.texts)
+            texts.append(item.text ? item.text(c) : QString());
+        return texts;
+    }
+
+    std::optional<Printed> instanceOf(const Band &band, const RowContext &c) const
+    {
+        if (band.height <= 0 || (band.printWhen && !band.printWhen(c)))
+            return std::nullopt;
+        return Printed{&band, textsOf(band, c)};
+    }
+
+    // The next band to print, in the order of the layout.
+    std::optional<Printed> next()
+    {
+        while (phase != Phase::Done) {
+            if (stack.empty()) {
+                if (phase == Phase::Body) {
+                    phase = Phase::Summary;
+                    if (anyMasterRow)
+                        if (auto summary = instanceOf(layout.summary, {}))
+                            return summary;
+                }
+                phase = Phase::Done;
+                break;
+            }
+            Frame &f = stack.back();
+            if (!f.started) {
+                f.started = true;
+                if (f.section->source) {
+                    f.source = f.section->source(context());
+                    if (!f.source || !f.source->first()) {
+                        stack.pop_back();
+                        continue;
+                    }
+                }
+                if (stack.size() == 1)
+                    anyMasterRow = true;
+                if (auto printed = instanceOf(f.section->band, context()))
+                    return printed;
+                continue;
+            }
+            if (f.child < f.section->children.size()) {
+                const Section *child = &f.section->children[f.child++];
+                stack.push_back(Frame{child, nullptr, false, 0});
+                continue;
+            }
+            if (f.source && f.source->next()) {
+                f.child = 0;
+                if (auto printed = instanceOf(f.section->band, context()))
+                    return printed;
+                continue;
+            }
+            stack.pop_back();
+        }
+        return std::nullopt;
+    }
+};
+
+Renderer::Renderer(const Layout &layout) : m_state(std::make_unique<State>(layout)) {}
+
+Renderer::~Renderer() = default;
+
+int Renderer::pagesPainted() const
+{
+    return m_state->page;
+}
+
+bool Renderer::finished() const
+{
+    return m_state->phase == State::Phase::Done && !m_state->pending;
+}
+
+TextOf Renderer::PageNumber()
+{
+    // The page number travels as the value of a pseudo field of the page context.
+    return [](const RowContext &c) { return c.value(QStringLiteral("#page")).toString(); };
+}
+
+TextOf Renderer::PrintedAt()
+{
+    return [](const RowContext &c) -> QString {
+        const QDateTime at = c.value(QStringLiteral("#printed")).toDateTime();
+        return at.date().toString(QStringLiteral("d.M.yyyy")) + QLatin1Char(' ') + at.time().toString(QStringLiteral("H:mm"));
+    };
+}
+
+namespace {
+
+// The page itself as a source: its number and the printing moment.
+class PageSource : public RowSource {
+public:
+    PageSource(int page, QDateTime at) : m_page(page), m_at(std::move(at)) {}
+    bool first() override { return true; }
+    bool next() override { return false; }
+    QVariant value(const QString &field) const override
+    {
+        if (field == QLatin1String("#page"))
+            return m_page;
+        if (field == QLatin1String("#printed"))
+            return m_at;
+        return {};
+    }
+
+private:
+    int m_page;
+    QDateTime m_at;
+};
+
+class PagePainter {
+public:
+    explicit PagePainter(QPainter &painter) : m_painter(painter)
+    {
+        m_dots = painter.device()->logicalDpiX() / 25.4;
+    }
+
+    double px(double mm) const { return mm * m_dots; }
+
+    void band(const Band &band, const QStringList &texts, double left, double top)
+    {
+        for (qsizetype i = 0; i < band.texts.size(); ++i) {
+            const TextItem &item = band.texts[i];
+            const QString &text = texts.value(i);
+            if (text.isEmpty())
+                continue;
+            m_painter.setFont(item.font);
+            const QFontMetricsF metrics(item.font, m_painter.device());
+            double x = px(left + item.x);
+            if (item.align == Align::Right)
+                x -= metrics.horizontalAdvance(text);
+            m_painter.drawText(QPointF(x, px(top + item.y) + metrics.ascent()), text);
+        }
+        for (const RuleItem &rule : band.rules) {
+            QPen pen(Qt::black);
+            pen.setWidthF(px(rule.width));
+            m_painter.setPen(pen);
+            m_painter.drawLine(QPointF(px(left + rule.x1), px(top + rule.y)), QPointF(px(left + rule.x2), px(top + rule.y)));
+        }
+    }
+
+private:
+    QPainter &m_painter;
+    double m_dots;
+};
+
+} // namespace
+
+bool Renderer::paintNextPage(QPainter &painter)
+{
+    State &s = *m_state;
+    if (!s.pending)
+        s.pending = s.next();
+    if (!s.pending)
+        return false; // no rows at all, or nothing left
+    const Layout &l = s.layout;
+    ++s.page;
+    PagePainter page(painter);
+    PageSource pageSource(s.page, s.printedAt);
+    RowContext pageContext;
+    pageContext.sources.append(&pageSource);
+
+    double top = l.margin;
+    page.band(l.pageHeader, State::textsOf(l.pageHeader, pageContext), l.margin, top);
+    top += l.pageHeader.height;
+    const double bottom = l.pageHeight - l.margin - l.pageFooter.height;
+    const int columns = std::max(1, l.columns);
+    for (int column = 0; column < columns && s.pending; ++column) {
+        const double left = l.margin + column * (columns > 1 ? l.columnWidth : 0.0);
+        double y = top;
+        page.band(l.columnHeader, State::textsOf(l.columnHeader, pageContext), left, y);
+        y += l.columnHeader.height;
+        const double firstLine = y;
+        while (s.pending) {
+            const double height = s.pending->band->height;
+            // A band never splits; one taller than the page goes on a page of its own.
+            if (y + height > bottom + 1e-9 && y > firstLine)
+                break;
+            page.band(*s.pending->band, s.pending->texts, left, y);
+            y += height;
+            s.pending = s.next();
+        }
+    }
+    page.band(l.pageFooter, State::textsOf(l.pageFooter, pageContext), l.margin, l.pageHeight - l.margin - l.pageFooter.height);
+    return true;
+}
+
+bool WritePdf(const Layout &layout, const QString &path)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QSizeF(layout.pageWidth, layout.pageHeight), QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(300);
+    writer.setTitle(layout.title);
+    writer.setCreator(QStringLiteral("Vadov"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    Renderer renderer(layout);
+    // An empty report leaves the one page a PDF always has blank.
+    if (renderer.paintNextPage(painter)) {
+        while (!renderer.finished()) {
+            if (!writer.newPage())
+                return false;
+            renderer.paintNextPage(painter);
+        }
+    }
+    return painter.end();
+}
+
+} // namespace vadov::reports

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QPainter;
+
+// Banded reports: a layout is data (bands of text items and rules, placed in millimetres) over
+// row sources; one renderer paints its pages on any painter (a preview page, a printer, a
+// PDF). Pages are made one after another as they are asked for, so a report over a million
+// rows shows its first page at once.
+namespace vadov::reports {
+
+enum class Align { Left, Right };
+
+// The rows a band repeats over. Sources stream: they hold one row at a time.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    // To the first row; false when there is none.
+    virtual bool first() = 0;
+    // To the next row; false past the last.
+    virtual bool next() = 0;
+    // A field of the current row; an invalid QVariant for NULL or an unknown field.
+    virtual QVariant value(const QString &field) const = 0;
+};
+
+// The current rows of the sources a band is printed inside, innermost first.
+class RowContext {
+public:
+    QVariant value(const QString &field) const;
+    // The value of the source `depth` levels out (0: the band's own source).
+    QVariant valueAt(int depth, const QString &field) const;
+    QList<const RowSource *> sources;
+};
+
+using TextOf = std::function<QString(const RowContext &)>;
+
+struct TextItem {
+    double x = 0; // mm from the left margin: the left edge, or the right edge when right-aligned
+    double y = 0; // mm from the top of the band
+    Align align = Align::Left;
+    QFont font;
+    TextOf text;
+};
+
+struct RuleItem {
+    double x1 = 0, x2 = 0, y = 0; // mm
+    double width = 0.3;           // mm
+};
+
+struct Band {
+    double height = 0; // mm
+    QList<TextItem> texts;
+    QList<RuleItem> rules;
+    // Printed only when this says so (always when empty).
+    std::function<bool(const RowContext &)> printWhen;
+};
+
+// A band printed once for each row of its source (once when it has none), each time followed
+// by its child sections: detail and sub-detail bands.
+struct Section {
+    Band band;
+    std::function<std::unique_ptr<RowSource>(const RowContext &)> source;
+    QList<Section> children;
+};
+
+struct Layout {
+    QString title;
+    double pageWidth = 210, pageHeight = 297; // A4 portrait, mm
+    double margin = 10;
+    int columns = 1;
+    double columnWidth = 190; // mm, when columns > 1
+    Band pageHeader;          // every page, the full width
+    Band columnHeader;        // every page, at the top of every column
+    Section body;             // the master source and its bands
+    Band summary;             // after the last master row
+    Band pageFooter;          // every page, at the bottom
+    // No master row: no pages at all.
+};
+
+// The text items of a layout: fonts and the printing moment come from here.
+QFont ReportFont(double points, bool bold = false, bool italic = false);
+TextItem Text(double x, double y, Align align, const QFont &font, TextOf text);
+TextItem Fixed(double x, double y, Align align, const QFont &font, const QString &text);
+TextItem Field(double x, double y, Align align, const QFont &font, const QString &field, int depth = 0);
+RuleItem Rule(double x1, double x2, double y, double width = 0.3);
+
+// Number patterns: "0.00" (two decimals), "###,##0.00" (groups of thousands), "##0.00" and
+// "0", all with the decimal comma; an empty value prints nothing.
+QString FormatNumber(const QVariant &value, const QString &pattern);
+// Dates and times in the short Finnish forms ("13.12.2026", "9:05").
+QString FormatDate(const QVariant &value);
+QString FormatTime(const QVariant &value);
+
+// Lays a layout out page by page. The painter of each page is given to paintPage; the page
+// number and the printing moment appear in the page header's items through PageNumber() and
+// PrintedAt().
+class Renderer {
+public:
+    explicit Renderer(const Layout &layout);
+    ~Renderer();
+
+    // Paints the next page; false when there is none (no more rows, or no rows at all).
+    // The painter's device is taken as the whole page; items are placed in millimetres.
+    bool paintNextPage(QPainter &painter);
+    int pagesPainted() const;
+    bool finished() const;
+
+    // What the page header shows.
+    static TextOf PageNumber();
+    static TextOf PrintedAt();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// Paints every page of a layout on a PDF file; false when it could not be written.
+bool WritePdf(const Layout &layout, const QString &path);
+
+} // namespace vadov::reports

@@ -1,0 +1,279 @@
+#include "support/testdatabase.h"
+
+#include "reports/banded.h"
+#include "reports/listings.h"
+
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vadov;
+using namespace vadov::reports;
+
+namespace {
+
+// Rows in memory, for layouts under test.
+class Rows : public RowSource {
+public:
+    Rows(QStringList fields, QList<QVariantList> rows) : m_fields(std::move(fields)), m_rows(std::move(rows)) {}
+    bool first() override { return (m_at = 0) < m_rows.size(); }
+    bool next() override { return ++m_at < m_rows.size(); }
+    QVariant value(const QString &field) const override
+    {
+        const qsizetype column = m_fields.indexOf(field);
+        return column < 0 || m_at >= m_rows.size() ? QVariant() : m_rows[m_at].value(column);
+    }
+
+private:
+    QStringList m_fields;
+    QList<QVariantList> m_rows;
+    qsizetype m_at = 0;
+};
+
+// A word of a PDF page and where it stands, in millimetres from the page's top left corner.
+struct Word {
+    int page;
+    double left, top, right;
+    QString text;
+};
+
+QList<Word> wordsOf(const Layout &layout)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("report.pdf");
+    if (!WritePdf(layout, pdf))
+        return {};
+    QProcess p;
+    p.start("pdftotext", {"-bbox", pdf, dir.filePath("words.html")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    QFile html(dir.filePath("words.html"));
+    html.open(QIODevice::ReadOnly);
+    const QString text = QString::fromUtf8(html.readAll());
+    QList<Word> words;
+    int page = 0;
+    const QRegularExpression tag(R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
+    constexpr double mm = 25.4 / 72.0;
+    for (auto it = tag.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith("<page")) {
+            ++page;
+            continue;
+        }
+        words.append({page, m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm, m.captured(3).toDouble() * mm,
+                      m.captured(4)});
+    }
+    return words;
+}
+
+QStringList textsOf(const QList<Word> &words, int page = 0)
+{
+    QStringList texts;
+    for (const Word &w : words)
+        if (page == 0 || w.page == page)
+            texts.append(w.text);
+    return texts;
+}
+
+// The words put back into lines: those of one page and height, left to right.
+QStringList linesOf(QList<Word> words)
+{
+    std::sort(words.begin(), words.end(), [](const Word &a, const Word &b) {
+        if (a.page != b.page)
+            return a.page < b.page;
+        if (std::abs(a.top - b.top) > 1.0)
+            return a.top < b.top;
+        return a.left < b.left;
+    });
+    QStringList lines;
+    const Word *previous = nullptr;
+    for (const Word &w : words) {
+        if (previous && previous->page == w.page && std::abs(previous->top - w.top) <= 1.0)
+            lines.last() += ' ' + w.text;
+        else
+            lines.append(w.text);
+        previous = &w;
+    }
+    return lines;
+}
+
+Band line(const QString &field, int depth = 0)
+{
+    Band b;
+    b.height = 5;
+    b.texts = {Field(0, 0, Align::Left, ReportFont(10), field, depth)};
+    return b;
+}
+
+} // namespace
+
+class TstBanded : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bandsInOrderOnEveryPage();
+    void emptyMasterMakesNoPages();
+    void rightEdgesAndTwoColumns();
+    void numberPatterns_data();
+    void numberPatterns();
+    void registerListings_data() { test::AddEngineRows(); }
+    void registerListings();
+};
+
+void TstBanded::bandsInOrderOnEveryPage()
+{
+    // Three orders, each with its lines; enough of them to take several pages.
+    Layout layout;
+    layout.pageHeader = CommonPageHeader({"Yritys", "Toinen rivi"}, "Otsikko", 16);
+    layout.body.band = line("order");
+    QList<QVariantList> orders;
+    for (int i = 1; i <= 3; ++i)
+        orders.append(QVariantList{QStringLiteral("Tilaus%1").arg(i)});
+    layout.body.source = [orders](const RowContext &) -> std::unique_ptr<RowSource> { return std::make_unique<Rows>(QStringList{"order"}, orders); };
+    Section lines;
+    lines.band = line("line");
+    lines.source = [](const RowContext &outer) -> std::unique_ptr<RowSource> {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 30; ++i)
+            rows.append(QVariantList{QString(outer.value("order").toString() + QStringLiteral("rivi%1").arg(i))});
+        return std::make_unique<Rows>(QStringList{"line"}, rows);
+    };
+    layout.body.children = {lines};
+    layout.summary.height = 6;
+    layout.summary.texts = {Fixed(0, 0, Align::Left, ReportFont(10, true), "Loppusumma")};
+
+    const QList<Word> words = wordsOf(layout);
+    QVERIFY(!words.isEmpty());
+    QStringList printed;
+    for (const Word &w : words)
+        if (w.text.startsWith("Tilaus") || w.text == "Loppusumma")
+            printed.append(w.text);
+    QStringList expected;
+    for (int i = 1; i <= 3; ++i) {
+        expected.append(QStringLiteral("Tilaus%1").arg(i));
+        for (int r = 1; r <= 30; ++r)
+            expected.append(QStringLiteral("Tilaus%1rivi%2").arg(i).arg(r));
+    }
+    expected.append("Loppusumma");
+    QCOMPARE(printed, expected); // each once, detail then its sub-detail, the summary last
+    const int pages = words.last().page;
+    QVERIFY(pages >= 2);
+    for (int page = 1; page <= pages; ++page) {
+        const QStringList onPage = textsOf(words, page);
+        QVERIFY(onPage.contains("Otsikko") && onPage.contains("Yritys") && onPage.contains("Sivu"));
+        QVERIFY(onPage.contains(QString::number(page)));
+        // Nothing below the bottom margin.
+        for (const Word &w : words)
+            if (w.page == page)
+                QVERIFY(w.top < 287.0);
+    }
+}
+
+void TstBanded::emptyMasterMakesNoPages()
+{
+    Layout layout;
+    layout.pageHeader = CommonPageHeader({"Yritys", ""}, "Otsikko", 16);
+    layout.body.band = line("x");
+    layout.body.source = [](const RowContext &) -> std::unique_ptr<RowSource> { return std::make_unique<Rows>(QStringList{"x"}, QList<QVariantList>{}); };
+    layout.summary.height = 5;
+    layout.summary.texts = {Fixed(0, 0, Align::Left, ReportFont(10), "Yhteensä")};
+    QImage page(210, 297, QImage::Format_RGB32);
+    QPainter painter(&page);
+    Renderer renderer(layout);
+    QVERIFY(!renderer.paintNextPage(painter));
+    QCOMPARE(renderer.pagesPainted(), 0);
+}
+
+void TstBanded::rightEdgesAndTwoColumns()
+{
+    Layout layout;
+    layout.pageHeader = CommonPageHeader({"Yritys", ""}, "Sarakkeet", 16);
+    layout.columns = 2;
+    layout.columnWidth = 95;
+    layout.body.band.height = 4.8;
+    layout.body.band.texts = {Field(2, 0, Align::Left, ReportFont(10), "code"),
+                              Text(94.5, 0, Align::Right, ReportFont(10), [](const RowContext &r) -> QString {
+                                  return FormatNumber(r.value("amount"), "##0.00") + " %";
+                              })};
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 120; ++i)
+        rows.append(QVariantList{QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')), i * 0.5});
+    layout.body.source = [rows](const RowContext &) -> std::unique_ptr<RowSource> { return std::make_unique<Rows>(QStringList{"code", "amount"}, rows); };
+    layout.summary.height = 6;
+    layout.summary.texts = {Fixed(182.8, 0, Align::Right, ReportFont(10, true), "Yhteensä")};
+    layout.columns = 2;
+
+    const QList<Word> words = wordsOf(layout);
+    QList<Word> codes;
+    for (const Word &w : words)
+        if (w.text.startsWith('K') && w.text.size() == 4)
+            codes.append(w);
+    QCOMPARE(codes.size(), 120);
+    // The left column of a page fills before its right one, and codes keep their order.
+    for (int i = 1; i < codes.size(); ++i) {
+        const Word &a = codes[i - 1], &b = codes[i];
+        QVERIFY(a.text < b.text);
+        const bool sameColumn = a.page == b.page && std::abs(a.left - b.left) < 1;
+        QVERIFY(sameColumn ? b.top > a.top : (b.page > a.page || b.left > a.left + 90));
+    }
+    QCOMPARE(codes.first().left, codes[1].left);
+    QVERIFY(std::abs(codes.first().left - 12.0) < 0.5); // margin 10 + 2
+    // Right-aligned items end at their right edge: 10 + 94.5 in the left column.
+    for (const Word &w : words)
+        if (w.text == "%" && std::abs(w.right - 104.5) < 0.6)
+            return;
+    QFAIL("no percentage ended at 104.5 mm");
+}
+
+void TstBanded::numberPatterns_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("two decimals") << QVariant(12.5) << "0.00" << "12,50";
+    QTest::newRow("halves to even") << QVariant(0.125) << "0.00" << "0,12";
+    QTest::newRow("thousands") << QVariant(1234567.891) << "###,##0.00" << QString("1\u00A0234\u00A0567,89");
+    QTest::newRow("small with groups") << QVariant(12.0) << "###,##0.00" << "12,00";
+    QTest::newRow("negative") << QVariant(-3.5) << "0.00" << "-3,50";
+    QTest::newRow("minus zero") << QVariant(-0.001) << "0.00" << "0,00";
+    QTest::newRow("whole") << QVariant(3.0) << "0" << "3";
+    QTest::newRow("empty") << QVariant() << "0.00" << "";
+    QTest::newRow("not a number") << QVariant("abc") << "0.00" << "";
+}
+
+void TstBanded::numberPatterns()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QCOMPARE(FormatNumber(value, pattern), text);
+}
+
+void TstBanded::registerListings()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    test::AddRow(t.db(), "KASALV", {{"AlvKoodi", "24"}, {"AlvSelite", "Yleinen"}, {"AlvPros", 24.0}});
+    test::AddRow(t.db(), "KASALV", {{"AlvKoodi", "10"}, {"AlvSelite", "Liikunta"}, {"AlvPros", 10.0}});
+    test::AddRow(t.db(), "KASTUOTE", {{"TKoodi", "1001"}, {"TNimi", "Uinti"}, {"THinta", 1234.5}, {"TAlvKo", "10"},
+                                      {"TViivakoodi", "6420000000017"}, {"TYriOsallistuu", 1}});
+    test::AddRow(t.db(), "KASTUOTE", {{"TKoodi", "5001"}, {"TNimi", "Alasit"}, {"TAlvKo", "24"}});
+    const Translator finnish = [](const QString &, const QString &text) { return text; };
+
+    const QStringList products = linesOf(wordsOf(ProductListing(t.db(), {"Liikuntakeskus", ""}, finnish)));
+    // Name order; the code alone without a barcode; no price, no text; the company's part.
+    const qsizetype first = products.indexOf("5001 Alasit Yleinen Ei");
+    QVERIFY2(first > 0, qPrintable(products.join('|')));
+    QCOMPARE(products.value(first + 1), QString("1001 / 6420000000017 Uinti 1 234,50 Liikunta Kyllä")); // groups of thousands
+    QVERIFY(products.contains("Koodi / Viiva Tuote Ryhmä Hinta Alv Osallistuuko yritys"));
+
+    const QStringList codes = linesOf(wordsOf(VatListing(t.db(), {"Liikuntakeskus", ""}, finnish)));
+    QVERIFY2(codes.contains("10 Liikunta 10,00 %") && codes.contains("24 Yleinen 24,00 %"), qPrintable(codes.join('|')));
+    QVERIFY(codes.indexOf("10 Liikunta 10,00 %") < codes.indexOf("24 Yleinen 24,00 %"));
+}
+
+QTEST_MAIN(TstBanded)
+#include "tst_banded.moc"
