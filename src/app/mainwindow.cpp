@@ -4,6 +4,8 @@
 
 #include "shell/hints.h"
 #include "shell/serverselection.h"
+#include "reports/listings.h"
+#include "reports/preview.h"
 #include "till/windows.h"
 
 #include <QAction>
@@ -110,8 +112,10 @@ void TMdiMain::buildMenus()
     QMenu *rap = addMenu("mnuRap", QStringLiteral("R&aportit"), QString());
     addWindowItems(rap);
     rap->addSeparator();
-    addItem(rap, "mnuRapTuote", QStringLiteral("&Tuoterekisteri"), QStringLiteral("|Tuoterekisterin tulostus"));
-    addItem(rap, "mnuRapAlv", QStringLiteral("&Alv-koodisto"), QStringLiteral("|Alv-koodiston tulostus."));
+    connect(addItem(rap, "mnuRapTuote", QStringLiteral("&Tuoterekisteri"), QStringLiteral("|Tuoterekisterin tulostus")),
+            &QAction::triggered, this, &TMdiMain::mnuRapTuoteClick);
+    connect(addItem(rap, "mnuRapAlv", QStringLiteral("&Alv-koodisto"), QStringLiteral("|Alv-koodiston tulostus.")),
+            &QAction::triggered, this, &TMdiMain::mnuRapAlvClick);
 
     addWindowItems(addMenu("mnuYlla", QStringLiteral("&Yllapito"), QStringLiteral("|Parametrien käsittely.")));
 
@@ -360,6 +364,42 @@ QWidget *TMdiMain::OpenChild(ChildKind kind)
     widget->setFocus();
     UpdateMenuItems();
     return widget;
+}
+
+QWidget *TMdiMain::OpenReport(reports::Layout layout, bool exports)
+{
+    if (!m_context->LoggedIn)
+        return nullptr;
+    QWidget *preview = nullptr;
+    if (!m_context->guarded(this, [&] { preview = new reports::TReportPreview(*m_context, std::move(layout), exports); }))
+        return nullptr;
+    QMdiSubWindow *child = m_mdi->addSubWindow(preview);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->setWindowTitle(preview->windowTitle());
+    connect(child, &QObject::destroyed, this, &TMdiMain::UpdateMenuItems, Qt::QueuedConnection);
+    child->showMaximized();
+    preview->setFocus();
+    UpdateMenuItems();
+    return preview;
+}
+
+static reports::Translator translatorOf(shell::WorkstationContext &c)
+{
+    return [&c](const QString &key, const QString &finnish) { return c.Translate(key, finnish); };
+}
+
+QWidget *TMdiMain::mnuRapTuoteClick()
+{
+    auto &c = *m_context;
+    const reports::CompanyLines company{c.settings.Defaults.CompanyNameRow1, c.settings.Defaults.CompanyNameRow2};
+    return OpenReport(reports::ProductListing(c.database(), company, translatorOf(c)), true);
+}
+
+QWidget *TMdiMain::mnuRapAlvClick()
+{
+    auto &c = *m_context;
+    const reports::CompanyLines company{c.settings.Defaults.CompanyNameRow1, c.settings.Defaults.CompanyNameRow2};
+    return OpenReport(reports::VatListing(c.database(), company, translatorOf(c)), true);
 }
 
 void TMdiMain::PositionChild(QMdiSubWindow *child)

@@ -4,6 +4,7 @@
 
 #include "shell/context.h"
 #include "shell/login.h"
+#include "reports/banded.h"
 #include "shell/windowtable.h"
 
 #include <QMainWindow>
@@ -49,6 +50,11 @@ public:
     void PositionChild(QMdiSubWindow *child);
 
     void ValikkoOnOff(bool on);
+    // The product register and the VAT codes in a report preview.
+    QWidget *mnuRapTuoteClick();
+    QWidget *mnuRapAlvClick();
+    // A report preview as a maximised child window.
+    QWidget *OpenReport(reports::Layout layout, bool exports);
     // The log-in item and the menus as the context's log-in state says.
     void showLoginState();
     void UpdateMenuItems();

@@ -299,6 +299,66 @@ private:
 
 } // namespace
 
+ReportTable TableOf(const Layout &layout)
+{
+    ReportTable table;
+    table.headers = Renderer::State::textsOf(layout.columnHeader, {});
+    Renderer::State walk(layout);
+    while (const auto printed = walk.next()) {
+        if (printed->band != &layout.summary)
+            table.rows.append(printed->texts);
+    }
+    return table;
+}
+
+QByteArray PlainText(const ReportTable &table)
+{
+    QByteArray out = table.headers.join(QLatin1Char('\t')).toUtf8() + '\n';
+    for (const QStringList &row : table.rows)
+        out += row.join(QLatin1Char('\t')).toUtf8() + '\n';
+    return out;
+}
+
+QByteArray Csv(const ReportTable &table)
+{
+    const auto field = [](QString text) {
+        text.replace(QChar(0x00A0), QLatin1Char(' '));
+        if (text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))) {
+            text.replace(QLatin1String("\""), QLatin1String("\"\""));
+            text = QLatin1Char('"') + text + QLatin1Char('"');
+        }
+        return text;
+    };
+    const auto line = [&](const QStringList &texts) -> QByteArray {
+        QStringList fields;
+        for (const QString &text : texts)
+            fields.append(field(text));
+        return fields.join(QLatin1Char(';')).toUtf8() + "\r\n";
+    };
+    QByteArray out("\xEF\xBB\xBF");
+    out += line(table.headers);
+    for (const QStringList &row : table.rows)
+        out += line(row);
+    return out;
+}
+
+QByteArray Html(const ReportTable &table, const QString &title)
+{
+    QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>\n<h1>%1</h1>\n<table border=\"1\">\n")
+                      .arg(title.toHtmlEscaped());
+    const auto row = [&](const QStringList &texts, const char *cell) {
+        out += QStringLiteral("<tr>");
+        for (const QString &text : texts)
+            out += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(cell), text.toHtmlEscaped());
+        out += QStringLiteral("</tr>\n");
+    };
+    row(table.headers, "th");
+    for (const QStringList &r : table.rows)
+        row(r, "td");
+    out += QStringLiteral("</table>\n</body></html>\n");
+    return out.toUtf8();
+}
+
 bool Renderer::paintNextPage(QPainter &painter)
 {
     State &s = *m_state;

@@ -116,12 +116,27 @@ public:
     static TextOf PageNumber();
     static TextOf PrintedAt();
 
+    struct State; // the walk through the layout's bands; also read by TableOf
+
 private:
-    struct State;
     std::unique_ptr<State> m_state;
 };
 
 // Paints every page of a layout on a PDF file; false when it could not be written.
 bool WritePdf(const Layout &layout, const QString &path);
+
+// The report as a table, for the exports: the column header's texts, then the texts of
+// every band of the body (detail and sub-detail) in printing order, one row each.
+struct ReportTable {
+    QStringList headers;
+    QList<QStringList> rows;
+};
+ReportTable TableOf(const Layout &layout);
+
+// The table as plain text (tab-separated lines), as CSV for a Finnish spreadsheet (UTF-8 with
+// a byte-order mark, ";" between fields, the decimal comma as printed) and as an HTML table.
+QByteArray PlainText(const ReportTable &table);
+QByteArray Csv(const ReportTable &table);
+QByteArray Html(const ReportTable &table, const QString &title);
 
 } // namespace vadov::reports

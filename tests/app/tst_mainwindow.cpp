@@ -5,6 +5,7 @@
 #include "core/inifile.h"
 #include "shell/login.h"
 
+#include "reports/preview.h"
 #include "till/kuitti.h"
 
 #include <QAbstractItemView>
@@ -13,7 +14,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -83,6 +86,7 @@ private Q_SLOTS:
     void closingEndsWindowsWhileContextLives();
     void everyControlHasASpokenName();
     void childMnemonicsComeBeforeMenus();
+    void registerListingsInPreview();
 };
 
 namespace {
@@ -385,6 +389,48 @@ void TstMainWindow::childMnemonicsComeBeforeMenus()
     QTRY_COMPARE(till->receipt().count(), 0);
     QVERIFY(win.context().LoggedIn);
     QCOMPARE(win.action("mnuLogin")->text(), QStringLiteral("&LogOff"));
+}
+
+void TstMainWindow::registerListingsInPreview()
+{
+    test::Workstation w("sqlite");
+    auto s = startLoggedIn(w);
+    TMdiMain &win = *s->window;
+    {
+        store::Transaction tx(w.database.db());
+        for (int i = 2; i <= 300; ++i)
+            test::AddRow(w.database.db(), "KASTUOTE", {{"TKoodi", QString::number(1000 + i)}, {"TNimi", QStringLiteral("Tuote %1").arg(i, 3, 10, QLatin1Char('0'))},
+                                                      {"THinta", i * 1.25}});
+        tx.commit();
+    }
+    auto *preview = qobject_cast<reports::TReportPreview *>(win.mnuRapTuoteClick());
+    QVERIFY(preview);
+    QVERIFY(qobject_cast<QMdiSubWindow *>(preview->parentWidget())->isMaximized());
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Tuoterekisteri"));
+    QCOMPARE(preview->pagesMade(), 1); // the first page at once, the rest when looked at
+    preview->BtnSeuraava->click();
+    QCOMPARE(preview->pageShown(), 2);
+    QCOMPARE(preview->LabSivu->text(), QStringLiteral("Sivu 2"));
+
+    QTemporaryDir dir;
+    QVERIFY(preview->savePdf(dir.filePath("tuotteet.pdf")));
+    QProcess text;
+    text.start("pdftotext", {dir.filePath("tuotteet.pdf"), "-"});
+    QVERIFY(text.waitForFinished(30000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY(words.contains("Tuoterekisteri") && words.contains("Tuote 300") && words.contains("Uinti aikuinen"));
+    const QByteArray csv = reports::Csv(reports::TableOf(preview->layout()));
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(csv.contains("1002;Tuote 002;;2,50;;Ei\r\n"));
+
+    // Each request its own preview; closing one frees it.
+    QWidget *second = win.mnuRapAlvClick();
+    QVERIFY(second && second != preview);
+    QCOMPARE(win.mdiArea()->subWindowList().size(), 2);
+    QPointer<QWidget> closed = preview;
+    preview->closeWindow();
+    QTRY_VERIFY(!closed);
+    QCOMPARE(win.mdiArea()->subWindowList().size(), 1);
 }
 
 QTEST_MAIN(TstMainWindow)

@@ -1,0 +1,208 @@
+#include "preview.h"
+
+#include "shell/hints.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace vadov::reports {
+
+// One page of the report on white paper, at the zoom asked for.
+class PageView : public QWidget {
+public:
+    PageView(const Layout &layout, QWidget *parent) : QWidget(parent), m_layout(layout) { setAccessibleName(QStringLiteral("Sivu")); }
+
+    void show(const QPicture *page, int zoomPercent)
+    {
+        m_page = page;
+        m_zoom = zoomPercent / 100.0;
+        const double dots = QPicture().logicalDpiX() / 25.4 * m_zoom;
+        setFixedSize(static_cast<int>(m_layout.pageWidth * dots), static_cast<int>(m_layout.pageHeight * dots));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        if (!m_page)
+            return;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(m_zoom, m_zoom);
+        painter.drawPicture(0, 0, *m_page);
+    }
+
+private:
+    const Layout &m_layout;
+    const QPicture *m_page = nullptr;
+    double m_zoom = 1.0;
+};
+
+namespace {
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QString &hint)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    shell::SetHint(b, hint);
+    return b;
+}
+
+} // namespace
+
+TReportPreview::TReportPreview(shell::WorkstationContext &context, Layout layout, bool exports, QWidget *parent)
+    : ChildWindow(context, QStringLiteral("TReportPreview"), parent), m_layout(std::move(layout)),
+      m_renderer(std::make_unique<Renderer>(m_layout))
+{
+    setObjectName(QStringLiteral("ReportPreview"));
+    setWindowTitle(m_layout.title);
+    BtnEdellinen = button(this, "BtnEdellinen", QStringLiteral("&Edellinen"), QStringLiteral("|Edellinen sivu."));
+    BtnSeuraava = button(this, "BtnSeuraava", QStringLiteral("&Seuraava"), QStringLiteral("|Seuraava sivu."));
+    LabSivu = new QLabel(this);
+    LabSivu->setObjectName(QStringLiteral("LabSivu"));
+    SpinZoom = new QSpinBox(this);
+    SpinZoom->setObjectName(QStringLiteral("SpinZoom"));
+    SpinZoom->setRange(25, 400);
+    SpinZoom->setSingleStep(25);
+    SpinZoom->setValue(100);
+    SpinZoom->setSuffix(QStringLiteral(" %"));
+    SpinZoom->setAccessibleName(QStringLiteral("Suurennos"));
+    BtnTulosta = button(this, "BtnTulosta", QStringLiteral("&Tulosta"), QStringLiteral("|Tulosta raportti."));
+    BtnPdf = button(this, "BtnPdf", QStringLiteral("&PDF"), QStringLiteral("|Tallenna raportti PDF-tiedostoksi."));
+    auto *tools = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{BtnEdellinen, BtnSeuraava, LabSivu, SpinZoom, BtnTulosta, BtnPdf})
+        tools->addWidget(w);
+    if (exports) {
+        BtnTeksti = button(this, "BtnTeksti", QStringLiteral("Te&ksti"), QStringLiteral("|Tallenna raportti tekstitiedostoksi."));
+        BtnCsv = button(this, "BtnCsv", QStringLiteral("&CSV"), QStringLiteral("|Tallenna raportti taulukkolaskentaan."));
+        BtnHtml = button(this, "BtnHtml", QStringLiteral("&HTML"), QStringLiteral("|Tallenna raportti HTML-tiedostoksi."));
+        for (QPushButton *b : {BtnTeksti, BtnCsv, BtnHtml})
+            tools->addWidget(b);
+    }
+    tools->addStretch();
+
+    m_view = new PageView(m_layout, this);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("ScrollSivu"));
+    m_scroll->setAccessibleName(QStringLiteral("Raportin sivu"));
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setAlignment(Qt::AlignHCenter);
+    m_scroll->setWidget(m_view);
+    auto *layoutBox = new QVBoxLayout(this);
+    layoutBox->addLayout(tools);
+    layoutBox->addWidget(m_scroll, 1);
+    resize(900, 700);
+
+    connect(BtnEdellinen, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
+    connect(BtnSeuraava, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
+    connect(SpinZoom, &QSpinBox::valueChanged, this, [this] { showPage(m_page); });
+    connect(BtnTulosta, &QPushButton::clicked, this, &TReportPreview::print);
+    connect(BtnPdf, &QPushButton::clicked, this,
+            [this] { saveAs(QStringLiteral("PDF (*.pdf)"), [this](const QString &path) { return savePdf(path); }); });
+    if (exports) {
+        connect(BtnTeksti, &QPushButton::clicked, this, [this] {
+            saveAs(QStringLiteral("Teksti (*.txt)"), [this](const QString &path) { return saveExport(path, PlainText(TableOf(m_layout))); });
+        });
+        connect(BtnCsv, &QPushButton::clicked, this, [this] {
+            saveAs(QStringLiteral("CSV (*.csv)"), [this](const QString &path) { return saveExport(path, Csv(TableOf(m_layout))); });
+        });
+        connect(BtnHtml, &QPushButton::clicked, this, [this] {
+            saveAs(QStringLiteral("HTML (*.html)"),
+                   [this](const QString &path) { return saveExport(path, Html(TableOf(m_layout), m_layout.title)); });
+        });
+    }
+    FormCreate();
+    showPage(1);
+}
+
+TReportPreview::~TReportPreview() = default;
+
+bool TReportPreview::makePagesUpTo(int page)
+{
+    while (m_pages.size() < page && !m_renderer->finished()) {
+        QPicture picture;
+        QPainter painter(&picture);
+        if (!m_renderer->paintNextPage(painter))
+            break;
+        painter.end();
+        m_pages.append(picture);
+    }
+    return page >= 1 && page <= m_pages.size();
+}
+
+void TReportPreview::showPage(int page)
+{
+    const bool ok = context().guarded(this, [&] { makePagesUpTo(std::max(page, 1)); });
+    if (!ok || m_pages.isEmpty()) {
+        m_page = 0;
+        m_view->show(nullptr, SpinZoom->value());
+        LabSivu->setText(QStringLiteral("Ei sivuja"));
+        BtnEdellinen->setEnabled(false);
+        BtnSeuraava->setEnabled(false);
+        return;
+    }
+    m_page = std::clamp(page, 1, static_cast<int>(m_pages.size()));
+    m_view->show(&m_pages[m_page - 1], SpinZoom->value());
+    LabSivu->setText(QStringLiteral("Sivu %1").arg(m_page));
+    BtnEdellinen->setEnabled(m_page > 1);
+    BtnSeuraava->setEnabled(m_page < m_pages.size() || !m_renderer->finished());
+}
+
+void TReportPreview::saveAs(const QString &filter, const std::function<bool(const QString &)> &save)
+{
+    const QString path = QFileDialog::getSaveFileName(this, windowTitle(), QString(), filter);
+    if (!path.isEmpty())
+        save(path);
+}
+
+bool TReportPreview::savePdf(const QString &path)
+{
+    bool written = false;
+    context().guarded(this, [&] { written = WritePdf(m_layout, path); });
+    if (!written)
+        context().messages().error(this, QStringLiteral("Tiedostoon %1 kirjoittaminen ei onnistu.").arg(path));
+    return written;
+}
+
+bool TReportPreview::saveExport(const QString &path, const QByteArray &contents)
+{
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit();
+    if (!written)
+        context().messages().error(this, QStringLiteral("Tiedostoon %1 kirjoittaminen ei onnistu.").arg(path));
+    return written;
+}
+
+bool TReportPreview::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QSizeF(m_layout.pageWidth, m_layout.pageHeight), QPageSize::Millimeter));
+    printer.setFullPage(true);
+    printer.setDocName(m_layout.title);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    return context().guarded(this, [&] {
+        QPainter painter(&printer);
+        Renderer renderer(m_layout);
+        if (renderer.paintNextPage(painter)) {
+            while (!renderer.finished() && printer.newPage())
+                renderer.paintNextPage(painter);
+        }
+    });
+}
+
+} // namespace vadov::reports
