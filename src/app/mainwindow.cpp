@@ -6,6 +6,7 @@
 #include "shell/serverselection.h"
 #include "reports/listings.h"
 #include "reports/preview.h"
+#include "till/pagereceipt.h"
 #include "till/windows.h"
 
 #include <QAction>
@@ -51,6 +52,7 @@ TMdiMain::TMdiMain(std::unique_ptr<shell::WorkstationContext> context, QWidget *
         if (auto *about = child ? qobject_cast<TMdiCAbout *>(child->widget()) : nullptr)
             about->FormActivate();
     });
+    connect(&m_context->TimerRunRep(), &QTimer::timeout, this, &TMdiMain::TimerRunRepTimer);
     // Alt and a letter reach the active child window's own controls before the menus.
     qApp->installEventFilter(this);
     shell::RegisterWindows(m_windows);
@@ -383,9 +385,52 @@ QWidget *TMdiMain::OpenReport(reports::Layout layout, bool exports)
     return preview;
 }
 
+void TMdiMain::TimerRunRepTimer()
+{
+    auto &c = *m_context;
+    c.TimerRunRep().stop();
+    const shell::ReportRequest request = c.reportRequest;
+    switch (request.RunRepKind) {
+    case 3:
+        c.reportRequest.RunRepKind = 0;
+        PrKassaKuitti(request.RunRepArg1, request.RunRepArg2);
+        break;
+    case 5:
+        c.reportRequest.RunRepKind = 0;
+        PrMyyjaRaportti();
+        break;
+    default:
+        // The cash and sales reports (2, 4, 6) are served once their layouts are built;
+        // anything else runs nothing and stays as it is.
+        break;
+    }
+}
+
+void TMdiMain::PrMyyjaRaportti()
+{
+    m_context->messages().information(this, QStringLiteral("Myyjäraportti valmistuu piakkoin!"));
+}
+
 static reports::Translator translatorOf(shell::WorkstationContext &c)
 {
     return [&c](const QString &key, const QString &finnish) { return c.Translate(key, finnish); };
+}
+
+QWidget *TMdiMain::PrKassaKuitti(const QString &till, const QString &receiptNumber)
+{
+    auto &c = *m_context;
+    bool tillOk = false, numberOk = false;
+    const int tillNumber = till.trimmed().toInt(&tillOk);
+    const int number = receiptNumber.trimmed().toInt(&numberOk);
+    const reports::CompanyLines company{c.settings.Defaults.CompanyNameRow1, c.settings.Defaults.CompanyNameRow2};
+    // A number that is no number is a receipt that does not exist: headings and footer only.
+    QWidget *preview = nullptr;
+    c.guarded(this, [&] {
+        preview = OpenReport(till::PageReceipt(c.database(), company, tillOk ? tillNumber : -1, numberOk ? number : -1,
+                                               translatorOf(c)),
+                             false);
+    });
+    return preview;
 }
 
 QWidget *TMdiMain::mnuRapTuoteClick()

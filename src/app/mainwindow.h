@@ -55,6 +55,10 @@ public:
     QWidget *mnuRapAlvClick();
     // A report preview as a maximised child window.
     QWidget *OpenReport(reports::Layout layout, bool exports);
+    // Serves the report request the report timer fired for.
+    void TimerRunRepTimer();
+    QWidget *PrKassaKuitti(const QString &till, const QString &receiptNumber);
+    void PrMyyjaRaportti();
     // The log-in item and the menus as the context's log-in state says.
     void showLoginState();
     void UpdateMenuItems();

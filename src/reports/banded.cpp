@@ -272,6 +272,7 @@ public:
 
     void band(const Band &band, const QStringList &texts, double left, double top)
     {
+        m_painter.setPen(Qt::black);
         for (qsizetype i = 0; i < band.texts.size(); ++i) {
             const TextItem &item = band.texts[i];
             const QString &text = texts.value(i);
@@ -283,6 +284,13 @@ public:
             if (item.align == Align::Right)
                 x -= metrics.horizontalAdvance(text);
             m_painter.drawText(QPointF(x, px(top + item.y) + metrics.ascent()), text);
+        }
+        for (const BoxItem &box : band.boxes) {
+            QPen pen(Qt::black);
+            pen.setWidthF(px(box.line));
+            m_painter.setPen(pen);
+            m_painter.setBrush(Qt::NoBrush);
+            m_painter.drawRect(QRectF(px(left + box.x), px(top + box.y), px(box.width), px(box.height)));
         }
         for (const RuleItem &rule : band.rules) {
             QPen pen(Qt::black);

@@ -54,10 +54,17 @@ struct RuleItem {
     double width = 0.3;           // mm
 };
 
+// A rectangle, in millimetres from the band's top left corner.
+struct BoxItem {
+    double x = 0, y = 0, width = 0, height = 0;
+    double line = 0.3; // mm
+};
+
 struct Band {
     double height = 0; // mm
     QList<TextItem> texts;
     QList<RuleItem> rules;
+    QList<BoxItem> boxes;
     // Printed only when this says so (always when empty).
     std::function<bool(const RowContext &)> printWhen;
 };

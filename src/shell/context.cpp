@@ -34,8 +34,17 @@ CompanyHeader ReadCompanyHeader(store::Database &db)
 WorkstationContext::WorkstationContext(Settings s, QString settingsPath, QString dir)
     : settings(std::move(s)), programDir(std::move(dir)),
       m_settingsFile(std::move(settingsPath), [this](const QString &message) { m_messages->information(nullptr, message); }),
-      m_messages(std::make_unique<DialogMessageService>())
+      m_messages(std::make_unique<DialogMessageService>()), m_timerRunRep(std::make_unique<QTimer>())
 {
+    m_timerRunRep->setObjectName(QStringLiteral("TimerRunRep"));
+    m_timerRunRep->setInterval(500);
+    m_timerRunRep->setSingleShot(true);
+}
+
+void WorkstationContext::RequestReport(int kind, const QString &arg1, const QString &arg2, const QString &arg3, int mode)
+{
+    reportRequest = {kind, arg1, arg2, arg3, mode};
+    m_timerRunRep->start();
 }
 
 WorkstationContext::~WorkstationContext() = default;

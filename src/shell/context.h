@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -37,11 +38,12 @@ public:
     virtual QWidget *OpenChild(ChildKind kind) = 0;
 };
 
-// A report for the main window's report timer to launch.
+// A report for the main window's report timer to launch: 2 cash report, 3 one stored receipt,
+// 4 product sales, 5 a seller's sales, 6 product-group sales; 0 none.
 struct ReportRequest {
-    QString RunRepKind;
+    int RunRepKind = 0;
     QString RunRepArg1, RunRepArg2, RunRepArg3;
-    QString RunRepMode;
+    int RunRepMode = 0; // sales layouts: 1 products, 2 product groups
 };
 
 // A customer as FindAsi gives it.
@@ -69,6 +71,12 @@ public:
 
     CompanyHeader companyHeader;
     ReportRequest reportRequest;
+    // Leaves a request and starts the report timer, which serves it half a second later; a
+    // later request before then takes its place.
+    void RequestReport(int kind, const QString &arg1, const QString &arg2 = QString(), const QString &arg3 = QString(),
+                       int mode = 0);
+    // 500 ms, one shot; the main window serves the request when it fires.
+    QTimer &TimerRunRep() { return *m_timerRunRep; }
     // The log-in record shared with the sibling programs; empty: the user's default one.
     QString sharedLoginRecordPath;
     // Card windows answer the till's card requests; they register here while open.
@@ -108,6 +116,7 @@ private:
     std::unique_ptr<MessageService> m_messages;
     std::unique_ptr<MessageClient> m_messageClient;
     ChildHost *m_childHost = nullptr;
+    std::unique_ptr<QTimer> m_timerRunRep;
 };
 
 } // namespace vadov::shell

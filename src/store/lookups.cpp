@@ -102,6 +102,10 @@ std::optional<CompanyRow> ReadCompany(Database &db)
     row.postCode = text("PostiNo");
     row.postOffice = text("PostiToimiPaikka");
     row.phone = text("PuhNo");
+    row.fax = text("FaxNo");
+    row.email = text("Email1");
+    row.tradeRegister = text("Krnro");
+    row.vatPercent = text("AlvProsentti");
     row.mobile = text("MatkaPuhNo");
     row.billingContact = text("LaskutusYhteysHenkilo");
     row.vatTerms = text("AlvEhto");

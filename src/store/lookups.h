@@ -37,8 +37,8 @@ double FindVatPercent(Database &db, const QString &vatCode, double fallback);
 
 // The company row (YRITYS with Vakio "1").
 struct CompanyRow {
-    QString name, name2, contact, address1, address2, postCode, postOffice, phone, mobile, billingContact, vatTerms,
-        businessId, domicile;
+    QString name, name2, contact, address1, address2, postCode, postOffice, phone, mobile, fax, email, billingContact,
+        vatTerms, businessId, tradeRegister, domicile, vatPercent;
     QString currency1, currency2; // currency numbers
     double currencyFactor = 1.0;  // an empty factor is 1
     bool currencyMultiplied = true;

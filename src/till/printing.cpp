@@ -9,11 +9,8 @@ namespace vadov::till {
 void ReceiptPrinting::print(const SavedReceipt &receipt)
 {
     if (m_context.settings.Defaults.CashPrinterName == QLatin1String("WINDOWS")) {
-        m_context.reportRequest.RunRepKind = QStringLiteral("Kuitti");
-        m_context.reportRequest.RunRepArg1 = QString::number(receipt.till);
-        m_context.reportRequest.RunRepArg2 = QString::number(receipt.number);
-        m_context.reportRequest.RunRepArg3.clear();
-        m_context.reportRequest.RunRepMode = QStringLiteral("Preview");
+        // The page receipt in a preview, which the main window opens once the till has done.
+        m_context.RequestReport(3, QString::number(receipt.till), QString::number(receipt.number));
         return;
     }
     shell::MessageClient &client = m_context.messageClient();

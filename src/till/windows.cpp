@@ -2,6 +2,7 @@
 
 #include "kuitti.h"
 #include "printing.h"
+#include "prkassakuitti.h"
 #include "ryhmapainikkeet.h"
 
 #include <memory>
@@ -16,6 +17,7 @@ void RegisterWindows(shell::WindowRegistry &registry)
         till->setPrintStep([printing](const SavedReceipt &receipt) { printing->print(receipt); });
         return till;
     });
+    registry.add(shell::ChildKind::RapKasKuit, [](shell::WorkstationContext &c) { return new TMdiCPrKassaKuitti(c); });
     registry.add(shell::ChildKind::RyhmaPainikkeet, [](shell::WorkstationContext &c) { return new TMdiCUpdRyhmaPainikkeet(c); });
 }
 

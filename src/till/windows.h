@@ -4,7 +4,8 @@
 
 namespace vadov::till {
 
-// The till's windows: the till itself (printing its receipts) and the group buttons.
+// The till's windows: the till itself (printing its receipts), the receipt copy and the group
+// buttons.
 void RegisterWindows(shell::WindowRegistry &registry);
 
 } // namespace vadov::till

@@ -6,11 +6,13 @@
 #include "shell/login.h"
 
 #include "reports/preview.h"
+#include "support/pdfwords.h"
 #include "till/kuitti.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -87,12 +89,13 @@ private Q_SLOTS:
     void everyControlHasASpokenName();
     void childMnemonicsComeBeforeMenus();
     void registerListingsInPreview();
+    void reportRequestsOpenPreviews();
 };
 
 namespace {
 
 const shell::ChildKind kBuiltKinds[] = {shell::ChildKind::Kuitti, shell::ChildKind::RyhmaPainikkeet, shell::ChildKind::Kieli,
-                                        shell::ChildKind::About};
+                                        shell::ChildKind::About, shell::ChildKind::RapKasKuit};
 
 // A started main window with a logged-in user and the till's demo rows.
 std::unique_ptr<Started> startLoggedIn(test::Workstation &w)
@@ -431,6 +434,56 @@ void TstMainWindow::registerListingsInPreview()
     preview->closeWindow();
     QTRY_VERIFY(!closed);
     QCOMPARE(win.mdiArea()->subWindowList().size(), 1);
+}
+
+void TstMainWindow::reportRequestsOpenPreviews()
+{
+    test::Workstation w("sqlite");
+    auto s = startLoggedIn(w);
+    TMdiMain &win = *s->window;
+    shell::WorkstationContext &c = win.context();
+    const auto previews = [&] {
+        QList<reports::TReportPreview *> found;
+        for (QMdiSubWindow *child : win.mdiArea()->subWindowList())
+            if (auto *p = qobject_cast<reports::TReportPreview *>(child->widget()))
+                found.append(p);
+        return found;
+    };
+    // The till with "Tulosta kuitti" and the printer WINDOWS: the saved receipt in a page preview.
+    c.settings.Defaults.CashPrinterName = "WINDOWS";
+    auto *till = qobject_cast<till::TMdiCUpdKuitti *>(win.OpenChild(shell::ChildKind::Kuitti));
+    QVERIFY(till);
+    till->EdtTuote->setText("1001");
+    till->BBtnRValmis->click();
+    till->ChkTulosta->setChecked(true);
+    till->BBtnKateinen->click();
+    QTRY_COMPARE(previews().size(), 1);
+    QVERIFY(test::linesOf(test::wordsOf(previews().first()->layout())).join('|').contains("Kassakuitti / Cash receipt 1"));
+
+    // Two requests within half a second: the later one is served, once.
+    c.RequestReport(3, "7", "5");
+    c.RequestReport(3, "7", "6");
+    QTRY_COMPARE(previews().size(), 2);
+    QTest::qWait(700);
+    QCOMPARE(previews().size(), 2);
+    QVERIFY(test::linesOf(test::wordsOf(previews().last()->layout())).join('|').contains("Cash receipt 6"));
+    QCOMPARE(c.reportRequest.RunRepKind, 0);
+
+    // The receipt copy: this till's receipt, blanks around the number ignored.
+    auto *copy = win.OpenChild(shell::ChildKind::RapKasKuit);
+    QVERIFY(copy);
+    QPointer<QWidget> copyWindow = copy;
+    copy->findChild<QLineEdit *>("EdtKuittiNo")->setText(" 1 ");
+    copy->findChild<QPushButton *>("BBtnMuodosta")->click();
+    QTRY_VERIFY(!copyWindow);
+    QCOMPARE(c.reportRequest.RunRepArg1, QStringLiteral("7"));
+    QCOMPARE(c.reportRequest.RunRepArg2, QStringLiteral("1"));
+    QTRY_COMPARE(previews().size(), 3);
+
+    // A seller's report is not there yet, and says so.
+    c.RequestReport(5, " 2", "1.1.2026", "31.1.2026");
+    QTRY_COMPARE(s->messages->informations, QStringList{"Myyjäraportti valmistuu piakkoin!"});
+    QCOMPARE(previews().size(), 3);
 }
 
 QTEST_MAIN(TstMainWindow)

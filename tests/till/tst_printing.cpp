@@ -197,13 +197,14 @@ void TstPrinting::windowsPrinterLeavesReportRequest()
         QTRY_VERIFY(ctx->messageClient().isConnected());
         ReceiptPrinting(*ctx).print(sample());
         if (printer == "WINDOWS") {
-            QCOMPARE(ctx->reportRequest.RunRepKind, QStringLiteral("Kuitti"));
+            QCOMPARE(ctx->reportRequest.RunRepKind, 3);
+            QVERIFY(ctx->TimerRunRep().isActive());
             QCOMPARE(ctx->reportRequest.RunRepArg1, QStringLiteral("1"));
             QCOMPARE(ctx->reportRequest.RunRepArg2, QStringLiteral("17"));
             QTest::qWait(100);
             QCOMPARE(peer.messagesOfType("Lip").size(), 0);
         } else {
-            QCOMPARE(ctx->reportRequest.RunRepKind, QString());
+            QCOMPARE(ctx->reportRequest.RunRepKind, 0);
             QTRY_COMPARE(peer.messagesOfType("Lip").size(), 20); // lower case is a print node's name
             QCOMPARE(peer.messagesOfType("Lip").first().recipient(), QStringLiteral("windows"));
         }

@@ -1,0 +1,75 @@
+#include "pdfwords.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vadov::test {
+
+
+QList<Word> wordsOf(const reports::Layout &layout)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("report.pdf");
+    if (!reports::WritePdf(layout, pdf))
+        return {};
+    QProcess p;
+    p.start("pdftotext", {"-bbox", pdf, dir.filePath("words.html")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    QFile html(dir.filePath("words.html"));
+    html.open(QIODevice::ReadOnly);
+    const QString text = QString::fromUtf8(html.readAll());
+    QList<Word> words;
+    int page = 0;
+    const QRegularExpression tag(R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
+    constexpr double mm = 25.4 / 72.0;
+    for (auto it = tag.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith("<page")) {
+            ++page;
+            continue;
+        }
+        words.append({page, m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm, m.captured(3).toDouble() * mm,
+                      m.captured(4)});
+    }
+    return words;
+}
+
+QStringList textsOf(const QList<Word> &words, int page)
+{
+    QStringList texts;
+    for (const Word &w : words)
+        if (page == 0 || w.page == page)
+            texts.append(w.text);
+    return texts;
+}
+
+// The words put back into lines: those of one page and height, left to right.
+QStringList linesOf(QList<Word> words)
+{
+    std::sort(words.begin(), words.end(), [](const Word &a, const Word &b) {
+        if (a.page != b.page)
+            return a.page < b.page;
+        if (std::abs(a.top - b.top) > 1.0)
+            return a.top < b.top;
+        return a.left < b.left;
+    });
+    QStringList lines;
+    const Word *previous = nullptr;
+    for (const Word &w : words) {
+        if (previous && previous->page == w.page && std::abs(previous->top - w.top) <= 1.0)
+            lines.last() += ' ' + w.text;
+        else
+            lines.append(w.text);
+        previous = &w;
+    }
+    return lines;
+}
+
+
+} // namespace vadov::test
