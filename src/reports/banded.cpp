@@ -278,8 +278,15 @@ public:
             const QString &text = texts.value(i);
             if (text.isEmpty())
                 continue;
-            m_painter.setFont(item.font);
-            const QFontMetricsF metrics(item.font, m_painter.device());
+            QFont font = item.font;
+            QFontMetricsF metrics(font, m_painter.device());
+            // A text wider than its column keeps all of it in a smaller type.
+            const double advance = metrics.horizontalAdvance(text);
+            if (item.width > 0 && advance > px(item.width)) {
+                font.setPointSizeF(std::max(5.0, font.pointSizeF() * px(item.width) / advance));
+                metrics = QFontMetricsF(font, m_painter.device());
+            }
+            m_painter.setFont(font);
             double x = px(left + item.x);
             if (item.align == Align::Right)
                 x -= metrics.horizontalAdvance(text);

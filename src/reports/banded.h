@@ -47,6 +47,7 @@ struct TextItem {
     Align align = Align::Left;
     QFont font;
     TextOf text;
+    double width = 0; // mm; a longer text is set in a smaller type to fit it (0: no limit)
 };
 
 struct RuleItem {

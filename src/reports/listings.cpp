@@ -22,6 +22,9 @@ Band CommonPageHeader(const CompanyLines &company, const QString &title, double 
         Text(160, 0, Align::Left, ReportFont(10), Renderer::PageNumber()),
         Text(148, 5, Align::Left, ReportFont(10), Renderer::PrintedAt()),
     };
+    header.texts[0].width = 66; // a long company name keeps clear of the title
+    header.texts[1].width = 66;
+    header.texts[2].width = 76;
     // The double-width rule under the header.
     header.rules = {Rule(0, 190, 13, 0.3), Rule(0, 190, 13.8, 0.3)};
     return header;
@@ -86,6 +89,9 @@ Layout ProductListing(store::Database &db, const CompanyLines &company, const Tr
         Text(175, 0.3, Align::Left, line,
              [yes, no](const RowContext &r) { return r.value(QStringLiteral("TYriOsallistuu")).toString() == QLatin1String("1") ? yes : no; }),
     };
+    detail.texts[0].width = 32;  // code and barcode keep to their column: a long one is cut short
+    detail.texts[1].width = 60;
+    detail.texts[4].width = 33;
     layout.body.source = [&db](const RowContext &) -> std::unique_ptr<RowSource> {
         return std::make_unique<CursorSource>(db, QStringLiteral("KASTUOTE"), QStringLiteral("TNimi"));
     };

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -17,7 +18,9 @@
 
 namespace vadov::reports {
 
-// One page of the report on white paper, at the zoom asked for.
+// One page of the report on white paper, at the zoom asked for. The page is played into an
+// image of the page's size first, which keeps every item of the recorded page where it was
+// recorded, and the image is kept until the page or the zoom changes.
 class PageView : public QWidget {
 public:
     PageView(const Layout &layout, QWidget *parent) : QWidget(parent), m_layout(layout) { setAccessibleName(QStringLiteral("Sivu")); }
@@ -28,6 +31,15 @@ public:
         m_zoom = zoomPercent / 100.0;
         const double dots = QPicture().logicalDpiX() / 25.4 * m_zoom;
         setFixedSize(static_cast<int>(m_layout.pageWidth * dots), static_cast<int>(m_layout.pageHeight * dots));
+        m_image = QImage(size(), QImage::Format_RGB32);
+        m_image.fill(Qt::white);
+        if (m_page) {
+            QPainter painter(&m_image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.scale(m_zoom, m_zoom);
+            painter.drawPicture(0, 0, *m_page);
+        }
         update();
     }
 
@@ -35,19 +47,14 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        if (!m_page)
-            return;
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.scale(m_zoom, m_zoom);
-        painter.drawPicture(0, 0, *m_page);
+        painter.drawImage(0, 0, m_image);
     }
 
 private:
     const Layout &m_layout;
     const QPicture *m_page = nullptr;
     double m_zoom = 1.0;
+    QImage m_image;
 };
 
 namespace {

@@ -95,11 +95,11 @@ Layout PageReceipt(store::Database &db, const CompanyLines &company, int till, i
         Fixed(2, 0, Align::Left, ReportFont(14, true), company.line1),
         Fixed(2, 6.5, Align::Left, plain, company.line2),
         Fixed(120, 0, Align::Left, plain, QStringLiteral("Vadov / Cash")),
-        Fixed(160, 0, Align::Left, bold, QString::number(till)),
+        Fixed(172, 0, Align::Left, bold, QString::number(till)),
         Fixed(120, 5, Align::Left, plain, QStringLiteral("Sivu")),
-        Text(160, 5, Align::Left, plain, Renderer::PageNumber()),
+        Text(172, 5, Align::Left, plain, Renderer::PageNumber()),
         Fixed(120, 10, Align::Left, plain, QStringLiteral("Kassakuitti / Cash receipt")),
-        Fixed(160, 10, Align::Left, bold, QString::number(receiptNumber)),
+        Fixed(172, 10, Align::Left, bold, QString::number(receiptNumber)),
         Text(120, 15, Align::Left, plain, Renderer::PrintedAt()),
     };
     header.rules = {Rule(0, 190, 22, 0.3)};
@@ -141,11 +141,11 @@ Layout PageReceipt(store::Database &db, const CompanyLines &company, int till, i
     headings.band.texts = {
         Fixed(2, 1.5, Align::Left, bold, QStringLiteral("Tuote / Product")),
         Fixed(2, 6, Align::Left, bold, QStringLiteral("Nimike / Description")),
-        Fixed(110, 1.5, Align::Right, bold, QStringLiteral("Määrä")), Fixed(110, 6, Align::Right, plain, QStringLiteral("Quantity")),
-        Fixed(130, 1.5, Align::Right, bold, QStringLiteral("á-hinta")), Fixed(130, 6, Align::Right, plain, QStringLiteral("á-price")),
-        Fixed(152, 1.5, Align::Right, bold, QStringLiteral("Yhteensä")), Fixed(152, 6, Align::Right, plain, QStringLiteral("Total")),
-        Fixed(172, 1.5, Align::Right, bold, QStringLiteral("Alv-määrä")), Fixed(172, 6, Align::Right, plain, QStringLiteral("VAT")),
-        Fixed(176, 1.5, Align::Left, bold, QStringLiteral("Alv")), Fixed(176, 6, Align::Left, plain, QStringLiteral("Code")),
+        Fixed(105, 1.5, Align::Right, bold, QStringLiteral("Määrä")), Fixed(105, 6, Align::Right, plain, QStringLiteral("Quantity")),
+        Fixed(125, 1.5, Align::Right, bold, QStringLiteral("á-hinta")), Fixed(125, 6, Align::Right, plain, QStringLiteral("á-price")),
+        Fixed(147, 1.5, Align::Right, bold, QStringLiteral("Yhteensä")), Fixed(147, 6, Align::Right, plain, QStringLiteral("Total")),
+        Fixed(169, 1.5, Align::Right, bold, QStringLiteral("Alv-määrä")), Fixed(169, 6, Align::Right, plain, QStringLiteral("VAT")),
+        Fixed(173, 1.5, Align::Left, bold, QStringLiteral("Alv")), Fixed(173, 6, Align::Left, plain, QStringLiteral("Code")),
     };
 
     const auto amount = [](const char *field) {
@@ -161,11 +161,11 @@ Layout PageReceipt(store::Database &db, const CompanyLines &company, int till, i
     rows.band.texts = {
         Field(2, 0.5, Align::Left, plain, QStringLiteral("KTKoodi")),
         Field(36, 0.5, Align::Left, plain, QStringLiteral("KTNimi")),
-        Text(110, 0.5, Align::Right, plain, amount("KMaara")),
-        Text(130, 0.5, Align::Right, plain, amount("KHinta")),
-        Text(152, 0.5, Align::Right, plain, amount("KSumma")),
-        Text(172, 0.5, Align::Right, plain, amount("KLvv")),
-        Field(176, 0.5, Align::Left, plain, QStringLiteral("KLvvkdi")),
+        Text(105, 0.5, Align::Right, plain, amount("KMaara")),
+        Text(125, 0.5, Align::Right, plain, amount("KHinta")),
+        Text(147, 0.5, Align::Right, plain, amount("KSumma")),
+        Text(169, 0.5, Align::Right, plain, amount("KLvv")),
+        Field(173, 0.5, Align::Left, plain, QStringLiteral("KLvvkdi")),
     };
 
     // At the sum row: the total block, the second currency, every VAT code.
@@ -181,25 +181,25 @@ Layout PageReceipt(store::Database &db, const CompanyLines &company, int till, i
     total.source = atSumRow;
     total.band.height = 10;
     total.band.rules = {Rule(0, 190, 0.5, 0.6)};
-    total.band.boxes = {{134, 2.5, 20, 6.5, 0.3}, {156, 2.5, 18, 6.5, 0.3}};
+    total.band.boxes = {{126, 2.5, 22.5, 6.5, 0.3}, {150, 2.5, 20.5, 6.5, 0.3}};
     total.band.texts = {
         Field(2, 3, Align::Left, bold, QStringLiteral("KTNimi")),
         Fixed(60, 3, Align::Left, plain, QStringLiteral("Yhteensä / Total")),
         Fixed(110, 3, Align::Left, bold, currency1),
-        Text(152, 3, Align::Right, bold, amount("KSumma")),
-        Text(172, 3, Align::Right, bold, amount("KLvv")),
+        Text(147, 3, Align::Right, bold, amount("KSumma")),
+        Text(169, 3, Align::Right, bold, amount("KLvv")),
     };
     Section second;
     second.source = atSumRow;
     second.band.height = secondShown ? 8.5 : 0;
-    second.band.boxes = {{134, 1, 20, 6.5, 0.3}, {156, 1, 18, 6.5, 0.3}};
+    second.band.boxes = {{126, 1, 22.5, 6.5, 0.3}, {150, 1, 20.5, 6.5, 0.3}};
     const QFont italic = ReportFont(10, false, true);
     second.band.texts = {
-        Fixed(110, 1.5, Align::Left, italic, currency2),
-        Text(152, 1.5, Align::Right, italic, [factor, multiply](const RowContext &r) {
+        Fixed(105, 1.5, Align::Left, italic, currency2),
+        Text(147, 1.5, Align::Right, italic, [factor, multiply](const RowContext &r) {
             return FormatNumber(SecondCurrency(RoundCents(r.value(QStringLiteral("KSumma")).toDouble()), factor, multiply), QStringLiteral("0.00"));
         }),
-        Text(172, 1.5, Align::Right, italic, [factor, multiply](const RowContext &r) {
+        Text(169, 1.5, Align::Right, italic, [factor, multiply](const RowContext &r) {
             return FormatNumber(SecondCurrency(r.value(QStringLiteral("KLvv")).toDouble(), factor, multiply), QStringLiteral("0.00"));
         }),
     };

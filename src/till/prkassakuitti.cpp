@@ -41,6 +41,7 @@ TMdiCPrKassaKuitti::TMdiCPrKassaKuitti(shell::WorkstationContext &context, QWidg
     box->addLayout(form);
     box->addLayout(buttons);
     shell::SetDefaultButton(this, BBtnMuodosta);
+    setFocusProxy(EdtKuittiNo); // the window opens ready for the number
     connect(BBtnMuodosta, &QPushButton::clicked, this, &TMdiCPrKassaKuitti::BBtnMuodostaClick);
     connect(BBtnSulje, &QPushButton::clicked, this, &ChildWindow::closeWindow);
     FormCreate();

@@ -458,7 +458,8 @@ void TstMainWindow::reportRequestsOpenPreviews()
     till->ChkTulosta->setChecked(true);
     till->BBtnKateinen->click();
     QTRY_COMPARE(previews().size(), 1);
-    QVERIFY(test::linesOf(test::wordsOf(previews().first()->layout())).join('|').contains("Kassakuitti / Cash receipt 1"));
+    const QString page = test::linesOf(test::wordsOf(previews().first()->layout())).join('|');
+    QVERIFY2(page.contains("Kassakuitti / Cash receipt 1") && page.contains("1001 Uinti aikuinen 1,00 6,50 6,50"), qPrintable(page));
 
     // Two requests within half a second: the later one is served, once.
     c.RequestReport(3, "7", "5");
@@ -473,6 +474,7 @@ void TstMainWindow::reportRequestsOpenPreviews()
     auto *copy = win.OpenChild(shell::ChildKind::RapKasKuit);
     QVERIFY(copy);
     QPointer<QWidget> copyWindow = copy;
+    QVERIFY(copy->findChild<QLineEdit *>("EdtKuittiNo")->hasFocus() || QApplication::focusWidget() == nullptr);
     copy->findChild<QLineEdit *>("EdtKuittiNo")->setText(" 1 ");
     copy->findChild<QPushButton *>("BBtnMuodosta")->click();
     QTRY_VERIFY(!copyWindow);
