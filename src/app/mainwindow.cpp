@@ -4,6 +4,7 @@
 
 #include "shell/hints.h"
 #include "shell/serverselection.h"
+#include "reports/cashlayouts.h"
 #include "reports/listings.h"
 #include "reports/preview.h"
 #include "till/pagereceipt.h"
@@ -391,6 +392,18 @@ void TMdiMain::TimerRunRepTimer()
     c.TimerRunRep().stop();
     const shell::ReportRequest request = c.reportRequest;
     switch (request.RunRepKind) {
+    case 2:
+        c.reportRequest.RunRepKind = 0;
+        PrKassaRaportti(request.RunRepArg1);
+        break;
+    case 4:
+        c.reportRequest.RunRepKind = 0;
+        PrTuotemyyntiRaportti(request.RunRepArg1, request.RunRepMode);
+        break;
+    case 6:
+        c.reportRequest.RunRepKind = 0;
+        PrTuoteryhmamyyntiRaportti(request.RunRepArg1, request.RunRepMode);
+        break;
     case 3:
         c.reportRequest.RunRepKind = 0;
         PrKassaKuitti(request.RunRepArg1, request.RunRepArg2);
@@ -400,9 +413,7 @@ void TMdiMain::TimerRunRepTimer()
         PrMyyjaRaportti();
         break;
     default:
-        // The cash and sales reports (2, 4, 6) are served once their layouts are built;
-        // anything else runs nothing and stays as it is.
-        break;
+        break; // anything else runs nothing and stays as it is
     }
 }
 
@@ -431,6 +442,29 @@ QWidget *TMdiMain::PrKassaKuitti(const QString &till, const QString &receiptNumb
                              false);
     });
     return preview;
+}
+
+QWidget *TMdiMain::PrKassaRaportti(const QString &reportNumber)
+{
+    auto &c = *m_context;
+    const reports::CompanyLines company{c.settings.Defaults.CompanyNameRow1, c.settings.Defaults.CompanyNameRow2};
+    QWidget *preview = nullptr;
+    c.guarded(this, [&] { preview = OpenReport(reports::CashReportLayout(c.database(), company, reportNumber, translatorOf(c)), true); });
+    return preview;
+}
+
+QWidget *TMdiMain::PrTuotemyyntiRaportti(const QString &reportNumber, int mode)
+{
+    auto &c = *m_context;
+    const reports::CompanyLines company{c.settings.Defaults.CompanyNameRow1, c.settings.Defaults.CompanyNameRow2};
+    QWidget *preview = nullptr;
+    c.guarded(this, [&] { preview = OpenReport(reports::SalesLayout(c.database(), company, reportNumber, mode, translatorOf(c)), true); });
+    return preview;
+}
+
+QWidget *TMdiMain::PrTuoteryhmamyyntiRaportti(const QString &reportNumber, int mode)
+{
+    return PrTuotemyyntiRaportti(reportNumber, mode);
 }
 
 QWidget *TMdiMain::mnuRapTuoteClick()

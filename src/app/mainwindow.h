@@ -58,6 +58,10 @@ public:
     // Serves the report request the report timer fired for.
     void TimerRunRepTimer();
     QWidget *PrKassaKuitti(const QString &till, const QString &receiptNumber);
+    QWidget *PrKassaRaportti(const QString &reportNumber);
+    // Product and product-group sales differ only by the rows their report number holds.
+    QWidget *PrTuotemyyntiRaportti(const QString &reportNumber, int mode);
+    QWidget *PrTuoteryhmamyyntiRaportti(const QString &reportNumber, int mode);
     void PrMyyjaRaportti();
     // The log-in item and the menus as the context's log-in state says.
     void showLoginState();

@@ -482,10 +482,18 @@ void TstMainWindow::reportRequestsOpenPreviews()
     QCOMPARE(c.reportRequest.RunRepArg2, QStringLiteral("1"));
     QTRY_COMPARE(previews().size(), 3);
 
+    // The cash report and the sales layouts of a report number the builders wrote.
+    test::AddRow(w.database.db(), "TMPKAS01", {{"RapNo", "R9"}, {"Vakio", "1"}, {"Otsikko", "Kassaraportti"}, {"Yhteensa", 1.0}});
+    c.RequestReport(2, "R9");
+    QTRY_COMPARE(previews().size(), 4);
+    QCOMPARE(previews().last()->windowTitle(), QStringLiteral("Kassaraportti"));
+    c.RequestReport(6, "R9", QString(), QString(), 2);
+    QTRY_COMPARE(previews().size(), 5);
+
     // A seller's report is not there yet, and says so.
     c.RequestReport(5, " 2", "1.1.2026", "31.1.2026");
     QTRY_COMPARE(s->messages->informations, QStringList{"Myyjäraportti valmistuu piakkoin!"});
-    QCOMPARE(previews().size(), 3);
+    QCOMPARE(previews().size(), 5);
 }
 
 QTEST_MAIN(TstMainWindow)

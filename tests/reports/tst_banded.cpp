@@ -2,6 +2,7 @@
 #include "support/testdatabase.h"
 
 #include "reports/banded.h"
+#include "reports/cashlayouts.h"
 #include "reports/listings.h"
 
 #include <QPainter>
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void numberPatterns();
     void registerListings_data() { test::AddEngineRows(); }
     void registerListings();
+    void cashAndSalesLayouts_data() { test::AddEngineRows(); }
+    void cashAndSalesLayouts();
 };
 
 void TstBanded::bandsInOrderOnEveryPage()
@@ -211,6 +214,48 @@ void TstBanded::registerListings()
     const QStringList codes = linesOf(wordsOf(VatListing(t.db(), {"Liikuntakeskus", ""}, finnish)));
     QVERIFY2(codes.contains("10 Liikunta 10,00 %") && codes.contains("24 Yleinen 24,00 %"), qPrintable(codes.join('|')));
     QVERIFY(codes.indexOf("10 Liikunta 10,00 %") < codes.indexOf("24 Yleinen 24,00 %"));
+}
+
+void TstBanded::cashAndSalesLayouts()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    store::Database &db = t.db();
+    for (const char *rap : {"R1", "R2"}) {
+        test::AddRow(db, "TMPKAS01", {{"RapNo", rap}, {"Vakio", "1"}, {"Otsikko", "Kassaraportti"}, {"Aikarajat", "1.12.2026 - 31.12.2026"},
+                                      {"Yhteensa", 22.9}, {"Vero", 3.1}, {"KassaNo", 1}});
+        test::AddRow(db, "TMPKAS03", {{"RapNo", rap}, {"Knro", 1}, {"KRivi", 1}, {"KPvm", QDate(2026, 12, 5)}, {"KKlo", QTime(9, 5)},
+                                      {"KTNimi", QString(QString(rap) + " Uinti")}, {"KMy", " 1"}, {"KMaara", 2}, {"KHinta", 6.5},
+                                      {"KSumma", 13.0}, {"KLvv", 1.18}, {"KLvvKoodi", "10"}});
+        test::AddRow(db, "TMPKAS03", {{"RapNo", rap}, {"Knro", 2}, {"KRivi", 1}, {"KTNimi", QString(QString(rap) + " Ilman summariviä")},
+                                      {"KMaara", 1}, {"KHinta", 9.9}, {"KSumma", 9.9}, {"KLvv", 1.92}, {"KLvvKoodi", "24"}});
+        test::AddRow(db, "TMPKAS04", {{"RapNo", rap}, {"Knro", 1}, {"Selite", "Käteinen"}, {"Yhteensa", 13.0}, {"AlvYhteensa", 1.18},
+                                      {"AsNo", "1005"}, {"AsNimi", "Korhonen Juha"}});
+        test::AddRow(db, "TMPKAS02", {{"RapNo", rap}, {"AlvKoodi", "10"}, {"AlvKoodiSelite", "Liikunta"}, {"Selite", "Käteinen"},
+                                      {"Veroton", 11.82}, {"Vero", 1.18}, {"Yhteensa", 13.0}});
+        test::AddRow(db, "TMPKAS02", {{"RapNo", rap}, {"AlvKoodi", "24"}, {"AlvKoodiSelite", "Yleinen"}, {"Selite", "Pankkikortti"},
+                                      {"Veroton", 7.98}, {"Vero", 1.92}, {"Yhteensa", 9.9}});
+    }
+    const Translator finnish = [](const QString &, const QString &text) { return text; };
+
+    const QStringList cash = linesOf(wordsOf(CashReportLayout(db, {"Liikuntakeskus", ""}, "R1", finnish)));
+    const QString all = cash.join('|');
+    QVERIFY2(cash.contains("1 5.12.2026 9:05 R1 Uinti 1 2,00 6,50 13,00 1,18 10"), qPrintable(all));
+    QVERIFY2(cash.contains("1005 Korhonen Juha Käteinen 13,00 1,18"), qPrintable(all));
+    QVERIFY2(!all.contains("Ilman summariviä"), qPrintable(all)); // no sum row: not in the list
+    QVERIFY(!all.contains("R2")); // one report number only
+    QVERIFY2(cash.contains("10 Liikunta Käteinen 11,82 1,18 13,00") && cash.contains("24 Yleinen Pankkikortti 7,98 1,92 9,90"),
+             qPrintable(all));
+    QCOMPARE(cash.last(), QStringLiteral("3,10 22,90"));
+    QVERIFY(cash.contains("Vadov 1"));
+
+    const QStringList groups = linesOf(wordsOf(SalesLayout(db, {"Liikuntakeskus", ""}, "R1", 2, finnish)));
+    QVERIFY2(groups.contains("Selite Määrä Alv-määrä Yhteensä"), qPrintable(groups.join('|'))); // no "Alv" heading
+    QVERIFY2(groups.contains("R1 Ilman summariviä 1 1,92 9,90 24"), qPrintable(groups.join('|')));
+    QVERIFY(groups.indexOf("R1 Ilman summariviä 1 1,92 9,90 24") < groups.indexOf("R1 Uinti 2 1,18 13,00 10"));
+    const QStringList products = linesOf(wordsOf(SalesLayout(db, {"Liikuntakeskus", ""}, "R1", 1, finnish)));
+    QVERIFY(products.contains("Selite Määrä Alv-määrä Yhteensä Alv"));
 }
 
 QTEST_MAIN(TstBanded)

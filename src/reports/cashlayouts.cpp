@@ -1,0 +1,228 @@
+#include "cashlayouts.h"
+
+#include "sources.h"
+
+#include "store/tablecursor.h"
+
+namespace vadov::reports {
+
+namespace {
+
+// The one heading row of a report number.
+struct Heading {
+    QString title, limits, till;
+    QVariant tax, total;
+};
+
+Heading headingOf(store::Database &db, const QString &reportNumber)
+{
+    Heading heading;
+    store::TableCursor c(db, QStringLiteral("TMPKAS01"));
+    c.setIndexFieldNames(QStringLiteral("RapNo;Vakio"));
+    c.open();
+    c.setRange({reportNumber}, {reportNumber});
+    c.first();
+    if (c.hasRow()) {
+        heading.title = c.text(QStringLiteral("Otsikko"));
+        heading.limits = c.text(QStringLiteral("Aikarajat"));
+        heading.till = c.text(QStringLiteral("KassaNo"));
+        heading.tax = c.value(QStringLiteral("Vero"));
+        heading.total = c.value(QStringLiteral("Yhteensa"));
+    }
+    return heading;
+}
+
+TextOf amount(const char *field, int depth = 0)
+{
+    return [name = QString::fromLatin1(field), depth](const RowContext &r) { return FormatNumber(r.valueAt(depth, name), QStringLiteral("0.00")); };
+}
+
+Band pageHeaderOf(const CompanyLines &company, const Heading &heading, double tillPoints)
+{
+    Band header = CommonPageHeader(company, QString(), 12);
+    header.height = 32;
+    header.texts[2] = Fixed(70, 0, Align::Left, ReportFont(12, true), heading.title);
+    header.texts[2].width = 76;
+    header.texts.append(Fixed(2, 16, Align::Left, ReportFont(tillPoints, true), QStringLiteral("Vadov")));
+    header.texts.append(Fixed(37, 16, Align::Left, ReportFont(tillPoints, true), heading.till));
+    header.texts.append(Fixed(2, 25, Align::Left, ReportFont(11), heading.limits));
+    header.rules = {Rule(0, 190, 30.5, 0.3), Rule(0, 190, 31.3, 0.3)};
+    return header;
+}
+
+// The VAT breakdown and its headings, shared by both layouts.
+QList<Section> vatBreakdown(store::Database &db, const QString &reportNumber, const Translator &translate)
+{
+    const QFont bold = ReportFont(10, true), plain = ReportFont(10);
+    Section headings;
+    headings.band.height = 7;
+    headings.band.rules = {Rule(0, 190, 0.5), Rule(0, 190, 6.5)};
+    headings.band.texts = {
+        Fixed(0.5, 1.3, Align::Left, bold, translate(QStringLiteral("MdiQRKuitti.C11"), QStringLiteral("Koodi"))),
+        Fixed(13, 1.3, Align::Left, bold, translate(QStringLiteral("MdiQRKuitti.C12"), QStringLiteral("Selite"))),
+        Fixed(60, 1.3, Align::Left, bold, translate(QStringLiteral("MdiQRKuitti.C13"), QStringLiteral("Myyntitapa"))),
+        Fixed(143.7, 1.3, Align::Right, bold, translate(QStringLiteral("MdiQRKuitti.C14"), QStringLiteral("Veroton"))),
+        Fixed(162.7, 1.3, Align::Right, bold, translate(QStringLiteral("MdiQRKuitti.C15"), QStringLiteral("Vero"))),
+        Fixed(182.8, 1.3, Align::Right, bold, translate(QStringLiteral("MdiQRKuitti.C16"), QStringLiteral("Yhteensä"))),
+    };
+    Section rows;
+    rows.source = [&db, reportNumber](const RowContext &) -> std::unique_ptr<RowSource> {
+        return std::make_unique<CursorSource>(db, QStringLiteral("TMPKAS02"), QStringLiteral("RapNo;AlvKoodi;Selite"),
+                                              QVariantList{reportNumber}, QVariantList{reportNumber});
+    };
+    rows.band.height = 5;
+    rows.band.texts = {
+        Field(1, 0.5, Align::Left, plain, QStringLiteral("AlvKoodi")),
+        Field(13, 0.5, Align::Left, plain, QStringLiteral("AlvKoodiSelite")),
+        Field(59.5, 0.5, Align::Left, plain, QStringLiteral("Selite")),
+        Text(143.7, 0.5, Align::Right, plain, amount("Veroton")),
+        Text(162.7, 0.5, Align::Right, plain, amount("Vero")),
+        Text(182.8, 0.5, Align::Right, plain, amount("Yhteensa")),
+    };
+    rows.band.texts[1].width = 45;
+    return {headings, rows};
+}
+
+Band summaryOf(const Heading &heading)
+{
+    Band summary;
+    summary.height = 8;
+    summary.rules = {Rule(0, 190, 0.5), Rule(0, 190, 7)};
+    summary.texts = {
+        Fixed(162.7, 1.8, Align::Right, ReportFont(10, true), FormatNumber(heading.tax, QStringLiteral("0.00"))),
+        Fixed(182.8, 1.8, Align::Right, ReportFont(10, true), FormatNumber(heading.total, QStringLiteral("0.00"))),
+    };
+    return summary;
+}
+
+std::function<std::unique_ptr<RowSource>(const RowContext &)> headingRow(store::Database &db, const QString &reportNumber)
+{
+    return [&db, reportNumber](const RowContext &) -> std::unique_ptr<RowSource> {
+        return std::make_unique<CursorSource>(db, QStringLiteral("TMPKAS01"), QStringLiteral("RapNo;Vakio"), QVariantList{reportNumber},
+                                              QVariantList{reportNumber});
+    };
+}
+
+} // namespace
+
+Layout CashReportLayout(store::Database &db, const CompanyLines &company, const QString &reportNumber, const Translator &translate)
+{
+    const Heading heading = headingOf(db, reportNumber);
+    Layout layout;
+    layout.title = heading.title.isEmpty() ? translate(QStringLiteral("MdiQRKuitti.Title"), QStringLiteral("Kassaraportti")) : heading.title;
+    layout.pageHeader = pageHeaderOf(company, heading, 11);
+
+    const QFont plain = ReportFont(10);
+    const auto column = [&](const char *key, const char *finnish, double x, Align align) {
+        return Fixed(x, 0.5, align, plain, translate(QString::fromLatin1(key), QString::fromUtf8(finnish)));
+    };
+    layout.columnHeader.height = 7;
+    layout.columnHeader.rules = {Rule(0, 190, 5.8), Rule(0, 190, 6.6)};
+    layout.columnHeader.texts = {
+        column("MdiQRKuitti.C01", "Kuitti", 1.3, Align::Left),     column("MdiQRKuitti.C02", "Päivä", 28, Align::Right),
+        column("MdiQRKuitti.C03", "Kello", 38, Align::Right),      column("MdiQRKuitti.C04", "Selite", 44.5, Align::Left),
+        column("MdiQRKuitti.C05", "Myyjä", 113, Align::Right),     column("MdiQRKuitti.C06", "Määrä", 129, Align::Right),
+        column("MdiQRKuitti.C07", "A-hinta", 144, Align::Right),   column("MdiQRKuitti.C08", "Yhteensä", 163, Align::Right),
+        column("MdiQRKuitti.C09", "Alv-määrä", 182.5, Align::Right), column("MdiQRKuitti.C10", "Alv", 184.5, Align::Left),
+    };
+
+    layout.body.source = headingRow(db, reportNumber);
+    layout.body.band.height = 1.6;
+
+    // The receipt list: each receipt's rows, then its closing line.
+    Section receipts;
+    receipts.source = [&db, reportNumber](const RowContext &) -> std::unique_ptr<RowSource> {
+        return std::make_unique<CursorSource>(db, QStringLiteral("TMPKAS04"), QStringLiteral("RapNo;Knro"), QVariantList{reportNumber},
+                                              QVariantList{reportNumber});
+    };
+    receipts.band.height = 1.6;
+    Section rows;
+    rows.source = [&db, reportNumber](const RowContext &r) -> std::unique_ptr<RowSource> {
+        const QVariant receipt = r.value(QStringLiteral("Knro"));
+        return std::make_unique<CursorSource>(db, QStringLiteral("TMPKAS03"), QStringLiteral("RapNo;Knro;KRivi"),
+                                              QVariantList{reportNumber, receipt}, QVariantList{reportNumber, receipt});
+    };
+    rows.band.height = 5.8;
+    rows.band.texts = {
+        Field(8.7, 0.8, Align::Right, plain, QStringLiteral("Knro")),
+        Text(28, 0.8, Align::Right, plain, [](const RowContext &r) { return FormatDate(r.value(QStringLiteral("KPvm"))); }),
+        Text(30, 0.8, Align::Left, plain, [](const RowContext &r) { return FormatTime(r.value(QStringLiteral("KKlo"))); }),
+        Field(44.5, 0.8, Align::Left, plain, QStringLiteral("KTNimi")),
+        Field(106, 0.8, Align::Left, plain, QStringLiteral("KMy")),
+        Text(129, 0.8, Align::Right, plain, amount("KMaara")),
+        Text(144, 0.8, Align::Right, plain, amount("KHinta")),
+        Text(163, 0.8, Align::Right, plain, amount("KSumma")),
+        Text(182.5, 0.8, Align::Right, plain, amount("KLvv")),
+        Field(184.5, 0.8, Align::Left, plain, QStringLiteral("KLvvKoodi")),
+    };
+    rows.band.texts[3].width = 60;
+    Section closing;
+    closing.band.height = 6.5;
+    closing.band.rules = {Rule(0, 190, 0.3), Rule(0, 190, 6.2)};
+    closing.band.texts = {
+        Field(17, 1, Align::Right, plain, QStringLiteral("AsNo")),
+        Field(23, 1, Align::Left, plain, QStringLiteral("AsNimi")),
+        Field(116.7, 1, Align::Left, plain, QStringLiteral("Selite")),
+        Text(162.7, 1, Align::Right, plain, amount("Yhteensa")),
+        Text(182.8, 1, Align::Right, plain, amount("AlvYhteensa")),
+    };
+    closing.band.texts[1].width = 90;
+    receipts.children = {rows, closing};
+
+    layout.body.children = QList<Section>{receipts} + vatBreakdown(db, reportNumber, translate);
+    layout.summary = summaryOf(heading);
+    return layout;
+}
+
+Layout SalesLayout(store::Database &db, const CompanyLines &company, const QString &reportNumber, int mode, const Translator &translate)
+{
+    const Heading heading = headingOf(db, reportNumber);
+    Layout layout;
+    layout.title = heading.title.isEmpty()
+        ? translate(QStringLiteral("MdiQRTuoteMyynti.Title"), mode == 2 ? QStringLiteral("Tuoteryhmämyynti") : QStringLiteral("Tuotemyynti"))
+        : heading.title;
+    layout.pageHeader = pageHeaderOf(company, heading, 12);
+
+    const QFont plain = ReportFont(10);
+    layout.columnHeader.height = 7;
+    layout.columnHeader.rules = {Rule(0, 190, 5.8), Rule(0, 190, 6.6)};
+    layout.columnHeader.texts = {
+        Fixed(1.3, 0.5, Align::Left, plain, translate(QStringLiteral("MdiQRTuoteMyynti.C01"), QStringLiteral("Selite"))),
+        Fixed(129, 0.5, Align::Right, plain, translate(QStringLiteral("MdiQRTuoteMyynti.C02"), QStringLiteral("Määrä"))),
+        Fixed(162.5, 0.5, Align::Right, plain, translate(QStringLiteral("MdiQRTuoteMyynti.C03"), QStringLiteral("Alv-määrä"))),
+        Fixed(182.6, 0.5, Align::Right, plain, translate(QStringLiteral("MdiQRTuoteMyynti.C04"), QStringLiteral("Yhteensä"))),
+        // Product groups have no VAT code of their own.
+        Fixed(184.7, 0.5, Align::Left, plain,
+              mode == 2 ? QString() : translate(QStringLiteral("MdiQRTuoteMyynti.C05"), QStringLiteral("Alv"))),
+    };
+
+    layout.body.source = headingRow(db, reportNumber);
+    layout.body.band.height = 1.6;
+    Section total;
+    total.source = [&db, reportNumber](const RowContext &) -> std::unique_ptr<RowSource> {
+        return std::make_unique<CursorSource>(db, QStringLiteral("TMPKAS04"), QStringLiteral("RapNo;Knro"), QVariantList{reportNumber},
+                                              QVariantList{reportNumber});
+    };
+    total.band.height = 1.6;
+    total.band.rules = {Rule(0, 190, 1.4)};
+    Section lines;
+    lines.source = [&db, reportNumber](const RowContext &) -> std::unique_ptr<RowSource> {
+        return std::make_unique<CursorSource>(db, QStringLiteral("TMPKAS03"), QStringLiteral("RapNo;KTNimi"), QVariantList{reportNumber},
+                                              QVariantList{reportNumber});
+    };
+    lines.band.height = 5;
+    lines.band.texts = {
+        Field(0.8, 0.5, Align::Left, plain, QStringLiteral("KTNimi")),
+        Text(129, 0.5, Align::Right, plain, [](const RowContext &r) { return FormatNumber(r.value(QStringLiteral("KMaara")), QStringLiteral("0")); }),
+        Text(162.7, 0.5, Align::Right, plain, amount("KLvv")),
+        Text(182.8, 0.5, Align::Right, plain, amount("KSumma")),
+        Field(184.4, 0.5, Align::Left, plain, QStringLiteral("KLvvKoodi")),
+    };
+    lines.band.texts[0].width = 110;
+    total.children = {lines};
+    layout.body.children = QList<Section>{total} + vatBreakdown(db, reportNumber, translate);
+    layout.summary = summaryOf(heading);
+    return layout;
+}
+
+} // namespace vadov::reports
