@@ -3,6 +3,7 @@
 #include "support/testdatabase.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -99,9 +100,12 @@ void FloorConnection::run(const QString &sql)
         throw store::DbError(query.lastError().text());
 }
 
-int RunBenchmarks(int argc, char **argv, const std::function<void()> &releaseFixtures)
+int RunBenchmarks(int argc, char **argv, const std::function<void()> &releaseFixtures, bool painting)
 {
-    QCoreApplication app(argc, argv);
+    if (painting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app = painting ? std::make_unique<QGuiApplication>(argc, argv)
+                                                     : std::make_unique<QCoreApplication>(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

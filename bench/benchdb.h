@@ -51,6 +51,7 @@ private:
 };
 
 // Gathers statistics and lets the database drivers go before the application object does.
-int RunBenchmarks(int argc, char **argv, const std::function<void()> &releaseFixtures);
+// With `painting`, a GUI application on the offscreen platform (reports need fonts).
+int RunBenchmarks(int argc, char **argv, const std::function<void()> &releaseFixtures, bool painting = false);
 
 } // namespace vadov::bench

@@ -137,11 +137,10 @@ Layout CashReportLayout(store::Database &db, const CompanyLines &company, const 
     };
     receipts.band.height = 1.6;
     Section rows;
-    rows.source = [&db, reportNumber](const RowContext &r) -> std::unique_ptr<RowSource> {
-        const QVariant receipt = r.value(QStringLiteral("Knro"));
-        return std::make_unique<CursorSource>(db, QStringLiteral("TMPKAS03"), QStringLiteral("RapNo;Knro;KRivi"),
-                                              QVariantList{reportNumber, receipt}, QVariantList{reportNumber, receipt});
-    };
+    // The receipts come in number order, and so do their rows: one walk serves them all.
+    auto receiptRows = std::make_shared<FollowingRows>(db, QStringLiteral("TMPKAS03"), QStringLiteral("RapNo;Knro;KRivi"),
+                                                       QVariantList{reportNumber}, QStringLiteral("Knro"));
+    rows.source = [receiptRows](const RowContext &r) { return receiptRows->rowsFor(r.value(QStringLiteral("Knro"))); };
     rows.band.height = 5.8;
     rows.band.texts = {
         Field(8.7, 0.8, Align::Right, plain, QStringLiteral("Knro")),

@@ -30,4 +30,51 @@ QVariant CursorSource::value(const QString &field) const
     return at < 0 || !m_cursor.hasRow() ? QVariant() : m_cursor.value(at);
 }
 
+class FollowingRows::View : public RowSource {
+public:
+    View(std::shared_ptr<FollowingRows> rows, qint64 key) : m_rows(std::move(rows)), m_key(key) {}
+    bool first() override { return m_rows->positionAt(m_key); }
+    bool next() override { return m_rows->nextWithin(m_key); }
+    QVariant value(const QString &field) const override { return m_rows->m_rows.value(field); }
+
+private:
+    std::shared_ptr<FollowingRows> m_rows;
+    qint64 m_key;
+};
+
+FollowingRows::FollowingRows(store::Database &db, const QString &table, const QString &order, const QVariantList &range,
+                             QString keyField)
+    : m_rows(db, table, order, range, range), m_keyField(std::move(keyField))
+{
+}
+
+std::unique_ptr<RowSource> FollowingRows::rowsFor(const QVariant &parentKey)
+{
+    return std::make_unique<View>(shared_from_this(), parentKey.toLongLong());
+}
+
+qint64 FollowingRows::currentKey() const
+{
+    return m_rows.value(m_keyField).toLongLong();
+}
+
+bool FollowingRows::positionAt(qint64 key)
+{
+    if (!m_started || (m_atRow && currentKey() > key)) {
+        m_started = true;
+        m_atRow = m_rows.first();
+    }
+    while (m_atRow && currentKey() < key)
+        m_atRow = m_rows.next();
+    return m_atRow && currentKey() == key;
+}
+
+bool FollowingRows::nextWithin(qint64 key)
+{
+    if (!m_atRow)
+        return false;
+    m_atRow = m_rows.next();
+    return m_atRow && currentKey() == key;
+}
+
 } // namespace vadov::reports

@@ -6,6 +6,8 @@
 
 #include <QVariantList>
 
+#include <memory>
+
 namespace vadov::reports {
 
 // The rows of a table in one lookup order, limited to a key range, read through the table
@@ -23,6 +25,29 @@ public:
 
 private:
     store::TableCursor m_cursor;
+};
+
+// The rows of a table that belong to a parent row by one whole-number field (a receipt's rows by
+// its number), for parents that come in that field's order: one cursor walks the rows once
+// for all parents, so a report over many parents makes no query per parent. A parent asking
+// for a smaller number than the last (the report painted again) starts the walk over.
+class FollowingRows : public std::enable_shared_from_this<FollowingRows> {
+public:
+    FollowingRows(store::Database &db, const QString &table, const QString &order, const QVariantList &range,
+                  QString keyField);
+
+    std::unique_ptr<RowSource> rowsFor(const QVariant &parentKey);
+
+private:
+    class View;
+    bool positionAt(qint64 key);
+    bool nextWithin(qint64 key);
+    qint64 currentKey() const;
+
+    CursorSource m_rows;
+    QString m_keyField;
+    bool m_started = false;
+    bool m_atRow = false;
 };
 
 } // namespace vadov::reports

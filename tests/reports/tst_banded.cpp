@@ -239,7 +239,10 @@ void TstBanded::cashAndSalesLayouts()
     }
     const Translator finnish = [](const QString &, const QString &text) { return text; };
 
-    const QStringList cash = linesOf(wordsOf(CashReportLayout(db, {"Liikuntakeskus", ""}, "R1", finnish)));
+    const Layout cashLayout = CashReportLayout(db, {"Liikuntakeskus", ""}, "R1", finnish);
+    const QStringList cash = linesOf(wordsOf(cashLayout));
+    // Painted again (the preview, then the PDF): the same receipts and rows.
+    QCOMPARE(linesOf(wordsOf(cashLayout)).filter("Uinti"), cash.filter("Uinti"));
     const QString all = cash.join('|');
     QVERIFY2(cash.contains("1 5.12.2026 9:05 R1 Uinti 1 2,00 6,50 13,00 1,18 10"), qPrintable(all));
     QVERIFY2(cash.contains("1005 Korhonen Juha Käteinen 13,00 1,18"), qPrintable(all));
