@@ -433,32 +433,34 @@ QWidget *TMdiMain::PrKassaKuitti(const QString &till, const QString &receiptNumb
     bool tillOk = false, numberOk = false;
     const int tillNumber = till.trimmed().toInt(&tillOk);
     const int number = receiptNumber.trimmed().toInt(&numberOk);
-    const reports::CompanyLines company{c.settings.Defaults.CompanyNameRow1, c.settings.Defaults.CompanyNameRow2};
     // A number that is no number is a receipt that does not exist: headings and footer only.
     QWidget *preview = nullptr;
     c.guarded(this, [&] {
-        preview = OpenReport(till::PageReceipt(c.database(), company, tillOk ? tillNumber : -1, numberOk ? number : -1,
+        preview = OpenReport(till::PageReceipt(c.database(), companyLines(), tillOk ? tillNumber : -1, numberOk ? number : -1,
                                                translatorOf(c)),
                              false);
     });
     return preview;
 }
 
+reports::CompanyLines TMdiMain::companyLines() const
+{
+    return {m_context->settings.Defaults.CompanyNameRow1, m_context->settings.Defaults.CompanyNameRow2};
+}
+
 QWidget *TMdiMain::PrKassaRaportti(const QString &reportNumber)
 {
     auto &c = *m_context;
-    const reports::CompanyLines company{c.settings.Defaults.CompanyNameRow1, c.settings.Defaults.CompanyNameRow2};
     QWidget *preview = nullptr;
-    c.guarded(this, [&] { preview = OpenReport(reports::CashReportLayout(c.database(), company, reportNumber, translatorOf(c)), true); });
+    c.guarded(this, [&] { preview = OpenReport(reports::CashReportLayout(c.database(), companyLines(), reportNumber, translatorOf(c)), true); });
     return preview;
 }
 
 QWidget *TMdiMain::PrTuotemyyntiRaportti(const QString &reportNumber, int mode)
 {
     auto &c = *m_context;
-    const reports::CompanyLines company{c.settings.Defaults.CompanyNameRow1, c.settings.Defaults.CompanyNameRow2};
     QWidget *preview = nullptr;
-    c.guarded(this, [&] { preview = OpenReport(reports::SalesLayout(c.database(), company, reportNumber, mode, translatorOf(c)), true); });
+    c.guarded(this, [&] { preview = OpenReport(reports::SalesLayout(c.database(), companyLines(), reportNumber, mode, translatorOf(c)), true); });
     return preview;
 }
 
@@ -469,16 +471,12 @@ QWidget *TMdiMain::PrTuoteryhmamyyntiRaportti(const QString &reportNumber, int m
 
 QWidget *TMdiMain::mnuRapTuoteClick()
 {
-    auto &c = *m_context;
-    const reports::CompanyLines company{c.settings.Defaults.CompanyNameRow1, c.settings.Defaults.CompanyNameRow2};
-    return OpenReport(reports::ProductListing(c.database(), company, translatorOf(c)), true);
+    return OpenReport(reports::ProductListing(m_context->database(), companyLines(), translatorOf(*m_context)), true);
 }
 
 QWidget *TMdiMain::mnuRapAlvClick()
 {
-    auto &c = *m_context;
-    const reports::CompanyLines company{c.settings.Defaults.CompanyNameRow1, c.settings.Defaults.CompanyNameRow2};
-    return OpenReport(reports::VatListing(c.database(), company, translatorOf(c)), true);
+    return OpenReport(reports::VatListing(m_context->database(), companyLines(), translatorOf(*m_context)), true);
 }
 
 void TMdiMain::PositionChild(QMdiSubWindow *child)

@@ -4,7 +4,7 @@
 
 #include "shell/context.h"
 #include "shell/login.h"
-#include "reports/banded.h"
+#include "reports/listings.h"
 #include "shell/windowtable.h"
 
 #include <QMainWindow>
@@ -84,6 +84,7 @@ private:
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, const QString &hint);
     QMenu *addMenu(const char *name, const QString &caption, const QString &hint);
     void buildMenus();
+    reports::CompanyLines companyLines() const;
     void addWindowItems(QMenu *menu);
     void buildToolBar();
     void fillWindowMenu();

@@ -57,27 +57,14 @@ private:
     QImage m_image;
 };
 
-namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QString &hint)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    shell::SetHint(b, hint);
-    return b;
-}
-
-} // namespace
-
 TReportPreview::TReportPreview(shell::WorkstationContext &context, Layout layout, bool exports, QWidget *parent)
     : ChildWindow(context, QStringLiteral("TReportPreview"), parent), m_layout(std::move(layout)),
       m_renderer(std::make_unique<Renderer>(m_layout))
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(m_layout.title);
-    BtnEdellinen = button(this, "BtnEdellinen", QStringLiteral("&Edellinen"), QStringLiteral("|Edellinen sivu."));
-    BtnSeuraava = button(this, "BtnSeuraava", QStringLiteral("&Seuraava"), QStringLiteral("|Seuraava sivu."));
+    BtnEdellinen = shell::MakeButton(this, "BtnEdellinen", QStringLiteral("&Edellinen"), QStringLiteral("|Edellinen sivu."));
+    BtnSeuraava = shell::MakeButton(this, "BtnSeuraava", QStringLiteral("&Seuraava"), QStringLiteral("|Seuraava sivu."));
     LabSivu = new QLabel(this);
     LabSivu->setObjectName(QStringLiteral("LabSivu"));
     SpinZoom = new QSpinBox(this);
@@ -87,15 +74,15 @@ TReportPreview::TReportPreview(shell::WorkstationContext &context, Layout layout
     SpinZoom->setValue(100);
     SpinZoom->setSuffix(QStringLiteral(" %"));
     SpinZoom->setAccessibleName(QStringLiteral("Suurennos"));
-    BtnTulosta = button(this, "BtnTulosta", QStringLiteral("&Tulosta"), QStringLiteral("|Tulosta raportti."));
-    BtnPdf = button(this, "BtnPdf", QStringLiteral("&PDF"), QStringLiteral("|Tallenna raportti PDF-tiedostoksi."));
+    BtnTulosta = shell::MakeButton(this, "BtnTulosta", QStringLiteral("&Tulosta"), QStringLiteral("|Tulosta raportti."));
+    BtnPdf = shell::MakeButton(this, "BtnPdf", QStringLiteral("&PDF"), QStringLiteral("|Tallenna raportti PDF-tiedostoksi."));
     auto *tools = new QHBoxLayout;
     for (QWidget *w : std::initializer_list<QWidget *>{BtnEdellinen, BtnSeuraava, LabSivu, SpinZoom, BtnTulosta, BtnPdf})
         tools->addWidget(w);
     if (exports) {
-        BtnTeksti = button(this, "BtnTeksti", QStringLiteral("Te&ksti"), QStringLiteral("|Tallenna raportti tekstitiedostoksi."));
-        BtnCsv = button(this, "BtnCsv", QStringLiteral("&CSV"), QStringLiteral("|Tallenna raportti taulukkolaskentaan."));
-        BtnHtml = button(this, "BtnHtml", QStringLiteral("&HTML"), QStringLiteral("|Tallenna raportti HTML-tiedostoksi."));
+        BtnTeksti = shell::MakeButton(this, "BtnTeksti", QStringLiteral("Te&ksti"), QStringLiteral("|Tallenna raportti tekstitiedostoksi."));
+        BtnCsv = shell::MakeButton(this, "BtnCsv", QStringLiteral("&CSV"), QStringLiteral("|Tallenna raportti taulukkolaskentaan."));
+        BtnHtml = shell::MakeButton(this, "BtnHtml", QStringLiteral("&HTML"), QStringLiteral("|Tallenna raportti HTML-tiedostoksi."));
         for (QPushButton *b : {BtnTeksti, BtnCsv, BtnHtml})
             tools->addWidget(b);
     }

@@ -1,5 +1,7 @@
 #include "hints.h"
 
+#include <QPushButton>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
@@ -61,6 +63,15 @@ void SetCaption(QObject *object, const QString &caption)
         group->setTitle(caption);
     else if (auto *action = qobject_cast<QAction *>(object))
         action->setText(caption);
+}
+
+QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, const QString &hint)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    SetHint(b, hint);
+    return b;
 }
 
 } // namespace vadov::shell

@@ -3,6 +3,8 @@
 #include <QString>
 
 class QObject;
+class QPushButton;
+class QWidget;
 
 namespace vadov::shell {
 
@@ -17,5 +19,9 @@ QString LongHint(const QString &hint);
 // A control's caption: the text of a label, button, check box, group box or action.
 QString Caption(const QObject *object);
 void SetCaption(QObject *object, const QString &caption);
+
+// A push button of a window: named, with its hint, and leaving Enter to the window's default
+// button (windows choose it themselves).
+QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, const QString &hint);
 
 } // namespace vadov::shell

@@ -48,14 +48,6 @@ QLineEdit *edit(QWidget *parent, const char *name, int maxLength, const QString 
     return e;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QString &hint)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    shell::SetHint(b, hint);
-    return b;
-}
 
 QToolButton *lookupButton(QWidget *parent, const char *name, const QString &hint, const QString &spokenName)
 {
@@ -110,16 +102,16 @@ void TMdiCUpdKuitti::buildWindow()
     LabKassaNo->setMinimumWidth(48);
     LabKassaNo->setAlignment(Qt::AlignCenter);
     shell::SetHint(LabKassaNo, QStringLiteral("Kassa|Kassan numero."));
-    BBtnAuki = button(this, "BBtnAuki", QStringLiteral("&Auki"), QStringLiteral("|Aukaise kassa."));
-    BBtnKateinen = button(this, "BBtnKateinen", QStringLiteral("&Käteinen"), QStringLiteral("|Talleta kuitti, käteinen."));
-    BBtnPankki = button(this, "BBtnPankki", QStringLiteral("&Pankkikortti"),
+    BBtnAuki = shell::MakeButton(this, "BBtnAuki", QStringLiteral("&Auki"), QStringLiteral("|Aukaise kassa."));
+    BBtnKateinen = shell::MakeButton(this, "BBtnKateinen", QStringLiteral("&Käteinen"), QStringLiteral("|Talleta kuitti, käteinen."));
+    BBtnPankki = shell::MakeButton(this, "BBtnPankki", QStringLiteral("&Pankkikortti"),
                         QStringLiteral("|Talleta kuitti, pankkikortti, Visa Electron yms."));
-    BBtnLuotto = button(this, "BBtnLuotto", QStringLiteral("&Luotto"), QStringLiteral("|Talleta kuitti, luottokortti Visa, Mastercard yms.."));
-    BBtnLSeteli = button(this, "BBtnLSeteli", QStringLiteral("L&Seteli"), QStringLiteral("|Talleta kuitti, liikuntaseteli."));
-    BBtnYrityslippu = button(this, "BBtnYrityslippu", QStringLiteral("&Yrityslippu"), QStringLiteral("|Talleta kuitti, yrityslippu."));
-    BBtnPoistaRivi = button(this, "BBtnPoistaRivi", QStringLiteral("Poista &rivi"), QStringLiteral("|Poista rivi."));
-    BBtnHylkaa = button(this, "BBtnHylkaa", QStringLiteral("&Hylkää"), QStringLiteral("|Hylkää kuitti."));
-    BBtnSulje = button(this, "BBtnSulje", QStringLiteral("&Sulje"), QStringLiteral("|Sulje ikkuna."));
+    BBtnLuotto = shell::MakeButton(this, "BBtnLuotto", QStringLiteral("&Luotto"), QStringLiteral("|Talleta kuitti, luottokortti Visa, Mastercard yms.."));
+    BBtnLSeteli = shell::MakeButton(this, "BBtnLSeteli", QStringLiteral("L&Seteli"), QStringLiteral("|Talleta kuitti, liikuntaseteli."));
+    BBtnYrityslippu = shell::MakeButton(this, "BBtnYrityslippu", QStringLiteral("&Yrityslippu"), QStringLiteral("|Talleta kuitti, yrityslippu."));
+    BBtnPoistaRivi = shell::MakeButton(this, "BBtnPoistaRivi", QStringLiteral("Poista &rivi"), QStringLiteral("|Poista rivi."));
+    BBtnHylkaa = shell::MakeButton(this, "BBtnHylkaa", QStringLiteral("&Hylkää"), QStringLiteral("|Hylkää kuitti."));
+    BBtnSulje = shell::MakeButton(this, "BBtnSulje", QStringLiteral("&Sulje"), QStringLiteral("|Sulje ikkuna."));
     auto *tools = new QHBoxLayout;
     tools->addWidget(LabKassaNo);
     for (QPushButton *b : {BBtnAuki, BBtnKateinen, BBtnPankki, BBtnLuotto, BBtnLSeteli, BBtnYrityslippu, BBtnPoistaRivi, BBtnHylkaa})
@@ -143,7 +135,7 @@ void TMdiCUpdKuitti::buildWindow()
     EdtHinta->setAlignment(Qt::AlignRight);
     ChkTulosta = new QCheckBox(QStringLiteral("Tulosta kuitti"), this);
     ChkTulosta->setObjectName(QStringLiteral("ChkTulosta"));
-    BBtnRValmis = button(this, "BBtnRValmis", QStringLiteral("&Rivi valmis"), QStringLiteral("|Siirrä rivi kuitille."));
+    BBtnRValmis = shell::MakeButton(this, "BBtnRValmis", QStringLiteral("&Rivi valmis"), QStringLiteral("|Siirrä rivi kuitille."));
     auto *entry = new QGridLayout;
     entry->addWidget(label(this, "LabMyyja", QStringLiteral("Myyjä"), EdtMyyjaNimi), 0, 0);
     auto *sellerRow = new QHBoxLayout;
@@ -202,7 +194,7 @@ void TMdiCUpdKuitti::buildWindow()
     // Group quick buttons.
     auto *groups = new QHBoxLayout;
     for (int i = 0; i < 10; ++i) {
-        BBtnHaku[i] = button(this, QStringLiteral("BBtnHaku%1").arg(i + 1).toLatin1().constData(),
+        BBtnHaku[i] = shell::MakeButton(this, QStringLiteral("BBtnHaku%1").arg(i + 1).toLatin1().constData(),
                              QStringLiteral("Haku %1").arg(i + 1), QString());
         BBtnHaku[i]->setFocusPolicy(Qt::NoFocus);
         connect(BBtnHaku[i], &QPushButton::clicked, this, [this, i] { BBtnHakuClick(i + 1); });
