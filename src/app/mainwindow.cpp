@@ -5,6 +5,7 @@
 #include "shell/hints.h"
 #include "shell/serverselection.h"
 #include "reports/cashlayouts.h"
+#include "reports/kassaraportti.h"
 #include "reports/listings.h"
 #include "reports/preview.h"
 #include "till/pagereceipt.h"
@@ -58,6 +59,7 @@ TMdiMain::TMdiMain(std::unique_ptr<shell::WorkstationContext> context, QWidget *
     qApp->installEventFilter(this);
     shell::RegisterWindows(m_windows);
     till::RegisterWindows(m_windows);
+    reports::RegisterWindows(m_windows);
     m_windows.add(ChildKind::About, [](shell::WorkstationContext &c) { return new TMdiCAbout(c); }, true);
     UpdateMenuItems();
 }

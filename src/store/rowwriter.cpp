@@ -63,7 +63,7 @@ RowInserter::RowInserter(Database &db, const QString &table, const QStringList &
     m_sql += QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2").arg(target, assignments.join(QStringLiteral(", ")));
 }
 
-void RowInserter::insert(const QVariantList &values)
+bool RowInserter::insert(const QVariantList &values)
 {
     if (values.size() != m_fields.size())
         throw DbError(QStringLiteral("%1 values were given for %2 fields of %3.").arg(values.size()).arg(m_fields.size()).arg(m_table.name));
@@ -76,7 +76,7 @@ void RowInserter::insert(const QVariantList &values)
             throw DbError(QStringLiteral("Field %1 of table %2 must have a value.").arg(field.name, m_table.name));
         binds.append(std::move(stored));
     }
-    m_db.exec(m_sql, binds);
+    return m_db.exec(m_sql, binds).numRowsAffected() > 0;
 }
 
 int DeleteByKey(Database &db, const QString &table, const QString &order, const QVariantList &key)

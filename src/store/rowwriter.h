@@ -24,7 +24,8 @@ public:
     // without a unique lookup order (the key a conflict is decided on).
     RowInserter(Database &db, const QString &table, const QStringList &fields, OnConflict conflict = OnConflict::Fail);
 
-    void insert(const QVariantList &values);
+    // Returns whether the row was stored (with Ignore, false when its key was taken).
+    bool insert(const QVariantList &values);
 
 private:
     Database &m_db;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "listings.h"
+
+#include <QDate>
+
+#include <functional>
+
+namespace vadov::reports {
+
+// The three reports of one till over a period of days.
+enum class CashReportType { Receipts = 0, ProductSales = 1, GroupSales = 2 };
+
+struct CashBuildRequest {
+    CashReportType type = CashReportType::Receipts;
+    int till = 0;
+    QDate from, to;     // both days included
+    QString periodText; // the period as the window shows it ("1.12.2026 - 31.12.2026")
+};
+
+struct CashBuildResult {
+    bool found = false; // the period had receipt rows; nothing is stored otherwise
+    QString reportNumber;
+};
+
+// Reads the till's receipt rows of the period once, in index order, sums them in memory and
+// writes the report's rows under a report number of its own, all in one transaction: a
+// failure leaves no half report. The number is drawn at random and reserved by its heading
+// row's unique key, so two workstations never build into one number. `progress` is told the
+// share done (0-100) as the walk goes on, and stops the build by answering false: nothing is
+// stored then.
+CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &request, const Translator &translate,
+                                const std::function<bool(int percent)> &progress = {});
+
+// The label a payment type files its rows under in the VAT breakdown.
+QString PaymentLabel(int paymentType, const Translator &translate);
+
+} // namespace vadov::reports

@@ -1,0 +1,147 @@
+#include "kassaraportti.h"
+
+#include "cashbuild.h"
+
+#include "shell/defaultbutton.h"
+#include "shell/hints.h"
+#include "shell/radiogroup.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vadov::reports {
+
+namespace {
+
+// A day field that may be empty: its lowest date stands for "no day".
+QDateEdit *dayField(QWidget *parent, const char *name, const QString &hint)
+{
+    auto *field = new QDateEdit(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setDisplayFormat(QStringLiteral("d.M.yyyy"));
+    field->setCalendarPopup(true);
+    field->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    field->setMinimumDate(QDate(1900, 1, 1));
+    field->setSpecialValueText(QStringLiteral(" "));
+    field->setDate(field->minimumDate());
+    shell::SetHint(field, hint);
+    return field;
+}
+
+bool isEmpty(const QDateEdit *field)
+{
+    return field->date() == field->minimumDate();
+}
+
+} // namespace
+
+TMdiCPrKassaRaportti::TMdiCPrKassaRaportti(shell::WorkstationContext &context, QWidget *parent)
+    : ChildWindow(context, QStringLiteral("TMdiCPrKassaRaportti"), parent)
+{
+    setObjectName(QStringLiteral("MdiCPrKassaRaportti"));
+    setWindowTitle(QStringLiteral("Kassaraportti"));
+    BBtnMuodosta = shell::MakeButton(this, "BBtnMuodosta", QStringLiteral("&Muodosta"), QStringLiteral("|Muodosta raportti."));
+    BBtnExit = shell::MakeButton(this, "BBtnExit", QStringLiteral("&Sulje"), QStringLiteral("|Sulje ikkuna."));
+    RGTyyppi = new shell::RadioGroup(QStringLiteral("RGTyyppi"), QStringLiteral("Raporttityyppi"), this);
+    RGTyyppi->setItems({QStringLiteral("&Kassatapahtumat"), QStringLiteral("&Tuotemyynti (yhteensä)"),
+                        QStringLiteral("Tuote&ryhmämyynti (yhteensä)")});
+    RGTyyppi->setItemIndex(0);
+    DEdtAlkaen = dayField(this, "DEdtAlkaen", QStringLiteral("|Alkuaika."));
+    DEdtAsti = dayField(this, "DEdtAsti", QStringLiteral("|Loppuaika."));
+    OvcMeter = new QProgressBar(this);
+    OvcMeter->setObjectName(QStringLiteral("OvcMeter"));
+    OvcMeter->setRange(0, 100);
+    OvcMeter->setValue(0);
+    const auto label = [this](const char *name, const QString &caption, QWidget *buddy) {
+        auto *l = new QLabel(caption, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setBuddy(buddy);
+        return l;
+    };
+    auto *form = new QFormLayout;
+    form->addRow(label("LabAlkaen", QStringLiteral("Alkaen"), DEdtAlkaen), DEdtAlkaen);
+    form->addRow(label("LabAsti", QStringLiteral("Asti"), DEdtAsti), DEdtAsti);
+    form->addRow(label("LabKasitelty", QStringLiteral("Käsitelty"), OvcMeter), OvcMeter);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BBtnMuodosta);
+    buttons->addWidget(BBtnExit);
+    auto *box = new QVBoxLayout(this);
+    box->addWidget(RGTyyppi);
+    box->addLayout(form);
+    box->addLayout(buttons);
+    shell::SetDefaultButton(this, BBtnMuodosta);
+    connect(BBtnMuodosta, &QPushButton::clicked, this, &TMdiCPrKassaRaportti::BBtnMuodostaClick);
+    connect(BBtnExit, &QPushButton::clicked, this, &ChildWindow::closeWindow);
+    setFocusProxy(DEdtAlkaen);
+    FormCreate();
+}
+
+void TMdiCPrKassaRaportti::BBtnMuodostaClick()
+{
+    if (m_building)
+        return;
+    const int type = RGTyyppi->itemIndex();
+    if (type < 0 || type > 2)
+        return;
+    for (QDateEdit *field : {DEdtAlkaen, DEdtAsti}) {
+        if (isEmpty(field))
+            field->setDate(QDate::currentDate());
+    }
+    auto &c = context();
+    const CashBuildRequest request{static_cast<CashReportType>(type), c.settings.Defaults.CashRegister, DEdtAlkaen->date(),
+                                   DEdtAsti->date(), DEdtAlkaen->text() + QStringLiteral(" - ") + DEdtAsti->text()};
+    const Translator translate = [&c](const QString &key, const QString &finnish) { return c.Translate(key, finnish); };
+    // The meter repaints while the rows are read; the build is not started again meanwhile,
+    // and closing the window stops it.
+    m_building = true;
+    m_stop = false;
+    BBtnMuodosta->setEnabled(false);
+    CashBuildResult result;
+    const bool ok = c.guarded(this, [&] {
+        result = BuildCashReport(c.database(), request, translate, [this](int percent) {
+            if (percent != OvcMeter->value()) {
+                OvcMeter->setValue(percent);
+                QApplication::processEvents();
+            }
+            return !m_stop;
+        });
+    });
+    m_building = false;
+    BBtnMuodosta->setEnabled(true);
+    if (!ok || m_stop)
+        return;
+    if (!result.found) {
+        c.messages().information(this, c.Translate(QStringLiteral("MdiCPrKassaRaportti.C08"), QStringLiteral("Valitulta ajalta ei löytynyt kuitteja.")));
+        return;
+    }
+    const int kinds[] = {2, 4, 6};
+    c.RequestReport(kinds[type], result.reportNumber, QString(), QString(), type);
+    closeWindow();
+}
+
+void TMdiCPrKassaRaportti::closeEvent(QCloseEvent *event)
+{
+    if (m_building) {
+        // Closing while a build runs asks it to stop; the window closes when it has.
+        m_stop = true;
+        event->ignore();
+        return;
+    }
+    ChildWindow::closeEvent(event);
+}
+
+void RegisterWindows(shell::WindowRegistry &registry)
+{
+    registry.add(shell::ChildKind::RapKassa, [](shell::WorkstationContext &c) { return new TMdiCPrKassaRaportti(c); });
+}
+
+} // namespace vadov::reports

@@ -1,0 +1,146 @@
+#include "support/testdatabase.h"
+
+#include "reports/cashbuild.h"
+#include "store/tablecursor.h"
+
+#include <QtTest>
+
+using namespace vadov;
+using namespace vadov::reports;
+
+namespace {
+
+const Translator kFinnish = [](const QString &, const QString &text) { return text; };
+
+// A receipt row as the till stores it.
+void row(store::Database &db, int till, int receipt, int number, int type, int payment, const QDate &day, const QString &code,
+         const QString &name, int quantity, double total, double vat, const QString &vatCode)
+{
+    test::AddRow(db, "KASKUITT", {{"KassaNo", till}, {"KNro", receipt}, {"KRivi", number}, {"KTyyppi", type}, {"KMaksuTapa", payment},
+                                  {"KPvm", day}, {"KKlo", QTime(10, 0)}, {"KTKoodi", code}, {"KTNimi", name}, {"KMy", " 1"},
+                                  {"KMaara", quantity}, {"KHinta", quantity ? total / quantity : 0.0}, {"KSumma", total},
+                                  {"KLvv", vat}, {"KLvvkdi", vatCode}});
+}
+
+QList<QStringList> rowsOf(store::Database &db, const char *table, const QString &order, const QString &report, const QStringList &fields)
+{
+    store::TableCursor c(db, QString::fromLatin1(table));
+    c.setIndexFieldNames(order);
+    c.open();
+    c.setRange({report}, {report});
+    QList<QStringList> rows;
+    for (c.first(); c.hasRow() && !c.eof(); c.next()) {
+        QStringList texts;
+        for (const QString &field : fields)
+            texts.append(c.text(field));
+        rows.append(texts);
+    }
+    return rows;
+}
+
+CashBuildResult build(store::Database &db, CashReportType type, const QDate &from, const QDate &to)
+{
+    return BuildCashReport(db, {type, 1, from, to, from.toString("d.M.yyyy") + " - " + to.toString("d.M.yyyy")}, kFinnish);
+}
+
+} // namespace
+
+class TstCashBuild : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cashReport_data() { test::AddEngineRows(); }
+    void cashReport();
+    void salesReports_data() { test::AddEngineRows(); }
+    void salesReports();
+};
+
+void TstCashBuild::cashReport()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    store::Database &db = t.db();
+    const QDate day(2026, 12, 1), last(2026, 12, 31);
+    test::AddRow(db, "KASALV", {{"AlvKoodi", "10"}, {"AlvSelite", "Liikunta"}, {"AlvPros", 10.0}});
+    // Receipt 1 in cash, receipt 2 by bank card, both with VAT code 10; receipt 3 without a
+    // sum row; a receipt of another till; one of the day after the period.
+    row(db, 1, 1, 1, 0, 0, day, "1001", "Uinti", 1, 0.125, 0.0, "10");
+    row(db, 1, 1, 2, 0, 0, day, "1001", "Uinti", 1, 0.125, 0.0, "10");
+    row(db, 1, 1, 3, 1, 0, day, "", "Summa/Käteinen", 0, 0.25, 0.0, "88");
+    row(db, 1, 2, 1, 0, 2, last, "1001", "Uinti", 2, 13.0, 1.18, "10");
+    row(db, 1, 2, 2, 1, 2, last, "", "Summa/Pankkikortti", 0, 13.0, 1.18, "88");
+    row(db, 1, 3, 1, 0, 0, day, "9", "Ei summariviä", 1, 5.0, 0.45, "77");
+    row(db, 2, 1, 1, 0, 0, day, "1001", "Toinen kassa", 1, 99.0, 9.0, "10");
+    row(db, 1, 4, 1, 0, 0, last.addDays(1), "1001", "Myöhemmin", 1, 50.0, 4.5, "10");
+    test::AddRow(db, "KASASI", {{"KassaNo", 1}, {"KNro", 2}, {"AsNo", QString("1005").rightJustified(15)}, {"AsNimi", "Korhonen Juha"}});
+
+    const CashBuildResult result = build(db, CashReportType::Receipts, day, last);
+    QVERIFY(result.found);
+    const QString rap = result.reportNumber;
+    const auto heading = rowsOf(db, "TMPKAS01", "RapNo;Vakio", rap, {"Otsikko", "Aikarajat", "Yhteensa", "Vero", "KassaNo"});
+    // 0.125 + 0.125 is 0.24 (each row to cents first), + 13.00 + 5.00; the end day included.
+    QCOMPARE(heading, (QList<QStringList>{{"Kassaraportti", "Ajalta: 1.12.2026 - 31.12.2026", "18.24", "1.63", "1"}}));
+    const auto list = rowsOf(db, "TMPKAS04", "RapNo;Knro", rap, {"Knro", "Selite", "Yhteensa", "AsNo", "AsNimi"});
+    QCOMPARE(list, (QList<QStringList>{{"1", "Summa/Käteinen", "0.25", "", ""},
+                                       {"2", "Summa/Pankkikortti", "13", QString("1005").rightJustified(15), "Korhonen Juha"}}));
+    const auto receiptRows = rowsOf(db, "TMPKAS03", "RapNo;Knro;KRivi", rap, {"Knro", "KRivi", "KTNimi"});
+    QCOMPARE(receiptRows.size(), 4); // receipt 3 is in the rows and totals, not in the list
+    QVERIFY(!receiptRows.contains(QStringList{"1", "1", "Toinen kassa"}));
+    // One VAT code under cash and under bank card: two breakdown rows; an unknown code has no text.
+    const auto breakdown = rowsOf(db, "TMPKAS02", "RapNo;AlvKoodi;Selite", rap, {"AlvKoodi", "AlvKoodiSelite", "Selite", "Yhteensa"});
+    QCOMPARE(breakdown, (QList<QStringList>{{"10", "Liikunta", "Käteismyynti", "0.24"},
+                                            {"10", "Liikunta", "Pankkikortti", "13"},
+                                            {"77", "", "Käteismyynti", "5"}}));
+
+    // A second build gets a number of its own; a start after the end finds nothing and stores nothing.
+    QVERIFY(build(db, CashReportType::Receipts, day, last).reportNumber != rap);
+    const CashBuildResult none = build(db, CashReportType::Receipts, last, day);
+    QVERIFY(!none.found);
+    store::TableCursor headings(db, "TMPKAS01");
+    headings.open();
+    QCOMPARE(headings.recordCount(), 2);
+}
+
+void TstCashBuild::salesReports()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    store::Database &db = t.db();
+    const QDate day(2026, 12, 1);
+    test::AddRow(db, "KASTUOTE", {{"TKoodi", "1"}, {"TNimi", "Kahvi"}, {"TRyhma", "K1"}});
+    test::AddRow(db, "KASTUOTE", {{"TKoodi", "2"}, {"TNimi", "Tee"}, {"TRyhma", "K2"}});
+    test::AddRow(db, "KASTUOTE", {{"TKoodi", "3"}, {"TNimi", "Pulla"}, {"TRyhma", "POISTETTU"}});
+    test::AddRow(db, "KASRYHMA", {{"RKoodi", "K1"}, {"RNimi", "Kahvila"}});
+    test::AddRow(db, "KASRYHMA", {{"RKoodi", "K2"}, {"RNimi", "Kahvila"}}); // two groups, one name
+    // Three rows of 0.333; one name from two codes; an unknown product; a group gone.
+    row(db, 1, 1, 1, 0, 0, day, "1", "Kahvi", 1, 0.333, 0.0, "14");
+    row(db, 1, 1, 2, 0, 0, day, "2", "Kahvi", 2, 0.333, 0.0, "14");
+    row(db, 1, 1, 3, 0, 0, day, "1", "Kahvi", 1, 0.333, 0.0, "14");
+    row(db, 1, 1, 4, 0, 0, day, "X", "Tuntematon", 1, 2.0, 0.0, "24");
+    row(db, 1, 1, 5, 0, 0, day, "3", "Pulla", 1, 3.0, 0.0, "14");
+    row(db, 1, 1, 6, 1, 0, day, "", "Summa/Käteinen", 0, 6.0, 0.0, "88");
+
+    const CashBuildResult products = build(db, CashReportType::ProductSales, day, day);
+    const auto productLines = rowsOf(db, "TMPKAS03", "RapNo;KTNimi", products.reportNumber, {"KTNimi", "KMaara", "KSumma", "KLvvKoodi"});
+    QCOMPARE(productLines, (QList<QStringList>{{"Kahvi", "4", "0.99", "14"}, {"Pulla", "1", "3", "14"}, {"Tuntematon", "1", "2", "24"}}));
+    QCOMPARE(rowsOf(db, "TMPKAS04", "RapNo;Knro", products.reportNumber, {"Knro", "Selite", "Yhteensa"}),
+             (QList<QStringList>{{"1", "Myynti Yhteensä", "5.99"}}));
+    QCOMPARE(rowsOf(db, "TMPKAS01", "RapNo;Vakio", products.reportNumber, {"Otsikko"}).value(0).value(0),
+             QStringLiteral("Kassaraportti, tuotemyynti"));
+
+    const CashBuildResult groups = build(db, CashReportType::GroupSales, day, day);
+    const auto groupLines = rowsOf(db, "TMPKAS03", "RapNo;KTNimi", groups.reportNumber, {"KTNimi", "KMaara", "KSumma", "KLvvKoodi"});
+    QCOMPARE(groupLines, (QList<QStringList>{{"-", "2", "5", ""}, {"Kahvila", "4", "0.99", ""}}));
+
+    // A period of sum rows only: a heading and a total of 0.00.
+    test::TestDatabase other(engine);
+    row(other.db(), 1, 1, 1, 1, 0, day, "", "Summa/Käteinen", 0, 0.0, 0.0, "88");
+    const CashBuildResult onlySums = BuildCashReport(other.db(), {CashReportType::ProductSales, 1, day, day, "1.12.2026"}, kFinnish);
+    QVERIFY(onlySums.found);
+    QCOMPARE(rowsOf(other.db(), "TMPKAS04", "RapNo;Knro", onlySums.reportNumber, {"Yhteensa"}), (QList<QStringList>{{"0"}}));
+}
+
+QTEST_GUILESS_MAIN(TstCashBuild)
+#include "tst_cashbuild.moc"
