@@ -445,6 +445,15 @@ QWidget *TMdiMain::PrKassaKuitti(const QString &till, const QString &receiptNumb
     return preview;
 }
 
+void TMdiMain::noteFinishedWhenClosed(QWidget *preview, const QString &reportNumber)
+{
+    if (!preview)
+        return;
+    // The context outlives every window, which all end before it.
+    shell::WorkstationContext *c = m_context.get();
+    connect(preview, &QObject::destroyed, this, [c, reportNumber] { c->finishedReports.append(reportNumber); });
+}
+
 reports::CompanyLines TMdiMain::companyLines() const
 {
     return {m_context->settings.Defaults.CompanyNameRow1, m_context->settings.Defaults.CompanyNameRow2};
@@ -455,6 +464,7 @@ QWidget *TMdiMain::PrKassaRaportti(const QString &reportNumber)
     auto &c = *m_context;
     QWidget *preview = nullptr;
     c.guarded(this, [&] { preview = OpenReport(reports::CashReportLayout(c.database(), companyLines(), reportNumber, translatorOf(c)), true); });
+    noteFinishedWhenClosed(preview, reportNumber);
     return preview;
 }
 
@@ -463,6 +473,7 @@ QWidget *TMdiMain::PrTuotemyyntiRaportti(const QString &reportNumber, int mode)
     auto &c = *m_context;
     QWidget *preview = nullptr;
     c.guarded(this, [&] { preview = OpenReport(reports::SalesLayout(c.database(), companyLines(), reportNumber, mode, translatorOf(c)), true); });
+    noteFinishedWhenClosed(preview, reportNumber);
     return preview;
 }
 

@@ -85,6 +85,8 @@ private:
     QMenu *addMenu(const char *name, const QString &caption, const QString &hint);
     void buildMenus();
     reports::CompanyLines companyLines() const;
+    // A work-table report whose preview closes is done with: the next build removes it.
+    void noteFinishedWhenClosed(QWidget *preview, const QString &reportNumber);
     void addWindowItems(QMenu *menu);
     void buildToolBar();
     void fillWindowMenu();

@@ -85,12 +85,30 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
     const bool groups = request.type == CashReportType::GroupSales;
 
     store::Transaction transaction(db);
+    // Finished reports first: this workstation's closed ones and any older than a day.
+    QStringList finished = request.finishedReports;
+    {
+        store::TableCursor taken(db, QStringLiteral("KASRAPNO"));
+        taken.setIndexFieldNames(QStringLiteral("Luotu"));
+        taken.setReadFields({QStringLiteral("RapNo")});
+        taken.open();
+        taken.setRange({}, {request.now.addDays(-1)});
+        for (taken.first(); taken.hasRow() && !taken.eof(); taken.next())
+            finished.append(taken.text(QStringLiteral("RapNo")));
+    }
+    finished.removeDuplicates();
+    for (const QString &number : std::as_const(finished)) {
+        for (const char *table : {"TMPKAS01", "TMPKAS02", "TMPKAS03", "TMPKAS04", "KASRAPNO"})
+            store::DeleteByKey(db, QString::fromLatin1(table), QStringLiteral("RapNo"), {number});
+    }
+
     // The number is the heading row's key: taken only by the build whose row got in.
     store::RowInserter headings(db, QStringLiteral("TMPKAS01"),
                                 {QStringLiteral("RapNo"), QStringLiteral("Vakio"), QStringLiteral("KassaNo")}, store::OnConflict::Ignore);
     do {
         result.reportNumber = QString::number(QRandomGenerator::global()->bounded(9'999'999));
     } while (!headings.insert({result.reportNumber, QStringLiteral("1"), request.till}));
+    store::AppendRow(db, QStringLiteral("KASRAPNO"), {{QStringLiteral("RapNo"), result.reportNumber}, {QStringLiteral("Luotu"), request.now}});
 
     store::TableCursor rows(db, QStringLiteral("KASKUITT"));
     rows.setIndexFieldNames(QStringLiteral("KassaNo;KPvm;KNro;KRivi"));

@@ -3,6 +3,8 @@
 #include "listings.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QStringList>
 
 #include <functional>
 
@@ -16,6 +18,10 @@ struct CashBuildRequest {
     int till = 0;
     QDate from, to;     // both days included
     QString periodText; // the period as the window shows it ("1.12.2026 - 31.12.2026")
+    // This workstation's earlier reports whose previews are closed: their rows go. Rows of
+    // reports older than a day go too; every other report's rows stay, whoever built it.
+    QStringList finishedReports;
+    QDateTime now = QDateTime::currentDateTime();
 };
 
 struct CashBuildResult {

@@ -98,7 +98,8 @@ void TMdiCPrKassaRaportti::BBtnMuodostaClick()
     }
     auto &c = context();
     const CashBuildRequest request{static_cast<CashReportType>(type), c.settings.Defaults.CashRegister, DEdtAlkaen->date(),
-                                   DEdtAsti->date(), DEdtAlkaen->text() + QStringLiteral(" - ") + DEdtAsti->text()};
+                                   DEdtAsti->date(), DEdtAlkaen->text() + QStringLiteral(" - ") + DEdtAsti->text(),
+                                   c.finishedReports};
     const Translator translate = [&c](const QString &key, const QString &finnish) { return c.Translate(key, finnish); };
     // The meter repaints while the rows are read; the build is not started again meanwhile,
     // and closing the window stops it.
@@ -119,6 +120,7 @@ void TMdiCPrKassaRaportti::BBtnMuodostaClick()
     BBtnMuodosta->setEnabled(true);
     if (!ok || m_stop)
         return;
+    c.finishedReports.clear(); // their rows went with this build
     if (!result.found) {
         c.messages().information(this, c.Translate(QStringLiteral("MdiCPrKassaRaportti.C08"), QStringLiteral("Valitulta ajalta ei löytynyt kuitteja.")));
         return;

@@ -71,6 +71,9 @@ public:
 
     CompanyHeader companyHeader;
     ReportRequest reportRequest;
+    // Report numbers this workstation built whose previews have been closed: the next build
+    // removes their work rows.
+    QStringList finishedReports;
     // Leaves a request and starts the report timer, which serves it half a second later; a
     // later request before then takes its place.
     void RequestReport(int kind, const QString &arg1, const QString &arg2 = QString(), const QString &arg3 = QString(),

@@ -298,6 +298,10 @@ QList<TableDef> buildTables()
     }
 
     // Report work tables.
+    // When each report number of the work tables was taken: reports older than a day are done
+    // with and may be removed by any build.
+    tables.append({"KASRAPNO", {text("RapNo", 20, true), req(field("Luotu", T::DateTime))},
+                   {order("RapNo", true), order("Luotu")}});
     tables.append({"TMPKAS01",
                    {text("RapNo", 20, true), text("Vakio", 1, true), text("Otsikko", 40), text("Aikarajat", 40),
                     field("Yhteensa", T::Double), field("Vero", T::Double), field("KassaNo", T::Int16)},

@@ -42,7 +42,7 @@ struct TableDef {
 // The version of the tables as this program makes them (kept in the embedded file). Any
 // change to a table, an index or a key column raises it, so that files made before are
 // brought up to date on opening.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 // The first version whose key columns every SQLite tool can compute: files of earlier
 // versions have their tables rebuilt.
 inline constexpr int kPortableKeysVersion = 2;

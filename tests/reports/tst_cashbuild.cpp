@@ -38,9 +38,23 @@ QList<QStringList> rowsOf(store::Database &db, const char *table, const QString 
     return rows;
 }
 
-CashBuildResult build(store::Database &db, CashReportType type, const QDate &from, const QDate &to)
+CashBuildResult build(store::Database &db, CashReportType type, const QDate &from, const QDate &to, const QStringList &finished = {},
+                      const QDateTime &now = QDateTime::currentDateTime())
 {
-    return BuildCashReport(db, {type, 1, from, to, from.toString("d.M.yyyy") + " - " + to.toString("d.M.yyyy")}, kFinnish);
+    return BuildCashReport(db, {type, 1, from, to, from.toString("d.M.yyyy") + " - " + to.toString("d.M.yyyy"), finished, now}, kFinnish);
+}
+
+int reportRows(store::Database &db, const QString &report)
+{
+    int count = 0;
+    for (const char *table : {"TMPKAS01", "TMPKAS02", "TMPKAS03", "TMPKAS04"}) {
+        store::TableCursor c(db, QString::fromLatin1(table));
+        c.setIndexFieldNames("RapNo");
+        c.open();
+        c.setRange({report}, {report});
+        count += static_cast<int>(c.recordCount());
+    }
+    return count;
 }
 
 } // namespace
@@ -53,6 +67,8 @@ private Q_SLOTS:
     void cashReport();
     void salesReports_data() { test::AddEngineRows(); }
     void salesReports();
+    void onlyFinishedReportsGo_data() { test::AddEngineRows(); }
+    void onlyFinishedReportsGo();
 };
 
 void TstCashBuild::cashReport()
@@ -137,9 +153,30 @@ void TstCashBuild::salesReports()
     // A period of sum rows only: a heading and a total of 0.00.
     test::TestDatabase other(engine);
     row(other.db(), 1, 1, 1, 1, 0, day, "", "Summa/Käteinen", 0, 0.0, 0.0, "88");
-    const CashBuildResult onlySums = BuildCashReport(other.db(), {CashReportType::ProductSales, 1, day, day, "1.12.2026"}, kFinnish);
+    const CashBuildResult onlySums = BuildCashReport(other.db(), {CashReportType::ProductSales, 1, day, day, "1.12.2026", {}}, kFinnish);
     QVERIFY(onlySums.found);
     QCOMPARE(rowsOf(other.db(), "TMPKAS04", "RapNo;Knro", onlySums.reportNumber, {"Yhteensa"}), (QList<QStringList>{{"0"}}));
+}
+
+void TstCashBuild::onlyFinishedReportsGo()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    store::Database &db = t.db();
+    const QDate day(2026, 12, 1);
+    row(db, 1, 1, 1, 0, 0, day, "1", "Kahvi", 1, 2.5, 0.31, "14");
+    const QDateTime now(QDate(2026, 12, 13), QTime(12, 0));
+    const QString mine = build(db, CashReportType::Receipts, day, day, {}, now.addSecs(-60)).reportNumber; // this workstation's, closed
+    const QString theirs = build(db, CashReportType::Receipts, day, day, {}, now.addSecs(-30)).reportNumber; // another one's, in use
+    const QString old = build(db, CashReportType::Receipts, day, day, {}, now.addDays(-2)).reportNumber;   // anybody's, two days old
+    QVERIFY(reportRows(db, old) > 0 && reportRows(db, mine) > 0 && reportRows(db, theirs) > 0);
+
+    const QString next = build(db, CashReportType::Receipts, day, day, {mine}, now).reportNumber;
+    QCOMPARE(reportRows(db, old), 0);
+    QCOMPARE(reportRows(db, mine), 0);
+    QVERIFY(reportRows(db, theirs) > 0); // another workstation's report stays whole
+    QCOMPARE(reportRows(db, theirs), reportRows(db, next));
 }
 
 QTEST_GUILESS_MAIN(TstCashBuild)
