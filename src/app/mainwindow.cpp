@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QStatusBar>
 #include <QStyle>
@@ -526,8 +527,13 @@ void TMdiMain::shutDown()
     m_shutDown = true;
     // The windows end first, while the context they write to lives: a shut-down order or a
     // destroyed main window closes them as the user would, and then they are gone.
+    QList<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow *child : m_mdi->subWindowList())
+        children.append(child);
     m_mdi->closeAllSubWindows();
-    qDeleteAll(m_mdi->subWindowList());
+    // Closed windows are only marked for deletion: they go now, not after the context.
+    for (const QPointer<QMdiSubWindow> &child : std::as_const(children))
+        delete child.data();
     m_login.reset();
     m_context->messageClient().close();
     if (m_context->hasDatabase())
