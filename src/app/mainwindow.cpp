@@ -394,29 +394,16 @@ void TMdiMain::TimerRunRepTimer()
     auto &c = *m_context;
     c.TimerRunRep().stop();
     const shell::ReportRequest request = c.reportRequest;
+    // Kinds 2 to 6 are served once; anything else runs nothing and stays as it is.
+    if (request.RunRepKind < 2 || request.RunRepKind > 6)
+        return;
+    c.reportRequest.RunRepKind = 0;
     switch (request.RunRepKind) {
-    case 2:
-        c.reportRequest.RunRepKind = 0;
-        PrKassaRaportti(request.RunRepArg1);
-        break;
-    case 4:
-        c.reportRequest.RunRepKind = 0;
-        PrTuotemyyntiRaportti(request.RunRepArg1, request.RunRepMode);
-        break;
-    case 6:
-        c.reportRequest.RunRepKind = 0;
-        PrTuoteryhmamyyntiRaportti(request.RunRepArg1, request.RunRepMode);
-        break;
-    case 3:
-        c.reportRequest.RunRepKind = 0;
-        PrKassaKuitti(request.RunRepArg1, request.RunRepArg2);
-        break;
-    case 5:
-        c.reportRequest.RunRepKind = 0;
-        PrMyyjaRaportti();
-        break;
-    default:
-        break; // anything else runs nothing and stays as it is
+    case 2: PrKassaRaportti(request.RunRepArg1); break;
+    case 3: PrKassaKuitti(request.RunRepArg1, request.RunRepArg2); break;
+    case 4: PrTuotemyyntiRaportti(request.RunRepArg1, request.RunRepMode); break;
+    case 5: PrMyyjaRaportti(); break;
+    case 6: PrTuoteryhmamyyntiRaportti(request.RunRepArg1, request.RunRepMode); break;
     }
 }
 

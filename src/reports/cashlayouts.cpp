@@ -32,6 +32,16 @@ Heading headingOf(store::Database &db, const QString &reportNumber)
     return heading;
 }
 
+// The rows of one report number in a work table, in the given order.
+std::function<std::unique_ptr<RowSource>(const RowContext &)> reportRows(store::Database &db, const char *table, const char *order,
+                                                                          const QString &reportNumber)
+{
+    return [&db, table = QString::fromLatin1(table), order = QString::fromLatin1(order), reportNumber](const RowContext &)
+               -> std::unique_ptr<RowSource> {
+        return std::make_unique<CursorSource>(db, table, order, QVariantList{reportNumber}, QVariantList{reportNumber});
+    };
+}
+
 TextOf amount(const char *field, int depth = 0)
 {
     return [name = QString::fromLatin1(field), depth](const RowContext &r) { return FormatNumber(r.valueAt(depth, name), QStringLiteral("0.00")); };
@@ -66,10 +76,7 @@ QList<Section> vatBreakdown(store::Database &db, const QString &reportNumber, co
         Fixed(182.8, 1.3, Align::Right, bold, translate(QStringLiteral("MdiQRKuitti.C16"), QStringLiteral("Yhteensä"))),
     };
     Section rows;
-    rows.source = [&db, reportNumber](const RowContext &) -> std::unique_ptr<RowSource> {
-        return std::make_unique<CursorSource>(db, QStringLiteral("TMPKAS02"), QStringLiteral("RapNo;AlvKoodi;Selite"),
-                                              QVariantList{reportNumber}, QVariantList{reportNumber});
-    };
+    rows.source = reportRows(db, "TMPKAS02", "RapNo;AlvKoodi;Selite", reportNumber);
     rows.band.height = 5;
     rows.band.texts = {
         Field(1, 0.5, Align::Left, plain, QStringLiteral("AlvKoodi")),
@@ -95,13 +102,7 @@ Band summaryOf(const Heading &heading)
     return summary;
 }
 
-std::function<std::unique_ptr<RowSource>(const RowContext &)> headingRow(store::Database &db, const QString &reportNumber)
-{
-    return [&db, reportNumber](const RowContext &) -> std::unique_ptr<RowSource> {
-        return std::make_unique<CursorSource>(db, QStringLiteral("TMPKAS01"), QStringLiteral("RapNo;Vakio"), QVariantList{reportNumber},
-                                              QVariantList{reportNumber});
-    };
-}
+
 
 } // namespace
 
@@ -126,15 +127,12 @@ Layout CashReportLayout(store::Database &db, const CompanyLines &company, const 
         column("MdiQRKuitti.C09", "Alv-määrä", 182.5, Align::Right), column("MdiQRKuitti.C10", "Alv", 184.5, Align::Left),
     };
 
-    layout.body.source = headingRow(db, reportNumber);
+    layout.body.source = reportRows(db, "TMPKAS01", "RapNo;Vakio", reportNumber);
     layout.body.band.height = 1.6;
 
     // The receipt list: each receipt's rows, then its closing line.
     Section receipts;
-    receipts.source = [&db, reportNumber](const RowContext &) -> std::unique_ptr<RowSource> {
-        return std::make_unique<CursorSource>(db, QStringLiteral("TMPKAS04"), QStringLiteral("RapNo;Knro"), QVariantList{reportNumber},
-                                              QVariantList{reportNumber});
-    };
+    receipts.source = reportRows(db, "TMPKAS04", "RapNo;Knro", reportNumber);
     receipts.band.height = 1.6;
     Section rows;
     // The receipts come in number order, and so do their rows: one walk serves them all.
@@ -195,20 +193,14 @@ Layout SalesLayout(store::Database &db, const CompanyLines &company, const QStri
               mode == 2 ? QString() : translate(QStringLiteral("MdiQRTuoteMyynti.C05"), QStringLiteral("Alv"))),
     };
 
-    layout.body.source = headingRow(db, reportNumber);
+    layout.body.source = reportRows(db, "TMPKAS01", "RapNo;Vakio", reportNumber);
     layout.body.band.height = 1.6;
     Section total;
-    total.source = [&db, reportNumber](const RowContext &) -> std::unique_ptr<RowSource> {
-        return std::make_unique<CursorSource>(db, QStringLiteral("TMPKAS04"), QStringLiteral("RapNo;Knro"), QVariantList{reportNumber},
-                                              QVariantList{reportNumber});
-    };
+    total.source = reportRows(db, "TMPKAS04", "RapNo;Knro", reportNumber);
     total.band.height = 1.6;
     total.band.rules = {Rule(0, 190, 1.4)};
     Section lines;
-    lines.source = [&db, reportNumber](const RowContext &) -> std::unique_ptr<RowSource> {
-        return std::make_unique<CursorSource>(db, QStringLiteral("TMPKAS03"), QStringLiteral("RapNo;KTNimi"), QVariantList{reportNumber},
-                                              QVariantList{reportNumber});
-    };
+    lines.source = reportRows(db, "TMPKAS03", "RapNo;KTNimi", reportNumber);
     lines.band.height = 5;
     lines.band.texts = {
         Field(0.8, 0.5, Align::Left, plain, QStringLiteral("KTNimi")),
