@@ -191,15 +191,15 @@ static QString placeholders(qsizetype count)
     return count == 1 ? marks.first() : QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-void TableCursor::addRangeConditions(QStringList &conditions, QVariantList &binds) const
+void TableCursor::addRangeConditions(QStringList &conditions, QVariantList &binds, bool withStart, bool withEnd) const
 {
     if (!m_ranged)
         return;
-    if (!m_rangeStart.isEmpty()) {
+    if (withStart && !m_rangeStart.isEmpty()) {
         conditions.append(keyTuple(static_cast<int>(m_rangeStart.size())) + QStringLiteral(" >= ") + placeholders(m_rangeStart.size()));
         binds.append(m_rangeStart);
     }
-    if (!m_rangeEnd.isEmpty()) {
+    if (withEnd && !m_rangeEnd.isEmpty()) {
         conditions.append(keyTuple(static_cast<int>(m_rangeEnd.size())) + QStringLiteral(" <= ") + placeholders(m_rangeEnd.size()));
         binds.append(m_rangeEnd);
     }
@@ -228,17 +228,18 @@ TableCursor::Row TableCursor::readRow(const SqlResult &query) const
 
 // The statement of one kind of read, built once per order, range shape and field list: a
 // walk or a keystroke then costs only binding and reading.
-const QString &TableCursor::fetchSql(Direction direction, Condition condition, int count) const
+const QString &TableCursor::fetchSql(Direction direction, Condition condition, int count, bool keyInRange) const
 {
+    const bool trimmed = m_ranged && keyInRange && condition == Condition::After;
     const int rangeShape = m_ranged ? 1 + static_cast<int>(m_rangeStart.size()) * 64 + static_cast<int>(m_rangeEnd.size()) : 0;
-    const quint32 key = (static_cast<quint32>(rangeShape) << 12) | (static_cast<quint32>(count) << 4)
+    const quint32 key = (static_cast<quint32>(rangeShape * 2 + (trimmed ? 1 : 0)) << 12) | (static_cast<quint32>(count) << 4)
         | (static_cast<quint32>(condition) << 1) | (direction == Direction::Backward ? 1u : 0u);
     auto found = m_fetchSql.constFind(key);
     if (found != m_fetchSql.cend())
         return *found;
     QStringList conditions;
     QVariantList unused;
-    addRangeConditions(conditions, unused);
+    addRangeConditions(conditions, unused, !(trimmed && direction == Direction::Forward), !(trimmed && direction == Direction::Backward));
     switch (condition) {
     case Condition::None:
         break;
@@ -260,12 +261,18 @@ const QString &TableCursor::fetchSql(Direction direction, Condition condition, i
     return *m_fetchSql.insert(key, sql);
 }
 
-QList<TableCursor::Row> TableCursor::fetch(Direction direction, Condition condition, const QVariantList &conditionBinds, int limit)
+QList<TableCursor::Row> TableCursor::fetch(Direction direction, Condition condition, const QVariantList &conditionBinds, int limit,
+                                           bool keyInRange)
 {
-    const QString &sql = fetchSql(direction, condition, static_cast<int>(conditionBinds.size()));
+    const QString &sql = fetchSql(direction, condition, static_cast<int>(conditionBinds.size()), keyInRange);
+    const bool trimmed = m_ranged && keyInRange && condition == Condition::After;
     QVariantList binds;
-    if (m_ranged)
-        binds << m_rangeStart << m_rangeEnd;
+    if (m_ranged) {
+        if (!(trimmed && direction == Direction::Forward))
+            binds << m_rangeStart;
+        if (!(trimmed && direction == Direction::Backward))
+            binds << m_rangeEnd;
+    }
     binds << conditionBinds << limit;
     auto query = m_db.exec(sql, binds);
     QList<Row> rows;
@@ -328,7 +335,7 @@ void TableCursor::next()
         return;
     }
     m_walkBatch = std::min(m_walkBatch * 2, kMaxBatch);
-    QList<Row> rows = fetch(Direction::Forward, Condition::After, afterKey(m_rows[m_position]), m_walkBatch);
+    QList<Row> rows = fetch(Direction::Forward, Condition::After, afterKey(m_rows[m_position]), m_walkBatch, m_rows[m_position].inRange);
     if (rows.isEmpty()) {
         m_eof = true;
         return;
@@ -352,7 +359,7 @@ void TableCursor::prior()
         return;
     }
     m_walkBatch = std::min(m_walkBatch * 2, kMaxBatch);
-    QList<Row> rows = fetch(Direction::Backward, Condition::After, afterKey(m_rows[m_position]), m_walkBatch);
+    QList<Row> rows = fetch(Direction::Backward, Condition::After, afterKey(m_rows[m_position]), m_walkBatch, m_rows[m_position].inRange);
     if (rows.isEmpty()) {
         m_bof = true;
         return;
@@ -560,6 +567,7 @@ void TableCursor::post()
 
 void TableCursor::finishPost(Row row)
 {
+    row.inRange = !m_ranged; // its keys may have left the range
     m_state = State::Browse;
     m_editValues.clear();
     m_changed.clear();
@@ -585,13 +593,13 @@ void TableCursor::remove()
     auto query = m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(TableSql(*m_table), RowIdSql()), {current.rowId});
     if (query.numRowsAffected() == 0)
         throw DbError(QStringLiteral("The row of %1 was deleted by another user.").arg(m_table->name));
-    QList<Row> rows = fetch(Direction::Forward, Condition::After, afterKey(current), m_batch);
+    QList<Row> rows = fetch(Direction::Forward, Condition::After, afterKey(current), m_batch, current.inRange);
     if (!rows.isEmpty()) {
         setBatch(std::move(rows), 0);
         m_eof = false;
         return;
     }
-    rows = fetch(Direction::Backward, Condition::After, afterKey(current), m_batch);
+    rows = fetch(Direction::Backward, Condition::After, afterKey(current), m_batch, current.inRange);
     const int position = static_cast<int>(rows.size()) - 1;
     setBatch(std::move(rows), position);
     m_eof = true;

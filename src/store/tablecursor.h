@@ -69,6 +69,8 @@ public:
 
     int fieldCount() const { return static_cast<int>(m_table->fields.size()); }
     QString fieldName(int index) const { return m_table->fields.at(index).name; }
+    // A field's position, for loops that read many rows; DbError for a field the table lacks.
+    int fieldIndexOf(const QString &field) const { return requireField(field); }
     // Field values of the current row (or of the row being edited); an invalid QVariant for NULL.
     QVariant value(int index) const;
     QVariant value(const QString &field) const;
@@ -96,6 +98,7 @@ private:
         qint64 rowId = 0;
         QList<QVariant> values;
         QList<QVariant> keys;
+        bool inRange = true; // read through the range (a row this cursor wrote may lie outside it)
     };
     enum class Direction { Forward, Backward };
     // How a read limits the keys: to those equal to, at least, or after the given ones
@@ -113,9 +116,13 @@ private:
     QString orderBy(Direction direction) const;
     QString keyTuple(int count) const;
     QList<QVariant> keyValues(const QVariantList &key) const;
-    void addRangeConditions(QStringList &conditions, QVariantList &binds) const;
-    const QString &fetchSql(Direction direction, Condition condition, int count) const;
-    QList<Row> fetch(Direction direction, Condition condition, const QVariantList &conditionBinds, int limit);
+    void addRangeConditions(QStringList &conditions, QVariantList &binds, bool withStart = true, bool withEnd = true) const;
+    // `keyInRange`: the condition's key is a row read through the range, so a read after it
+    // needs no bound on the side it starts from. Engines seek by one lower (or upper) bound;
+    // given both the range's start and the key, SQLite seeks by the start and walks every
+    // row before the key again for each batch.
+    const QString &fetchSql(Direction direction, Condition condition, int count, bool keyInRange = false) const;
+    QList<Row> fetch(Direction direction, Condition condition, const QVariantList &conditionBinds, int limit, bool keyInRange = false);
     // The keys that a read after the row compares with: the order's, and the row id where
     // the order does not tell rows apart.
     QVariantList afterKey(const Row &row) const;
