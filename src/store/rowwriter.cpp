@@ -47,36 +47,125 @@ RowInserter::RowInserter(Database &db, const QString &table, const QStringList &
         m_fields.append(fieldOf(m_table, field));
         columns.append(ColumnSql(m_table.fields[m_fields.last()]));
     }
-    m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(TableSql(m_table), columns.join(QStringLiteral(", ")),
-                     QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-    if (conflict == OnConflict::Fail)
-        return;
-    const QString target = keyColumns(m_table, uniqueOrder(m_table).fields).join(QStringLiteral(", "));
-    if (conflict == OnConflict::Ignore) {
-        m_sql += QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(target);
-        return;
+    m_columns = columns.join(QStringLiteral(", "));
+    if (conflict != OnConflict::Fail) {
+        const QString target = keyColumns(m_table, uniqueOrder(m_table).fields).join(QStringLiteral(", "));
+        if (conflict == OnConflict::Ignore) {
+            m_conflict = QStringLiteral(" ON CONFLICT (%1) DO NOTHING").arg(target);
+        } else {
+            QStringList assignments;
+            for (const QString &column : columns)
+                assignments.append(column + QStringLiteral(" = excluded.") + column);
+            m_conflict = QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2").arg(target, assignments.join(QStringLiteral(", ")));
+        }
     }
-    QStringList assignments;
-    for (const QString &column : columns)
-        assignments.append(column + QStringLiteral(" = excluded.") + column);
-    m_sql += QStringLiteral(" ON CONFLICT (%1) DO UPDATE SET %2").arg(target, assignments.join(QStringLiteral(", ")));
+    m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                .arg(TableSql(m_table), m_columns, QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")), m_conflict);
 }
 
-bool RowInserter::insert(const QVariantList &values)
+QVariantList RowInserter::storedValues(const QVariantList &values) const
 {
     if (values.size() != m_fields.size())
         throw DbError(QStringLiteral("%1 values were given for %2 fields of %3.").arg(values.size()).arg(m_fields.size()).arg(m_table.name));
-    QVariantList binds;
-    binds.reserve(values.size());
+    QVariantList row;
+    row.reserve(values.size());
     for (qsizetype i = 0; i < values.size(); ++i) {
         const FieldDef &field = m_table.fields[m_fields[i]];
         QVariant stored = ToStorage(field, values[i], m_db.engine());
         if (field.required && stored.isNull())
             throw DbError(QStringLiteral("Field %1 of table %2 must have a value.").arg(field.name, m_table.name));
-        binds.append(std::move(stored));
+        row.append(std::move(stored));
     }
-    return m_db.exec(m_sql, binds).numRowsAffected() > 0;
+    return row;
+}
+
+bool RowInserter::insert(const QVariantList &values)
+{
+    return m_db.exec(m_sql, storedValues(values)).numRowsAffected() > 0;
+}
+
+namespace {
+// Rows a bulk statement writes: few statements, and well under the engines' limits on
+// parameters (SQLite 32,766; PostgreSQL 65,535).
+constexpr int kBulkRows = 256;
+}
+
+void RowInserter::queue(const QVariantList &values)
+{
+    m_queued.append(storedValues(values));
+    if (++m_queuedRows == kBulkRows)
+        flush();
+}
+
+void RowInserter::flush()
+{
+    // What is left goes in statements of 128, 64, ... rows: every statement is one of a few
+    // shapes, each prepared once per connection.
+    const QString row = QLatin1Char('(') + QStringList(m_fields.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+    const qsizetype width = m_fields.size();
+    qsizetype done = 0;
+    while (m_queuedRows > 0) {
+        int rows = kBulkRows;
+        while (rows > m_queuedRows)
+            rows /= 2;
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3%4")
+                                .arg(TableSql(m_table), m_columns, QStringList(rows, row).join(QStringLiteral(", ")), m_conflict);
+        m_db.exec(sql, m_queued.mid(done * width, rows * width));
+        done += rows;
+        m_queuedRows -= rows;
+    }
+    m_queued.clear();
+}
+
+
+qint64 CopyRows(Database &db, const RowCopy &copy)
+{
+    const TableDef &from = tableNamed(copy.from);
+    const TableDef &to = tableNamed(copy.to);
+    const Engine engine = db.engine();
+    QStringList targets, selected, conditions;
+    QVariantList binds;
+    for (const auto &[field, value] : copy.constants) {
+        const FieldDef &target = to.fields[fieldOf(to, field)];
+        if (target.type != FieldType::Text)
+            throw DbError(QStringLiteral("Field %1 of %2 is no text: copied rows take fixed texts only.").arg(target.name, to.name));
+        targets.append(ColumnSql(target));
+        // Typed, so that the server knows what the bound value is before it sees a row.
+        selected.append(engine == Engine::Postgres ? QStringLiteral("CAST(? AS text)") : QStringLiteral("?"));
+        binds.append(ToStorage(target, value, engine));
+    }
+    for (const auto &[target, source] : copy.fields) {
+        targets.append(ColumnSql(to.fields[fieldOf(to, target)]));
+        selected.append(ColumnSql(from.fields[fieldOf(from, source)]));
+    }
+    const QStringList order = copy.order.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const auto bound = [&](const QVariantList &key, const QString &comparison) {
+        if (key.isEmpty())
+            return;
+        if (key.size() > order.size())
+            throw DbError(QStringLiteral("A key of %1 values does not fit the order %2 of %3.").arg(key.size()).arg(copy.order, from.name));
+        QStringList columns, marks;
+        for (qsizetype i = 0; i < key.size(); ++i) {
+            const FieldDef &field = from.fields[fieldOf(from, order[i])];
+            columns.append(KeyColumnSql(field));
+            marks.append(QStringLiteral("?"));
+            binds.append(KeyValue(field, key[i], engine));
+        }
+        conditions.append(QStringLiteral("(%1) %2 (%3)").arg(columns.join(QStringLiteral(", ")), comparison, marks.join(QStringLiteral(", "))));
+    };
+    bound(copy.rangeStart, QStringLiteral(">="));
+    bound(copy.rangeEnd, QStringLiteral("<="));
+    for (const auto &[name, value] : copy.equal) {
+        const FieldDef &field = from.fields[fieldOf(from, name)];
+        const QString empty = field.type == FieldType::Text ? QStringLiteral("''") : QStringLiteral("0");
+        conditions.append(QStringLiteral("COALESCE(%1, %2) = ?").arg(ColumnSql(field), empty));
+        binds.append(ToStorage(field, value, engine));
+    }
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                      .arg(TableSql(to), targets.join(QStringLiteral(", ")), selected.join(QStringLiteral(", ")), TableSql(from));
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return db.exec(sql, binds).numRowsAffected();
 }
 
 int DeleteByKey(Database &db, const QString &table, const QString &order, const QVariantList &key)

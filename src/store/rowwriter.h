@@ -27,12 +27,38 @@ public:
     // Returns whether the row was stored (with Ignore, false when its key was taken).
     bool insert(const QVariantList &values);
 
+    // Bulk writing: rows are checked at once and written many to a statement, the path for
+    // hundreds of thousands of rows in one transaction. flush() writes what is left; rows
+    // still queued when the inserter goes are not written.
+    void queue(const QVariantList &values);
+    void flush();
+
 private:
+    QVariantList storedValues(const QVariantList &values) const;
+
     Database &m_db;
     const TableDef &m_table;
     QList<int> m_fields;
     QString m_sql;
+    QString m_columns, m_conflict;
+    QVariantList m_queued;
+    int m_queuedRows = 0;
 };
+
+// Rows of one table copied into another by the server, without passing through the program:
+// the rows whose leading fields of the lookup order lie between the range's ends (both
+// inclusive, as a cursor's range) and whose `equal` fields hold the given values (a NULL
+// counts as 0 or an empty text, as the program reads it).
+struct RowCopy {
+    QString from, order;
+    QVariantList rangeStart, rangeEnd;
+    QList<QPair<QString, QVariant>> equal;
+    QString to;
+    QList<QPair<QString, QString>> fields;     // field of `to`, the field of `from` it takes
+    QList<QPair<QString, QVariant>> constants; // field of `to`, its value in every row
+};
+// Returns how many rows were copied.
+qint64 CopyRows(Database &db, const RowCopy &copy);
 
 // Deletes the rows whose leading fields of the lookup order equal the key; returns how many.
 int DeleteByKey(Database &db, const QString &table, const QString &order, const QVariantList &key);

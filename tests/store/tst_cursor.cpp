@@ -1,5 +1,6 @@
 #include "support/testdatabase.h"
 
+#include "store/rowwriter.h"
 #include "store/tablecursor.h"
 
 #include <QtTest>
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void valuesAndTexts();
     void refusesBadValues_data() { test::AddEngineRows(); }
     void refusesBadValues();
+    void bulkWritesAndServerCopies_data() { test::AddEngineRows(); }
+    void bulkWritesAndServerCopies();
 };
 
 void TstCursor::finnishCaseBlindOrder()
@@ -174,6 +177,58 @@ void TstCursor::rangesOnPartialKeys()
     }
     sellers.setRange({"1"}, {QVariant(QString("1") + QString::fromUcs4(U"\U0010FFFF"))});
     QCOMPARE(walk(sellers, "MyyjaNo"), QStringList{"12"});
+
+    // Walking on from a row written through a ranged cursor outside its range: the walk
+    // returns into the range, both ways, and never shows rows before or after it.
+    c.setIndexFieldNames("KassaNo;KNro;KRivi");
+    c.setRange({1, 2}, {1, 3});
+    c.first();
+    addReceiptRow(c, 1, 1, 9, QVariant()); // below the range
+    c.next();
+    QCOMPARE(c.text("KTNimi"), QStringLiteral("1/2/1"));
+    addReceiptRow(c, 2, 7, 1, QVariant()); // above it
+    c.prior();
+    QCOMPARE(c.text("KTNimi"), QStringLiteral("1/3/2"));
+}
+
+void TstCursor::bulkWritesAndServerCopies()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    // Queued rows: 300 go as statements of 256, 32, 8 and 4 rows, each row whole.
+    RowInserter rows(t.db(), "KASKUITT", {"KassaNo", "KNro", "KRivi", "KTyyppi", "KPvm", "KTNimi", "KSumma"});
+    for (int i = 0; i < 300; ++i)
+        rows.queue({1 + i % 2, i, 1, i % 3 == 0 ? QVariant() : QVariant(i % 3 - 1), QDate(2026, 12, 1).addDays(i % 5),
+                    QStringLiteral("Rivi %1").arg(i), i * 0.5});
+    QVERIFY_THROWS_EXCEPTION(DbError, rows.queue({1, 1, 1})); // a row short of values is refused at once
+    rows.flush();
+    TableCursor c(t.db(), "KASKUITT");
+    c.setIndexFieldNames("KassaNo;KNro;KRivi");
+    c.open();
+    QCOMPARE(c.recordCount(), 300);
+    QVERIFY(c.findKey({2, 299, 1}));
+    QCOMPARE(c.text("KTNimi"), QStringLiteral("Rivi 299"));
+    QCOMPARE(c.value("KSumma").toDouble(), 149.5);
+
+    // The server copies till 1's rows of 2.-4.12. of type 0 (a NULL type counts as 0).
+    const qint64 copied = CopyRows(t.db(), {"KASKUITT", "KassaNo;KPvm;KNro;KRivi", {1, QDate(2026, 12, 2)}, {1, QDate(2026, 12, 4)},
+                                            {{"KTyyppi", 0}}, "TMPKAS03",
+                                            {{"Knro", "KNro"}, {"KRivi", "KRivi"}, {"KPvm", "KPvm"}, {"KTNimi", "KTNimi"}, {"KSumma", "KSumma"}},
+                                            {{"RapNo", "R1"}}});
+    int expected = 0;
+    for (int i = 0; i < 300; i += 2) // till 1 has the even numbers
+        expected += (i % 5 >= 1 && i % 5 <= 3 && i % 3 != 2) ? 1 : 0;
+    QCOMPARE(copied, expected);
+    TableCursor report(t.db(), "TMPKAS03");
+    report.setIndexFieldNames("RapNo;Knro;KRivi");
+    report.open();
+    report.setRange({"R1"}, {"R1"});
+    QCOMPARE(report.recordCount(), expected);
+    report.first();
+    QCOMPARE(report.text("KTNimi"), QStringLiteral("Rivi 6")); // 6: till 1, 4.12., type NULL
+    QCOMPARE(report.value("KPvm").toDate(), QDate(2026, 12, 2));
+    QCOMPARE(report.value("KSumma").toDouble(), 3.0);
 }
 
 void TstCursor::editWritesOnlyChangedFields()
