@@ -44,7 +44,7 @@ private:
 
 FollowingRows::FollowingRows(store::Database &db, const QString &table, const QString &order, const QVariantList &range,
                              QString keyField)
-    : m_rows(db, table, order, range, range), m_keyField(std::move(keyField))
+    : m_rows(db, table, order, range, range), m_range(range), m_keyField(std::move(keyField))
 {
 }
 
@@ -60,10 +60,16 @@ qint64 FollowingRows::currentKey() const
 
 bool FollowingRows::positionAt(qint64 key)
 {
-    if (!m_started || (m_atRow && currentKey() > key)) {
+    // A parent met again or out of order (the report painted again, or another walk over the
+    // same layout, such as an export between two pages of the preview): seek its rows, since
+    // the walk may have passed them or even reached the end.
+    if (!m_started || key <= m_asked) {
         m_started = true;
-        m_atRow = m_rows.first();
+        store::TableCursor &c = m_rows.cursor();
+        c.findNearest(m_range + QVariantList{key});
+        m_atRow = c.hasRow() && !c.eof();
     }
+    m_asked = key;
     while (m_atRow && currentKey() < key)
         m_atRow = m_rows.next();
     return m_atRow && currentKey() == key;

@@ -30,7 +30,7 @@ private:
 // The rows of a table that belong to a parent row by one whole-number field (a receipt's rows by
 // its number), for parents that come in that field's order: one cursor walks the rows once
 // for all parents, so a report over many parents makes no query per parent. A parent asking
-// for a smaller number than the last (the report painted again) starts the walk over.
+// for a number not above the last one seeks its rows instead.
 class FollowingRows : public std::enable_shared_from_this<FollowingRows> {
 public:
     FollowingRows(store::Database &db, const QString &table, const QString &order, const QVariantList &range,
@@ -45,9 +45,11 @@ private:
     qint64 currentKey() const;
 
     CursorSource m_rows;
+    QVariantList m_range;
     QString m_keyField;
     bool m_started = false;
     bool m_atRow = false;
+    qint64 m_asked = 0; // the last parent's number
 };
 
 } // namespace vadov::reports
