@@ -4,10 +4,17 @@
 //   (10,000 receipts of five rows), each: the first page of the preview, and the whole report
 //   written as PDF;
 // - the floor of each: one SQL query reading the same rows in the same order through a bare
-//   prepared query.
+//   prepared query;
+// - the three builds of the cash report window (cash report, product sales, product-group
+//   sales) over one till's year of 1,000,000 receipt rows with two other tills' rows mixed in,
+//   for January and for the whole year, with the peak memory each build adds; and their floor:
+//   set-based INSERT ... SELECT ... GROUP BY statements writing the same report rows.
 #include "benchdb.h"
 
+#include "reports/cashbuild.h"
 #include "reports/cashlayouts.h"
+#include "store/rowwriter.h"
+#include "store/tablecursor.h"
 #include "reports/listings.h"
 
 #include <QPainter>
@@ -29,49 +36,30 @@ constexpr int kRowsPerReceipt = 5;
 const QString kReport = QStringLiteral("R2026");
 const Translator kFinnish = [](const QString &, const QString &text) { return text; };
 
-void insertRows(Database &db, const QString &table, const QStringList &columns, int count, const std::function<QVariantList(int)> &row)
-{
-    const TableDef &t = *FindTable(table);
-    Transaction tx(db);
-    const int batch = 200;
-    const QString marks = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    for (int start = 0; start < count; start += batch) {
-        QStringList rows;
-        QVariantList values;
-        for (int i = start; i < std::min(count, start + batch); ++i) {
-            rows.append(marks);
-            values.append(row(i));
-        }
-        db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(TableSql(t), columns.join(QLatin1Char(',')), rows.join(QLatin1Char(','))),
-                values);
-    }
-    tx.commit();
-}
-
 void fill(Database &db)
 {
-    insertRows(db, QStringLiteral("KASALV"), {"\"alvkoodi\"", "\"alvselite\"", "\"alvpros\""}, 3, [](int i) {
+    InsertRows(db, QStringLiteral("KASALV"), {"\"alvkoodi\"", "\"alvselite\"", "\"alvpros\""}, 3, [](int i) {
         static const char *codes[] = {"10", "14", "24"};
         return QVariantList{QString::fromLatin1(codes[i]), QStringLiteral("Alv %1").arg(codes[i]), QString::fromLatin1(codes[i]).toDouble()};
     });
-    insertRows(db, QStringLiteral("KASTUOTE"), {"\"tkoodi\"", "\"tnimi\"", "\"thinta\"", "\"talvko\"", "\"tryhma\"", "\"tviivakoodi\"", "\"tyriosallistuu\""},
+    InsertRows(db, QStringLiteral("KASTUOTE"), {"\"tkoodi\"", "\"tnimi\"", "\"thinta\"", "\"talvko\"", "\"tryhma\"", "\"tviivakoodi\"", "\"tyriosallistuu\""},
                kProducts, [](int i) {
                    return QVariantList{QString::number(100000 + i), QStringLiteral("Tuote %1").arg((i * 7919) % kProducts, 6, 10, QLatin1Char('0')),
                                        1.25 * (i % 400), i % 3 == 0 ? "10" : "24", QStringLiteral("RYHMA%1").arg(i % 20),
                                        i % 2 ? QString::number(6420000000000LL + i) : QString(), i % 5 == 0 ? 1 : 0};
                });
-    insertRows(db, QStringLiteral("TMPKAS01"), {"\"rapno\"", "\"vakio\"", "\"otsikko\"", "\"aikarajat\"", "\"yhteensa\"", "\"vero\"", "\"kassano\""}, 1,
+    InsertRows(db, QStringLiteral("TMPKAS01"), {"\"rapno\"", "\"vakio\"", "\"otsikko\"", "\"aikarajat\"", "\"yhteensa\"", "\"vero\"", "\"kassano\""}, 1,
                [](int) { return QVariantList{kReport, "1", "Kassaraportti", "1.1.2026 - 31.12.2026", 123456.78, 12345.67, 1}; });
-    insertRows(db, QStringLiteral("TMPKAS03"), {"\"rapno\"", "\"knro\"", "\"krivi\"", "\"kpvm\"", "\"kklo\"", "\"ktnimi\"", "\"kmy\"", "\"kmaara\"",
+    InsertRows(db, QStringLiteral("TMPKAS03"), {"\"rapno\"", "\"knro\"", "\"krivi\"", "\"kpvm\"", "\"kklo\"", "\"ktnimi\"", "\"kmy\"", "\"kmaara\"",
                                                 "\"khinta\"", "\"ksumma\"", "\"klvv\"", "\"klvvkoodi\""},
                kReceipts * kRowsPerReceipt, [](int i) {
                    return QVariantList{kReport, 1 + i / kRowsPerReceipt, 1 + i % kRowsPerReceipt, QStringLiteral("2026-06-01"),
                                        QStringLiteral("12:00:00.000"), QStringLiteral("Tuote %1").arg(i % 50), " 1", 1 + i % 3, 6.5,
                                        6.5 * (1 + i % 3), 0.59, "10"};
                });
-    insertRows(db, QStringLiteral("TMPKAS04"), {"\"rapno\"", "\"knro\"", "\"selite\"", "\"yhteensa\"", "\"alvyhteensa\"", "\"asno\"", "\"asnimi\""},
+    InsertRows(db, QStringLiteral("TMPKAS04"), {"\"rapno\"", "\"knro\"", "\"selite\"", "\"yhteensa\"", "\"alvyhteensa\"", "\"asno\"", "\"asnimi\""},
                kReceipts, [](int i) { return QVariantList{kReport, 1 + i, "Käteinen", 39.0, 3.54, QString(), QString()}; });
-    insertRows(db, QStringLiteral("TMPKAS02"), {"\"rapno\"", "\"alvkoodi\"", "\"alvkoodiselite\"", "\"selite\"", "\"veroton\"", "\"vero\"", "\"yhteensa\""},
+    InsertRows(db, QStringLiteral("TMPKAS02"), {"\"rapno\"", "\"alvkoodi\"", "\"alvkoodiselite\"", "\"selite\"", "\"veroton\"", "\"vero\"", "\"yhteensa\""},
                2, [](int i) { return QVariantList{kReport, i ? "24" : "10", "Alv", "Käteinen", 100.0, 10.0, 110.0}; });
     db.exec(QStringLiteral("ANALYZE"));
 }
@@ -153,6 +141,178 @@ void BM_ReadFloor(benchmark::State &state)
     }
 }
 
+
+// --- The cash report window's builds over a year of one till -----------------------------
+
+constexpr int kYearReceipts = 300'000; // 200,000 of till 1 (1,000,000 rows), 50,000 each of tills 2 and 3
+constexpr int kRowsPerYearReceipt = 5;  // four product rows and the sum row
+constexpr int kCatalogue = 2'000;       // product codes up to 2,199 are sold: the last 200 are unknown
+const char *const kVatCodes[] = {"10", "14", "24"};
+const double kVatPercents[] = {10.0, 14.0, 24.0};
+
+int tillOf(int receipt) { return receipt % 6 < 4 ? 1 : 2 + receipt % 6 - 4; }
+int numberOf(int receipt) { return receipt % 6 < 4 ? receipt / 6 * 4 + receipt % 6 + 1 : receipt / 6 + 1; }
+QDate dayOf(int receipt) { return QDate(2026, 1, 1).addDays(static_cast<qint64>(receipt) * 365 / kYearReceipts); }
+
+void fillYear(Database &db)
+{
+    InsertRows(db, QStringLiteral("KASALV"), {"\"alvkoodi\"", "\"alvselite\"", "\"alvpros\""}, 3, [](int i) {
+        return QVariantList{QString::fromLatin1(kVatCodes[i]), QStringLiteral("Alv %1").arg(kVatCodes[i]), kVatPercents[i]};
+    });
+    InsertRows(db, QStringLiteral("KASTUOTE"), {"\"tkoodi\"", "\"tnimi\"", "\"tryhma\""}, kCatalogue, [](int i) {
+        return QVariantList{QString::number(i), QStringLiteral("Tuote %1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("R%1").arg(i % 22)};
+    });
+    // Groups R0-R19 (R20 and R21 are unknown); R18 and R19 share a name.
+    InsertRows(db, QStringLiteral("KASRYHMA"), {"\"rkoodi\"", "\"rnimi\""}, 20, [](int i) {
+        return QVariantList{QStringLiteral("R%1").arg(i), QStringLiteral("Ryhmä %1").arg(std::min(i, 18))};
+    });
+    InsertRows(db, QStringLiteral("KASKUITT"),
+               {"\"kassano\"", "\"knro\"", "\"krivi\"", "\"ktyyppi\"", "\"kmaksutapa\"", "\"kpvm\"", "\"kklo\"", "\"ktkoodi\"", "\"ktnimi\"",
+                "\"kmy\"", "\"kmaara\"", "\"khinta\"", "\"ksumma\"", "\"klvv\"", "\"klvvkdi\""},
+               kYearReceipts * kRowsPerYearReceipt, [](int i) {
+                   const int receipt = i / kRowsPerYearReceipt, line = i % kRowsPerYearReceipt;
+                   const int payment = receipt / 7 % 5;
+                   const QString day = dayOf(receipt).toString(Qt::ISODate);
+                   if (line == kRowsPerYearReceipt - 1) {
+                       static const char *const sums[] = {"Summa/Käteinen", "Summa/Luotto", "Summa/Pankkikortti", "Summa/Liikuntaseteli",
+                                                          "Summa/Yrityslippu"};
+                       return QVariantList{tillOf(receipt), numberOf(receipt), line + 1, 1, payment, day, QStringLiteral("12:00:00.000"),
+                                           QString(), QString::fromUtf8(sums[payment]), QStringLiteral(" 1"), 0, 0.0, 40.0, 4.0, "88"};
+                   }
+                   const int code = static_cast<int>((static_cast<qint64>(i) * 7919) % (kCatalogue + 200));
+                   const int quantity = 1 + line % 3;
+                   const double price = 2.5 + (code % 40) * 0.25, total = quantity * price;
+                   const double vat = std::round(total * kVatPercents[code % 3] / (100 + kVatPercents[code % 3]) * 1000) / 1000;
+                   return QVariantList{tillOf(receipt), numberOf(receipt), line + 1, 0, payment, day, QStringLiteral("12:00:00.000"),
+                                       QString::number(code), QStringLiteral("Tuote %1").arg(code, 4, 10, QLatin1Char('0')),
+                                       QStringLiteral(" 1"), quantity, price, total, vat, QString::fromLatin1(kVatCodes[code % 3])};
+               });
+    // Every tenth receipt of till 1 has a customer.
+    InsertRows(db, QStringLiteral("KASASI"), {"\"kassano\"", "\"knro\"", "\"asno\"", "\"asnimi\""}, kYearReceipts * 4 / 6 / 10, [](int i) {
+        return QVariantList{1, 1 + i * 10, QString::number(1000 + i % 5000).rightJustified(15), QStringLiteral("Asiakas %1").arg(i % 5000)};
+    });
+    db.exec(QStringLiteral("ANALYZE"));
+}
+
+std::map<std::string, std::unique_ptr<BenchDatabase>> &yearFixtures()
+{
+    static std::map<std::string, std::unique_ptr<BenchDatabase>> all;
+    return all;
+}
+
+BenchDatabase *yearFixture(benchmark::State &state)
+{
+    if (!EngineAvailable(state))
+        return nullptr;
+    auto &f = yearFixtures()[EngineOf(state)];
+    if (!f) {
+        f = MakeBenchDatabase(EngineOf(state));
+        fillYear(*f->db);
+    }
+    return f.get();
+}
+
+// Argument 1: the report type; argument 2: 0 January, 1 the whole year.
+QDate periodEnd(const benchmark::State &state) { return state.range(2) == 0 ? QDate(2026, 1, 31) : QDate(2026, 12, 31); }
+
+void labelOf(benchmark::State &state)
+{
+    static const char *const types[] = {"cash", "products", "groups"};
+    state.SetLabel(EngineOf(state) + " " + types[state.range(1)] + (state.range(2) == 0 ? " January" : " year"));
+}
+
+void dropReport(Database &db, const QString &number)
+{
+    for (const char *table : {"TMPKAS01", "TMPKAS02", "TMPKAS03", "TMPKAS04", "KASRAPNO"})
+        DeleteByKey(db, QString::fromLatin1(table), QStringLiteral("RapNo"), {number});
+}
+
+void BM_CashBuild(benchmark::State &state)
+{
+    BenchDatabase *f = yearFixture(state);
+    if (!f)
+        return;
+    labelOf(state);
+    const CashBuildRequest request{static_cast<CashReportType>(state.range(1)), 1, QDate(2026, 1, 1), periodEnd(state), QStringLiteral("1.1.2026 - "), {}};
+    qint64 peak = 0, written = 0;
+    for (auto _ : state) {
+        ResetPeakMemory();
+        const qint64 before = CurrentMemory();
+        const CashBuildResult result = BuildCashReport(*f->db, request, kFinnish);
+        peak = std::max(peak, PeakMemory() - before);
+        state.PauseTiming();
+        if (!result.found)
+            state.SkipWithError("no rows");
+        TableCursor rows(*f->db, QStringLiteral("TMPKAS03"));
+        rows.setIndexFieldNames(QStringLiteral("RapNo"));
+        rows.open();
+        rows.setRange({result.reportNumber}, {result.reportNumber});
+        written = rows.recordCount();
+        dropReport(*f->db, result.reportNumber);
+        state.ResumeTiming();
+    }
+    state.counters["rows_written"] = static_cast<double>(written);
+    state.counters["peak_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+}
+
+// The same report rows through set-based statements in one transaction.
+void BM_CashBuildFloor(benchmark::State &state)
+{
+    BenchDatabase *f = yearFixture(state);
+    if (!f)
+        return;
+    labelOf(state);
+    FloorConnection c(*f);
+    const int type = static_cast<int>(state.range(1));
+    const QString period = QStringLiteral(" WHERE k.\"kassano_k\" = 1 AND k.\"kpvm_k\" BETWEEN '2026-01-01' AND '%1' ")
+                               .arg(periodEnd(state).toString(Qt::ISODate));
+    const QString cents = QStringLiteral("round(CAST(k.\"%1\" AS NUMERIC), 2)");
+    QStringList statements{
+        QStringLiteral("INSERT INTO \"tmpkas01\" (\"rapno\", \"vakio\", \"otsikko\", \"aikarajat\", \"yhteensa\", \"vero\", \"kassano\") "
+                       "SELECT 'F', '1', 'Kassaraportti', '1.1.2026 - ', sum({S}), sum({V}), 1 FROM \"kaskuitt\" k")
+                + period + QStringLiteral("AND k.\"ktyyppi\" = 0"),
+        QStringLiteral("INSERT INTO \"tmpkas02\" (\"rapno\", \"alvkoodi\", \"alvkoodiselite\", \"selite\", \"veroton\", \"vero\", \"yhteensa\") "
+                       "SELECT 'F', substr(k.\"klvvkdi\", 1, 3), max(a.\"alvselite\"), CASE k.\"kmaksutapa\" WHEN 0 THEN 'Käteismyynti' "
+                       "WHEN 1 THEN 'Luottomyynti' WHEN 2 THEN 'Pankkikortti' WHEN 3 THEN 'Liikuntaseteli' WHEN 4 THEN 'Yrityslippu' "
+                       "ELSE '' END, sum({S} - {V}), sum({V}), sum({S}) FROM \"kaskuitt\" k LEFT JOIN \"kasalv\" a ON a.\"alvkoodi\" = k.\"klvvkdi\"")
+                + period + QStringLiteral("AND k.\"ktyyppi\" = 0 GROUP BY k.\"klvvkdi\", k.\"kmaksutapa\"")};
+    if (type == 0) {
+        statements << QStringLiteral("INSERT INTO \"tmpkas03\" (\"rapno\", \"knro\", \"krivi\", \"kpvm\", \"kklo\", \"ktnimi\", \"kmy\", \"kmaara\", "
+                                     "\"khinta\", \"ksumma\", \"klvv\", \"klvvkoodi\") SELECT 'F', k.\"knro\", k.\"krivi\", k.\"kpvm\", k.\"kklo\", "
+                                     "k.\"ktnimi\", k.\"kmy\", k.\"kmaara\", k.\"khinta\", k.\"ksumma\", k.\"klvv\", k.\"klvvkdi\" FROM \"kaskuitt\" k")
+                          + period + QStringLiteral("AND k.\"ktyyppi\" = 0")
+                   << QStringLiteral("INSERT INTO \"tmpkas04\" (\"rapno\", \"knro\", \"selite\", \"yhteensa\", \"alvyhteensa\", \"asno\", \"asnimi\") "
+                                     "SELECT 'F', k.\"knro\", k.\"ktnimi\", {S}, {V}, s.\"asno\", s.\"asnimi\" FROM \"kaskuitt\" k "
+                                     "LEFT JOIN \"kasasi\" s ON s.\"kassano_k\" = k.\"kassano_k\" AND s.\"knro_k\" = k.\"knro_k\"")
+                          + period + QStringLiteral("AND k.\"ktyyppi\" = 1");
+    } else {
+        const QString key = type == 1 ? QStringLiteral("k.\"ktnimi\"") : QStringLiteral("coalesce(g.\"rnimi\", '-')");
+        const QString joins = type == 1 ? QString()
+                                        : QStringLiteral(" LEFT JOIN \"kastuote\" t ON t.\"tkoodi\" = k.\"ktkoodi\" "
+                                                         "LEFT JOIN \"kasryhma\" g ON g.\"rkoodi\" = t.\"tryhma\"");
+        statements << QStringLiteral("INSERT INTO \"tmpkas03\" (\"rapno\", \"ktnimi\", \"knro\", \"krivi\", \"kpvm\", \"kklo\", \"kmy\", "
+                                     "\"khinta\", \"kmaara\", \"ksumma\", \"klvv\", \"klvvkoodi\") SELECT 'F', ")
+                          + key
+                          + QStringLiteral(", min(k.\"knro\"), min(k.\"krivi\"), min(k.\"kpvm\"), min(k.\"kklo\"), min(k.\"kmy\"), "
+                                           "min(k.\"khinta\"), sum(k.\"kmaara\"), sum({S}), sum({V}), min(k.\"klvvkdi\") FROM \"kaskuitt\" k")
+                          + joins + period + QStringLiteral("AND k.\"ktyyppi\" = 0 GROUP BY ") + key
+                   << QStringLiteral("INSERT INTO \"tmpkas04\" (\"rapno\", \"knro\", \"selite\", \"yhteensa\", \"alvyhteensa\") "
+                                     "SELECT 'F', 1, 'Myynti Yhteensä', sum({S}), sum({V}) FROM \"kaskuitt\" k")
+                          + period + QStringLiteral("AND k.\"ktyyppi\" = 0");
+    }
+    for (QString &sql : statements)
+        sql.replace(QStringLiteral("{S}"), cents.arg(QStringLiteral("ksumma"))).replace(QStringLiteral("{V}"), cents.arg(QStringLiteral("klvv")));
+    for (auto _ : state) {
+        ResetPeakMemory();
+        c.run(QStringLiteral("BEGIN"));
+        for (const QString &sql : std::as_const(statements))
+            c.run(sql);
+        c.run(QStringLiteral("COMMIT"));
+        state.PauseTiming();
+        dropReport(*f->db, QStringLiteral("F"));
+        state.ResumeTiming();
+    }
+}
 } // namespace
 
 // Argument 0: engine; argument 1: 0 the product listing, 1 the cash report.
@@ -160,7 +320,11 @@ BENCHMARK(BM_ReadFloor)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillise
 BENCHMARK(BM_FirstPage)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholePdf)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Argument 0: engine; argument 1: the report type; argument 2: January or the whole year.
+BENCHMARK(BM_CashBuildFloor)->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CashBuild)->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+
 int main(int argc, char **argv)
 {
-    return RunBenchmarks(argc, argv, [] { fixtures().clear(); }, true);
+    return RunBenchmarks(argc, argv, [] { fixtures().clear(); yearFixtures().clear(); }, true);
 }

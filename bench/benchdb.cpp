@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUuid>
@@ -99,6 +100,53 @@ void FloorConnection::run(const QString &sql)
     if (!query.exec(sql))
         throw store::DbError(query.lastError().text());
 }
+
+void InsertRows(store::Database &db, const QString &table, const QStringList &columns, int count,
+                const std::function<QVariantList(int)> &row)
+{
+    const store::TableDef &t = *store::FindTable(table);
+    store::Transaction tx(db);
+    const int batch = 200;
+    const QString marks = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    for (int start = 0; start < count; start += batch) {
+        QStringList rows;
+        QVariantList values;
+        for (int i = start; i < std::min(count, start + batch); ++i) {
+            rows.append(marks);
+            values.append(row(i));
+        }
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                    .arg(store::TableSql(t), columns.join(QLatin1Char(',')), rows.join(QLatin1Char(','))),
+                values);
+    }
+    tx.commit();
+}
+
+namespace {
+
+qint64 statusBytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+} // namespace
+
+void ResetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+qint64 PeakMemory() { return statusBytes("VmHWM:"); }
+qint64 CurrentMemory() { return statusBytes("VmRSS:"); }
 
 int RunBenchmarks(int argc, char **argv, const std::function<void()> &releaseFixtures, bool painting)
 {

@@ -50,6 +50,16 @@ private:
     std::map<QString, QSqlQuery> m_statements;
 };
 
+// Inserts `count` rows into a table in one transaction, a few hundred rows a statement;
+// `row(i)` gives row i's values for the (quoted) columns.
+void InsertRows(store::Database &db, const QString &table, const QStringList &columns, int count,
+                const std::function<QVariantList(int)> &row);
+
+// The peak resident memory of this process since the last reset, in bytes (Linux).
+void ResetPeakMemory();
+qint64 PeakMemory();
+qint64 CurrentMemory();
+
 // Gathers statistics and lets the database drivers go before the application object does.
 // With `painting`, a GUI application on the offscreen platform (reports need fonts).
 int RunBenchmarks(int argc, char **argv, const std::function<void()> &releaseFixtures, bool painting = false);

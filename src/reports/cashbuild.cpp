@@ -5,7 +5,6 @@
 #include "store/tablecursor.h"
 
 #include <QHash>
-#include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -75,6 +74,52 @@ private:
     QHash<QString, std::optional<QString>> m_names;
 };
 
+// The customers of the period's receipts. Receipt numbers grow with the days, so the customer
+// rows are read in one forward walk beside the receipt rows instead of one look-up a receipt;
+// a number below one already passed is looked up on its own.
+class ReceiptCustomers {
+public:
+    ReceiptCustomers(store::Database &db, int till) : m_walk(db, QStringLiteral("KASASI")), m_lookup(db, QStringLiteral("KASASI")), m_till(till)
+    {
+        for (store::TableCursor *c : {&m_walk, &m_lookup}) {
+            c->setIndexName(QStringLiteral("FF$PRIMARY"));
+            c->open();
+        }
+        m_walk.setBatchSize(1024);
+        m_fNumber = m_walk.fieldIndexOf(QStringLiteral("KNro"));
+        m_fCustomer = m_walk.fieldIndexOf(QStringLiteral("AsNo"));
+        m_fName = m_walk.fieldIndexOf(QStringLiteral("AsNimi"));
+    }
+
+    // The customer's number and name; empty texts for a receipt without customer.
+    std::pair<QString, QString> of(qint64 number)
+    {
+        if (m_started && number < m_last) {
+            if (!m_lookup.findKey({m_till, number}))
+                return {};
+            return {m_lookup.text(m_fCustomer), m_lookup.text(m_fName)};
+        }
+        if (!m_started) {
+            m_walk.setRange({m_till, number}, {m_till});
+            m_walk.first();
+            m_started = true;
+        }
+        m_last = number;
+        while (m_walk.hasRow() && !m_walk.eof() && m_walk.value(m_fNumber).toLongLong() < number)
+            m_walk.next();
+        if (!m_walk.hasRow() || m_walk.eof() || m_walk.value(m_fNumber).toLongLong() != number)
+            return {};
+        return {m_walk.text(m_fCustomer), m_walk.text(m_fName)};
+    }
+
+private:
+    store::TableCursor m_walk, m_lookup;
+    int m_till;
+    int m_fNumber = 0, m_fCustomer = 0, m_fName = 0;
+    bool m_started = false;
+    qint64 m_last = 0;
+};
+
 } // namespace
 
 CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &request, const Translator &translate,
@@ -113,6 +158,9 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
     store::TableCursor rows(db, QStringLiteral("KASKUITT"));
     rows.setIndexFieldNames(QStringLiteral("KassaNo;KPvm;KNro;KRivi"));
     rows.setBatchSize(1024);
+    if (receipts) // the product rows themselves are copied by the server
+        rows.setReadFields({QStringLiteral("KNro"), QStringLiteral("KTyyppi"), QStringLiteral("KMaksuTapa"), QStringLiteral("KTNimi"),
+                            QStringLiteral("KSumma"), QStringLiteral("KLvv"), QStringLiteral("KLvvkdi")});
     rows.open();
     rows.setRange({request.till, request.from}, {request.till, request.to});
     const qint64 count = std::max<qint64>(1, rows.recordCount());
@@ -123,75 +171,68 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
         productGroups.emplace(db, QStringLiteral("KASTUOTE"), QStringLiteral("TKoodi"), QStringLiteral("TRyhma"));
         groupNames.emplace(db, QStringLiteral("KASRYHMA"), QStringLiteral("RKoodi"), QStringLiteral("RNimi"));
     }
-    std::optional<store::RowInserter> receiptRows, receiptList;
+    std::optional<store::RowInserter> receiptList;
     if (receipts) {
-        receiptRows.emplace(db, QStringLiteral("TMPKAS03"),
-                            QStringList{QStringLiteral("RapNo"), QStringLiteral("Knro"), QStringLiteral("KRivi"), QStringLiteral("KPvm"),
-                                        QStringLiteral("KKlo"), QStringLiteral("KTNimi"), QStringLiteral("KMy"), QStringLiteral("KMaara"),
-                                        QStringLiteral("KHinta"), QStringLiteral("KSumma"), QStringLiteral("KLvv"), QStringLiteral("KLvvKoodi")});
         receiptList.emplace(db, QStringLiteral("TMPKAS04"),
                             QStringList{QStringLiteral("RapNo"), QStringLiteral("Knro"), QStringLiteral("Selite"), QStringLiteral("Yhteensa"),
                                         QStringLiteral("AlvYhteensa"), QStringLiteral("AsNo"), QStringLiteral("AsNimi")});
     }
-    std::optional<store::TableCursor> customers;
-    if (receipts) {
-        customers.emplace(db, QStringLiteral("KASASI"));
-        customers->setIndexName(QStringLiteral("FF$PRIMARY"));
-        customers->open();
-    }
+    std::optional<ReceiptCustomers> customers;
+    if (receipts)
+        customers.emplace(db, request.till);
 
-    QMap<std::pair<QString, QString>, Sums> breakdown; // (VAT code, payment label)
-    QMap<QString, SalesLine> lines;                     // sales key, in the key's order
+    // The receipt row's fields, found once: the walk reads a million rows.
+    const auto at = [&rows](const char *field) { return rows.fieldIndexOf(QString::fromLatin1(field)); };
+    const int fNumber = at("KNro"), fLine = at("KRivi"), fType = at("KTyyppi"), fPayment = at("KMaksuTapa"), fDay = at("KPvm"),
+              fTime = at("KKlo"), fCode = at("KTKoodi"), fName = at("KTNimi"), fSeller = at("KMy"), fQuantity = at("KMaara"),
+              fPrice = at("KHinta"), fTotal = at("KSumma"), fVat = at("KLvv"), fVatCode = at("KLvvkdi");
+    QStringList paymentLabels;
+    for (int payment = 0; payment <= 4; ++payment)
+        paymentLabels.append(PaymentLabel(payment, translate));
+    const auto paymentLabel = [&](int payment) { return payment >= 0 && payment <= 4 ? paymentLabels[payment] : QString(); };
+
+    // Hashed: the key order comes from the work tables' own lookup orders.
+    QHash<std::pair<QString, QString>, Sums> breakdown; // (VAT code, payment label)
+    QHash<QString, SalesLine> lines;                     // by sales key
     QSet<qint64> listed;                                // receipts in the list (a second sum row adds none)
     double total = 0, vatTotal = 0;
     qint64 done = 0;
     const QString dash = QStringLiteral("-");
     for (rows.first(); rows.hasRow() && !rows.eof(); rows.next()) {
         result.found = true;
-        const int type = rows.value(QStringLiteral("KTyyppi")).toInt();
-        const double s = RoundCents(rows.value(QStringLiteral("KSumma")).toDouble());
-        const double v = RoundCents(rows.value(QStringLiteral("KLvv")).toDouble());
-        const QVariant number = rows.value(QStringLiteral("KNro"));
+        const int type = rows.value(fType).toInt();
+        const double s = RoundCents(rows.value(fTotal).toDouble());
+        const double v = RoundCents(rows.value(fVat).toDouble());
+        const QVariant number = rows.value(fNumber);
         if (type == 0) {
             total = RoundCents(total + s);
             vatTotal = RoundCents(vatTotal + v);
-            const QString vatCode = rows.text(QStringLiteral("KLvvkdi"));
-            if (receipts) {
-                receiptRows->insert({result.reportNumber, number, rows.value(QStringLiteral("KRivi")), rows.value(QStringLiteral("KPvm")),
-                                     rows.value(QStringLiteral("KKlo")), rows.value(QStringLiteral("KTNimi")), rows.value(QStringLiteral("KMy")),
-                                     rows.value(QStringLiteral("KMaara")), rows.value(QStringLiteral("KHinta")), rows.value(QStringLiteral("KSumma")),
-                                     rows.value(QStringLiteral("KLvv")), vatCode.left(5)});
-            } else {
-                QString key = rows.text(QStringLiteral("KTNimi"));
+            const QString vatCode = rows.text(fVatCode);
+            if (!receipts) {
+                QString key = rows.text(fName);
                 if (groups) {
-                    const auto group = productGroups->of(rows.text(QStringLiteral("KTKoodi")));
+                    const auto group = productGroups->of(rows.text(fCode));
                     key = group ? groupNames->of(*group).value_or(dash) : dash;
                 }
                 auto line = lines.find(key);
                 if (line == lines.end()) {
-                    line = lines.insert(key, SalesLine{{number, rows.value(QStringLiteral("KRivi")), rows.value(QStringLiteral("KPvm")),
-                                                        rows.value(QStringLiteral("KKlo")), rows.value(QStringLiteral("KMy")),
-                                                        rows.value(QStringLiteral("KHinta")), groups ? QString() : vatCode.left(5)},
-                                                       0, rows.value(QStringLiteral("KSumma")).toDouble(), rows.value(QStringLiteral("KLvv")).toDouble()});
+                    line = lines.insert(key, SalesLine{{number, rows.value(fLine), rows.value(fDay), rows.value(fTime), rows.value(fSeller),
+                                                        rows.value(fPrice), groups ? QString() : vatCode.left(5)},
+                                                       0, rows.value(fTotal).toDouble(), rows.value(fVat).toDouble()});
                 } else {
                     line->total = RoundCents(RoundCents(line->total) + s);
                     line->vat = RoundCents(RoundCents(line->vat) + v);
                 }
-                line->quantity += rows.value(QStringLiteral("KMaara")).toLongLong();
+                line->quantity += rows.value(fQuantity).toLongLong();
             }
-            Sums &sums = breakdown[{vatCode, PaymentLabel(rows.value(QStringLiteral("KMaksuTapa")).toInt(), translate)}];
+            Sums &sums = breakdown[{vatCode, paymentLabel(rows.value(fPayment).toInt())}];
             sums.net = RoundCents(sums.net + (s - v));
             sums.vat = RoundCents(sums.vat + v);
             sums.total = RoundCents(sums.total + s);
         } else if (type == 1 && receipts && !listed.contains(number.toLongLong())) {
             listed.insert(number.toLongLong());
-            QString customerNumber, customerName;
-            if (customers->findKey({request.till, number})) {
-                customerNumber = customers->text(QStringLiteral("AsNo"));
-                customerName = customers->text(QStringLiteral("AsNimi"));
-            }
-            receiptList->insert({result.reportNumber, number, substituted(rows.text(QStringLiteral("KTNimi")), translate), s, v,
-                                 customerNumber, customerName});
+            const auto [customerNumber, customerName] = customers->of(number.toLongLong());
+            receiptList->queue({result.reportNumber, number, substituted(rows.text(fName), translate), s, v, customerNumber, customerName});
         }
         ++done;
         if (progress && !progress(static_cast<int>(std::min<qint64>(100, (done * 100 + count / 2) / count))))
@@ -199,22 +240,35 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
     }
     if (!result.found)
         return {}; // the transaction rolls back: not even the heading row stays
+    if (receipts) {
+        receiptList->flush();
+        // The product rows go over unchanged: the server copies them.
+        const auto same = [](const char *field) { return std::pair{QString::fromLatin1(field), QString::fromLatin1(field)}; };
+        store::CopyRows(db, {QStringLiteral("KASKUITT"), QStringLiteral("KassaNo;KPvm;KNro;KRivi"), {request.till, request.from},
+                             {request.till, request.to}, {{QStringLiteral("KTyyppi"), 0}}, QStringLiteral("TMPKAS03"),
+                             {{QStringLiteral("Knro"), QStringLiteral("KNro")}, same("KRivi"), same("KPvm"), same("KKlo"), same("KTNimi"),
+                              same("KMy"), same("KMaara"), same("KHinta"), same("KSumma"), same("KLvv"),
+                              {QStringLiteral("KLvvKoodi"), QStringLiteral("KLvvkdi")}},
+                             {{QStringLiteral("RapNo"), result.reportNumber}}});
+    }
 
     // The few summed rows, written at the end.
     store::RowInserter breakdownRows(db, QStringLiteral("TMPKAS02"),
                                      {QStringLiteral("RapNo"), QStringLiteral("AlvKoodi"), QStringLiteral("AlvKoodiSelite"), QStringLiteral("Selite"),
                                       QStringLiteral("Veroton"), QStringLiteral("Vero"), QStringLiteral("Yhteensa")});
     for (auto it = breakdown.cbegin(); it != breakdown.cend(); ++it)
-        breakdownRows.insert({result.reportNumber, it.key().first.left(3), vatNames.of(it.key().first).value_or(QString()).left(25),
+        breakdownRows.queue({result.reportNumber, it.key().first.left(3), vatNames.of(it.key().first).value_or(QString()).left(25),
                               it.key().second, it->net, it->vat, it->total});
+    breakdownRows.flush();
     if (!receipts) {
         store::RowInserter salesRows(db, QStringLiteral("TMPKAS03"),
                                      {QStringLiteral("RapNo"), QStringLiteral("KTNimi"), QStringLiteral("Knro"), QStringLiteral("KRivi"),
                                       QStringLiteral("KPvm"), QStringLiteral("KKlo"), QStringLiteral("KMy"), QStringLiteral("KHinta"),
                                       QStringLiteral("KLvvKoodi"), QStringLiteral("KMaara"), QStringLiteral("KSumma"), QStringLiteral("KLvv")});
         for (auto it = lines.cbegin(); it != lines.cend(); ++it)
-            salesRows.insert(QVariantList{result.reportNumber, it.key().left(35)} + it->first
-                             + QVariantList{it->quantity, it->total, it->vat});
+            salesRows.queue(QVariantList{result.reportNumber, it.key().left(35)} + it->first
+                            + QVariantList{it->quantity, it->total, it->vat});
+        salesRows.flush();
         store::AppendRow(db, QStringLiteral("TMPKAS04"),
                          {{QStringLiteral("RapNo"), result.reportNumber}, {QStringLiteral("Knro"), 1},
                           {QStringLiteral("Selite"), translate(QStringLiteral("MdiCPrKassaRaportti.C03"), QStringLiteral("Myynti Yhteensä"))},

@@ -1,9 +1,14 @@
 #include "support/testdatabase.h"
 
 #include "reports/cashbuild.h"
+#include "reports/cashlayouts.h"
 #include "store/tablecursor.h"
 
+#include <QPainter>
+#include <QPicture>
 #include <QtTest>
+
+#include <thread>
 
 using namespace vadov;
 using namespace vadov::reports;
@@ -44,6 +49,18 @@ CashBuildResult build(store::Database &db, CashReportType type, const QDate &fro
     return BuildCashReport(db, {type, 1, from, to, from.toString("d.M.yyyy") + " - " + to.toString("d.M.yyyy"), finished, now}, kFinnish);
 }
 
+// Receipts of till 1 on one day, each of two product rows and a sum row; a few of till 2.
+void receipts(store::Database &db, int count, const QDate &day)
+{
+    for (int n = 1; n <= count; ++n) {
+        row(db, 1, n, 1, 0, n % 3, day, "1", QStringLiteral("Tuote %1").arg(n % 7), 1, 2.5, 0.23, "10");
+        row(db, 1, n, 2, 0, n % 3, day, "2", QStringLiteral("Tuote %1").arg(n % 5), 2, 7.0, 0.64, "24");
+        row(db, 1, n, 3, 1, n % 3, day, "", n % 3 == 2 ? "Summa/Pankkikortti" : "Summa/Käteinen", 0, 9.5, 0.87, "88");
+        if (n % 10 == 0)
+            row(db, 2, n, 1, 0, 0, day, "1", "Toinen kassa", 1, 1.0, 0.1, "10");
+    }
+}
+
 int reportRows(store::Database &db, const QString &report)
 {
     int count = 0;
@@ -69,6 +86,11 @@ private Q_SLOTS:
     void salesReports();
     void onlyFinishedReportsGo_data() { test::AddEngineRows(); }
     void onlyFinishedReportsGo();
+    void translatedLabels();
+    void twoWorkstationsBuildAtOnce_data() { test::AddEngineRows(); }
+    void twoWorkstationsBuildAtOnce();
+    void previewStaysWholeDuringAnotherBuild_data() { test::AddEngineRows(); }
+    void previewStaysWholeDuringAnotherBuild();
 };
 
 void TstCashBuild::cashReport()
@@ -179,5 +201,108 @@ void TstCashBuild::onlyFinishedReportsGo()
     QCOMPARE(reportRows(db, theirs), reportRows(db, next));
 }
 
-QTEST_GUILESS_MAIN(TstCashBuild)
+void TstCashBuild::translatedLabels()
+{
+    test::TestDatabase t("sqlite");
+    store::Database &db = t.db();
+    const QDate day(2026, 12, 1);
+    row(db, 1, 1, 1, 0, 0, day, "1", "Uinti", 1, 6.5, 0.59, "10");
+    row(db, 1, 1, 2, 1, 0, day, "", "Summa/Käteinen", 0, 6.5, 0.59, "88");
+    row(db, 1, 2, 1, 0, 2, day, "1", "Uinti", 1, 6.5, 0.59, "10");
+    row(db, 1, 2, 2, 1, 2, day, "", "Summa/Pankkikortti", 0, 6.5, 0.59, "88");
+    row(db, 1, 3, 1, 0, 4, day, "1", "Uinti", 1, 6.5, 0.59, "10");
+    row(db, 1, 3, 2, 1, 4, day, "", "Summa/Yrityslippu", 0, 6.5, 0.59, "88"); // no text for its key: stays
+    const QHash<QString, QString> english{{"MdiCPrKassaRaportti.C01", "Cash report"},
+                                          {"MdiCPrKassaRaportti.C02", "Period: "},
+                                          {"MdiCPrKassaRaportti.C04", "Cash sales"},
+                                          {"MdiCPrKassaRaportti.C05a", "Bank card"},
+                                          {"MdiCPrKassaRaportti.C06", "Total/Cash"},
+                                          {"MdiCPrKassaRaportti.C07a", "Total/Bank card"}};
+    const Translator translate = [&english](const QString &key, const QString &text) { return english.value(key, text); };
+    const CashBuildResult result = BuildCashReport(db, {CashReportType::Receipts, 1, day, day, "1.12.2026 - 1.12.2026", {}}, translate);
+    const QString rap = result.reportNumber;
+    QCOMPARE(rowsOf(db, "TMPKAS01", "RapNo;Vakio", rap, {"Otsikko", "Aikarajat"}),
+             (QList<QStringList>{{"Cash report", "Period: 1.12.2026 - 1.12.2026"}}));
+    QCOMPARE(rowsOf(db, "TMPKAS04", "RapNo;Knro", rap, {"Selite"}),
+             (QList<QStringList>{{"Total/Cash"}, {"Total/Bank card"}, {"Summa/Yrityslippu"}}));
+    QCOMPARE(rowsOf(db, "TMPKAS02", "RapNo;AlvKoodi;Selite", rap, {"Selite"}),
+             (QList<QStringList>{{"Bank card"}, {"Cash sales"}, {"Yrityslippu"}}));
+}
+
+void TstCashBuild::twoWorkstationsBuildAtOnce()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    const QDate day(2026, 12, 1);
+    receipts(t.db(), 300, day);
+    const int expected = reportRows(t.db(), build(t.db(), CashReportType::Receipts, day, day).reportNumber);
+    QVERIFY(expected > 900);
+
+    // The second workstation starts its build while the first is half-way through its walk.
+    CashBuildResult second;
+    QString secondError;
+    std::thread other;
+    const auto startOther = [&] {
+        other = std::thread([&] {
+            try {
+                auto db = t.connectAgain();
+                second = BuildCashReport(*db, {CashReportType::Receipts, 1, day, day, "1.12.2026", {}}, kFinnish);
+            } catch (const store::DbError &e) {
+                secondError = e.message();
+            }
+        });
+    };
+    const CashBuildResult first =
+        BuildCashReport(t.db(), {CashReportType::Receipts, 1, day, day, "1.12.2026", {}}, kFinnish, [&](int percent) {
+            if (percent >= 50 && !other.joinable()) {
+                startOther();
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            return true;
+        });
+    other.join();
+    QVERIFY2(secondError.isEmpty(), qPrintable(secondError));
+    QVERIFY(first.found && second.found);
+    QVERIFY(first.reportNumber != second.reportNumber);
+    QCOMPARE(reportRows(t.db(), first.reportNumber), expected);
+    QCOMPARE(reportRows(t.db(), second.reportNumber), expected);
+}
+
+void TstCashBuild::previewStaysWholeDuringAnotherBuild()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    const QDate day(2026, 12, 1);
+    receipts(t.db(), 200, day);
+    const QString shown = build(t.db(), CashReportType::Receipts, day, day).reportNumber;
+    const Layout layout = CashReportLayout(t.db(), {"Liikuntakeskus", ""}, shown, kFinnish);
+    const auto pagesOf = [](Renderer &renderer, const std::function<void()> &afterFirstPage) -> QList<QByteArray> {
+        QList<QByteArray> pages;
+        for (;;) {
+            QPicture page;
+            QPainter painter(&page);
+            const bool painted = renderer.paintNextPage(painter);
+            painter.end();
+            if (!painted)
+                return pages;
+            pages.append(QByteArray(page.data(), page.size()));
+            if (pages.size() == 1)
+                afterFirstPage();
+        }
+    };
+    Renderer whole(layout), interrupted(layout);
+    const QList<QByteArray> expected = pagesOf(whole, [] {});
+    QVERIFY(expected.size() > 2);
+    // Another workstation builds (and clears what it may) while this one turns the pages.
+    const QList<QByteArray> pages = pagesOf(interrupted, [&] {
+        auto other = t.connectAgain();
+        QVERIFY(BuildCashReport(*other, {CashReportType::ProductSales, 1, day, day, "1.12.2026", {}}, kFinnish).found);
+    });
+    QCOMPARE(pages.size(), expected.size());
+    QVERIFY(pages == expected);
+}
+
+QTEST_MAIN(TstCashBuild)
 #include "tst_cashbuild.moc"
