@@ -118,7 +118,11 @@ void TMdiCPrKassaRaportti::BBtnMuodostaClick()
     });
     m_building = false;
     BBtnMuodosta->setEnabled(true);
-    if (!ok || m_stop)
+    if (m_stop) {
+        closeWindow(); // asked to close while building: the build stopped, nothing stored
+        return;
+    }
+    if (!ok)
         return;
     c.finishedReports.clear(); // their rows went with this build
     if (!result.found) {

@@ -519,6 +519,24 @@ void TstMainWindow::cashReportWindowBuildsAndHandsOver()
     // A sale of this workstation's till today, as product sales.
     test::AddRow(w.database.db(), "KASKUITT", {{"KassaNo", 7}, {"KNro", 1}, {"KRivi", 1}, {"KTyyppi", 0}, {"KPvm", QDate::currentDate()},
                                                 {"KTNimi", "Uinti"}, {"KMaara", 2}, {"KSumma", 13.0}, {"KLvv", 1.18}, {"KLvvkdi", "10"}});
+    test::AddRow(w.database.db(), "KASKUITT", {{"KassaNo", 7}, {"KNro", 1}, {"KRivi", 2}, {"KTyyppi", 1}, {"KPvm", QDate::currentDate()},
+                                                {"KTNimi", "Summa/Käteinen"}, {"KSumma", 13.0}, {"KLvv", 1.18}, {"KLvvkdi", "88"}});
+
+    // While the meter moves the button is off; "Sulje" then stops the build and the window
+    // closes without a report.
+    bool enabledDuringBuild = true;
+    QTimer::singleShot(0, window, [window, &enabledDuringBuild] {
+        enabledDuringBuild = window->BBtnMuodosta->isEnabled();
+        window->BBtnExit->click();
+    });
+    QPointer<QWidget> stopped = window;
+    window->BBtnMuodosta->click();
+    QTRY_VERIFY(!stopped);
+    QVERIFY(!enabledDuringBuild);
+    QCOMPARE(win.context().reportRequest.RunRepKind, 0);
+    QCOMPARE(test::RowCount(w.database.db(), "TMPKAS01"), 0);
+
+    window = qobject_cast<reports::TMdiCPrKassaRaportti *>(win.OpenChild(shell::ChildKind::RapKassa));
     window->RGTyyppi->setItemIndex(1);
     QPointer<QWidget> built = window;
     window->BBtnMuodosta->click();

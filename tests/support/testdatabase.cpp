@@ -29,6 +29,13 @@ void AddRow(store::Database &db, const char *table, const QList<QPair<QString, Q
     store::AppendRow(db, QString::fromLatin1(table), values);
 }
 
+qint64 RowCount(store::Database &db, const char *table)
+{
+    store::TableCursor c(db, QString::fromLatin1(table));
+    c.open();
+    return c.recordCount();
+}
+
 store::ConnectionSettings TestDatabase::serverSettings(const QString &alias)
 {
     store::ConnectionSettings s;

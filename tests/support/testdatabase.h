@@ -39,6 +39,7 @@ private:
 
 // Appends one row with the given field values.
 void AddRow(store::Database &db, const char *table, const QList<QPair<QString, QVariant>> &values);
+qint64 RowCount(store::Database &db, const char *table);
 
 // For data-driven tests: one row per engine, with the column "engine". A PostgreSQL row
 // skips itself when no server was started (QSKIP inside the test function).

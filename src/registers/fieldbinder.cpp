@@ -1,0 +1,187 @@
+#include "fieldbinder.h"
+
+#include "core/numbers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace vadov::registers {
+
+namespace {
+
+const store::TableDef &tableNamed(const QString &name)
+{
+    const store::TableDef *table = store::FindTable(name);
+    if (!table)
+        throw Error(QStringLiteral("Table %1 does not exist.").arg(name));
+    return *table;
+}
+
+// A typed number: blanks ignored, either decimal separator; nullopt for an empty text.
+std::optional<double> readNumber(const QString &typed, const QString &label)
+{
+    QString text = typed;
+    text.remove(QLatin1Char(' '));
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = NormalizeDecimal(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        throw ConversionError(QStringLiteral("%1: \"%2\" ei ole luku.").arg(label, typed));
+    return value;
+}
+
+} // namespace
+
+FieldBinder::FieldBinder(const QString &table) : m_table(tableNamed(table)) {}
+
+const store::FieldDef &FieldBinder::field(const QString &name) const
+{
+    const int at = m_table.fieldIndex(name);
+    if (at < 0)
+        throw Error(QStringLiteral("Table %1 has no field %2.").arg(m_table.name, name));
+    return m_table.fields[at];
+}
+
+void FieldBinder::add(Binding binding)
+{
+    m_bindings.append(std::move(binding));
+}
+
+void FieldBinder::text(const QString &name, QLineEdit *edit, int maxLength)
+{
+    const int at = m_table.fieldIndex(field(name).name);
+    edit->setMaxLength(maxLength > 0 ? maxLength : std::max(1, m_table.fields[at].width));
+    add({Kind::Text, at, edit});
+}
+
+void FieldBinder::number(const QString &name, QLineEdit *edit, int decimals, const QVariant &empty)
+{
+    add({Kind::Number, m_table.fieldIndex(field(name).name), edit, decimals, empty});
+}
+
+void FieldBinder::codes(const QString &name, QComboBox *box, QStringList codes, int fallback)
+{
+    add({Kind::Codes, m_table.fieldIndex(field(name).name), box, 0, {}, std::move(codes), fallback});
+}
+
+void FieldBinder::position(const QString &name, QComboBox *box)
+{
+    add({Kind::Position, m_table.fieldIndex(field(name).name), box});
+}
+
+void FieldBinder::check(const QString &name, QCheckBox *box)
+{
+    add({Kind::Check, m_table.fieldIndex(field(name).name), box});
+}
+
+void FieldBinder::shown(const QString &name, QLineEdit *edit)
+{
+    add({Kind::Shown, m_table.fieldIndex(field(name).name), edit});
+}
+
+QVariant FieldBinder::keyValue(const QString &name, const QString &typed) const
+{
+    const store::FieldDef &f = field(name);
+    if (f.type != store::FieldType::Text)
+        return typed.trimmed();
+    return f.rightAligned ? QVariant(typed.trimmed().rightJustified(f.width)) : QVariant(typed);
+}
+
+void FieldBinder::load(const QVariantList &values)
+{
+    for (const Binding &b : std::as_const(m_bindings)) {
+        const store::FieldDef &f = m_table.fields[b.field];
+        const QVariant value = values.value(b.field);
+        switch (b.kind) {
+        case Kind::Text:
+        case Kind::Shown:
+            static_cast<QLineEdit *>(b.control)->setText(f.rightAligned ? value.toString().trimmed() : value.toString());
+            break;
+        case Kind::Number:
+            static_cast<QLineEdit *>(b.control)->setText(value.isNull() ? QString() : FormatDecimal(value.toDouble(), b.decimals));
+            break;
+        case Kind::Codes: {
+            const int at = static_cast<int>(b.codes.indexOf(value.toString()));
+            auto *box = static_cast<QComboBox *>(b.control);
+            box->setCurrentIndex(at >= 0 ? at : (b.fallback < box->count() ? b.fallback : -1));
+            break;
+        }
+        case Kind::Position: {
+            auto *box = static_cast<QComboBox *>(b.control);
+            const int at = value.toInt();
+            box->setCurrentIndex(at >= 0 && at < box->count() ? at : 0);
+            break;
+        }
+        case Kind::Check:
+            static_cast<QCheckBox *>(b.control)->setChecked(value.toBool());
+            break;
+        }
+    }
+}
+
+void FieldBinder::clear()
+{
+    for (const Binding &b : std::as_const(m_bindings)) {
+        switch (b.kind) {
+        case Kind::Text:
+        case Kind::Shown:
+        case Kind::Number:
+            static_cast<QLineEdit *>(b.control)->clear();
+            break;
+        case Kind::Codes: {
+            auto *box = static_cast<QComboBox *>(b.control);
+            box->setCurrentIndex(b.fallback < box->count() ? b.fallback : -1);
+            break;
+        }
+        case Kind::Position:
+            static_cast<QComboBox *>(b.control)->setCurrentIndex(0);
+            break;
+        case Kind::Check:
+            static_cast<QCheckBox *>(b.control)->setChecked(false);
+            break;
+        }
+    }
+}
+
+QList<QPair<QString, QVariant>> FieldBinder::values() const
+{
+    QList<QPair<QString, QVariant>> values;
+    for (const Binding &b : m_bindings) {
+        const store::FieldDef &f = m_table.fields[b.field];
+        QVariant value;
+        switch (b.kind) {
+        case Kind::Text: {
+            const QString text = static_cast<QLineEdit *>(b.control)->text();
+            value = f.rightAligned && !text.trimmed().isEmpty() ? text.trimmed().rightJustified(f.width) : text;
+            break;
+        }
+        case Kind::Shown: {
+            const QString text = static_cast<QLineEdit *>(b.control)->text();
+            value = text.isEmpty() ? QVariant() : QVariant(text);
+            break;
+        }
+        case Kind::Number: {
+            const auto number = readNumber(static_cast<QLineEdit *>(b.control)->text(), f.name);
+            value = number ? QVariant(*number) : b.empty;
+            break;
+        }
+        case Kind::Codes: {
+            const int at = static_cast<QComboBox *>(b.control)->currentIndex();
+            value = at >= 0 && at < b.codes.size() ? b.codes[at] : QString();
+            break;
+        }
+        case Kind::Position:
+            value = std::max(0, static_cast<QComboBox *>(b.control)->currentIndex());
+            break;
+        case Kind::Check:
+            value = static_cast<QCheckBox *>(b.control)->isChecked();
+            break;
+        }
+        values.append({f.name, value});
+    }
+    return values;
+}
+
+} // namespace vadov::registers

@@ -1,0 +1,292 @@
+#include "registerwindow.h"
+
+#include "dialogs/koodisto.h"
+#include "dialogs/lookup.h"
+#include "shell/defaultbutton.h"
+#include "shell/hints.h"
+#include "shell/messages.h"
+#include "store/registerrows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace vadov::registers {
+
+namespace {
+
+// Leaving the key field, by Tab, by mouse or by the window losing it.
+class FocusOutWatcher : public QObject {
+public:
+    FocusOutWatcher(QObject *parent, std::function<void()> onExit) : QObject(parent), m_onExit(std::move(onExit)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            m_onExit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onExit;
+};
+
+} // namespace
+
+TRegisterWindow::TRegisterWindow(shell::WorkstationContext &context, const QString &className, const QString &table,
+                                 const QString &keyField, QWidget *parent)
+    : ChildWindow(context, className, parent), m_binder(table), m_table(table), m_keyField(keyField), m_form(new QFormLayout)
+{
+    BtnHaku = shell::MakeButton(this, "BtnHaku", QStringLiteral("&Haku"), QStringLiteral("Haku|Hae rekisteristä."));
+    BtnTalleta = shell::MakeButton(this, "BtnTalleta", QStringLiteral("&Talleta"), QStringLiteral("Talleta|Talleta tiedot."));
+    BtnUusi = shell::MakeButton(this, "BtnUusi", QStringLiteral("&Uusi"), QStringLiteral("Uusi|Tyhjennä ikkuna uutta varten."));
+    BtnPoista = shell::MakeButton(this, "BtnPoista", QStringLiteral("&Poista"), QStringLiteral("Poista|Poista näytetty tieto."));
+    BtnSulje = shell::MakeButton(this, "BtnSulje", QStringLiteral("&Sulje"), QStringLiteral("Sulje|Sulje ikkuna."));
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    Lookup = new dialogs::TLookUpDlg(QStringLiteral("LookUp"), this);
+    Lookup->Database = &context.database();
+    Lookup->dialogParent = this;
+    Lookup->onError = [this](const QString &text) { this->context().messages().error(this, text); };
+
+    auto *tools = new QHBoxLayout;
+    for (QPushButton *button : {BtnHaku, BtnTalleta, BtnUusi, BtnPoista, BtnSulje})
+        tools->addWidget(button);
+    tools->addStretch();
+    auto *box = new QVBoxLayout(this);
+    box->addLayout(tools);
+    box->addLayout(m_form);
+    box->addStretch();
+    box->addWidget(StatusBar);
+
+    connect(BtnHaku, &QPushButton::clicked, this, &TRegisterWindow::search);
+    connect(BtnTalleta, &QPushButton::clicked, this, &TRegisterWindow::DBSave);
+    connect(BtnUusi, &QPushButton::clicked, this, [this] { ClearScreen(true); });
+    connect(BtnPoista, &QPushButton::clicked, this, &TRegisterWindow::remove);
+    connect(BtnSulje, &QPushButton::clicked, this, &ChildWindow::closeWindow);
+}
+
+namespace {
+
+QLabel *labelFor(QWidget *parent, const char *name, const QString &caption, QWidget *buddy)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("Lab") + QString::fromLatin1(name));
+    label->setBuddy(buddy);
+    return label;
+}
+
+template <typename Control>
+Control *named(QWidget *parent, const char *name)
+{
+    auto *control = new Control(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
+
+} // namespace
+
+QLineEdit *TRegisterWindow::addKey(const char *name, const QString &label, int maxLength)
+{
+    m_key = named<QLineEdit>(this, name);
+    m_binder.text(m_keyField, m_key, maxLength);
+    m_key->installEventFilter(new FocusOutWatcher(m_key, [this] { keyExit(); }));
+    m_form->addRow(labelFor(this, name, label, m_key), m_key);
+    setFocusProxy(m_key);
+    return m_key;
+}
+
+QLineEdit *TRegisterWindow::addText(const char *name, const QString &label, const QString &field, int maxLength)
+{
+    auto *edit = named<QLineEdit>(this, name);
+    m_binder.text(field, edit, maxLength);
+    m_form->addRow(labelFor(this, name, label, edit), edit);
+    return edit;
+}
+
+QLineEdit *TRegisterWindow::addNumber(const char *name, const QString &label, const QString &field, int decimals, const QVariant &empty)
+{
+    auto *edit = named<QLineEdit>(this, name);
+    edit->setAlignment(Qt::AlignRight);
+    edit->setMaxLength(20);
+    m_binder.number(field, edit, decimals, empty);
+    m_form->addRow(labelFor(this, name, label, edit), edit);
+    return edit;
+}
+
+QComboBox *TRegisterWindow::addCodes(const char *name, const QString &label, const QString &field, const QString &codeTable,
+                                     const QString &codeOrder, int fallback)
+{
+    auto *box = named<QComboBox>(this, name);
+    dialogs::TDBKoodisto codes;
+    codes.Database = &context().database();
+    codes.TableName = codeTable;
+    codes.IndexFieldNames = codeOrder;
+    context().guarded(this, [&] { codes.Execute(); });
+    box->addItems(codes.RetVal1List);
+    m_binder.codes(field, box, codes.RetVal0List, fallback);
+    m_form->addRow(labelFor(this, name, label, box), box);
+    return box;
+}
+
+QComboBox *TRegisterWindow::addPositions(const char *name, const QString &label, const QString &field, const QStringList &items)
+{
+    auto *box = named<QComboBox>(this, name);
+    box->addItems(items);
+    m_binder.position(field, box);
+    m_form->addRow(labelFor(this, name, label, box), box);
+    return box;
+}
+
+QCheckBox *TRegisterWindow::addCheck(const char *name, const QString &label, const QString &field)
+{
+    auto *box = named<QCheckBox>(this, name);
+    box->setText(label);
+    m_binder.check(field, box);
+    m_form->addRow(QString(), box);
+    return box;
+}
+
+QLineEdit *TRegisterWindow::addShown(const char *name, const QString &label, const QString &field)
+{
+    auto *edit = named<QLineEdit>(this, name);
+    m_binder.shown(field, edit);
+    shell::SetEditReadOnly(edit, true);
+    m_form->addRow(labelFor(this, name, label, edit), edit);
+    return edit;
+}
+
+void TRegisterWindow::setConstants(QList<QPair<QString, QVariant>> always, QList<QPair<QString, QVariant>> onNew)
+{
+    m_always = std::move(always);
+    m_onNew = std::move(onNew);
+}
+
+void TRegisterWindow::finishCreate()
+{
+    FormCreate();
+    ClearScreen(false);
+}
+
+void TRegisterWindow::setChangeButtons(bool save, bool remove)
+{
+    BtnTalleta->setEnabled(save);
+    BtnPoista->setEnabled(remove);
+}
+
+void TRegisterWindow::ClearScreen(bool focus)
+{
+    m_binder.clear();
+    m_key->setEnabled(true);
+    m_shown.reset();
+    m_found = false;
+    setChangeButtons(false, false);
+    shell::SetDefaultButton(this, BtnHaku);
+    afterClear();
+    if (focus)
+        m_key->setFocus();
+}
+
+QVariantList TRegisterWindow::key() const
+{
+    return {m_binder.keyValue(m_keyField, m_key->text())};
+}
+
+bool TRegisterWindow::Haku(const QString &value)
+{
+    std::optional<store::RegisterRow> row;
+    const QVariantList key{m_binder.keyValue(m_keyField, value)};
+    if (!context().guarded(this, [&] { row = store::FindRegisterRow(context().database(), m_table, m_keyField, key); }))
+        return false;
+    if (row) {
+        m_binder.load(row->values);
+        m_shown = row->texts;
+        m_found = true;
+        m_key->setEnabled(false);
+        setChangeButtons(true, true);
+    } else {
+        m_key->setText(value);
+        m_shown.reset();
+        setChangeButtons(true, false);
+    }
+    shell::SetDefaultButton(this, BtnTalleta);
+    afterShow(m_found);
+    if (!mayChange()) {
+        setChangeButtons(false, false);
+        shell::SetDefaultButton(this, nullptr);
+    }
+    if (m_found && m_firstData)
+        m_firstData->setFocus();
+    return m_found;
+}
+
+void TRegisterWindow::keyExit()
+{
+    if (m_found || !m_key->isEnabled())
+        return;
+    if (m_key->text().trimmed().isEmpty()) {
+        BtnTalleta->setEnabled(false);
+        return;
+    }
+    BtnTalleta->setEnabled(true);
+    Haku(m_key->text());
+}
+
+void TRegisterWindow::search()
+{
+    if (Lookup->Execute())
+        Haku(Lookup->Value);
+}
+
+void TRegisterWindow::DBSave()
+{
+    if (m_key->text().trimmed().isEmpty() || !mayChange())
+        return;
+    auto &c = context();
+    store::RegisterRowSave save{m_table, m_keyField, key(), m_shown, {}, m_onNew};
+    try {
+        save.values = m_binder.values();
+    } catch (const ConversionError &e) {
+        c.messages().information(this, e.message());
+        return;
+    }
+    save.values += extraValues();
+    save.values += m_always;
+    store::SaveOutcome outcome = store::SaveOutcome::Saved;
+    if (!c.guarded(this, [&] { outcome = store::SaveRegisterRow(c.database(), save); }))
+        return;
+    if (outcome == store::SaveOutcome::ChangedElsewhere) {
+        c.messages().information(this, c.Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta!")));
+        return;
+    }
+    ClearScreen(true);
+}
+
+void TRegisterWindow::remove()
+{
+    if (m_key->text().trimmed().isEmpty() || !mayChange())
+        return;
+    if (!context().messages().confirm(this, deleteQuestion()))
+        return;
+    DBDelete();
+}
+
+void TRegisterWindow::DBDelete()
+{
+    auto &c = context();
+    const QVariantList k = key();
+    if (!c.guarded(this, [&] { store::DeleteRegisterRow(c.database(), m_table, m_keyField, k); }))
+        return;
+    ClearScreen(true);
+}
+
+} // namespace vadov::registers

@@ -1,0 +1,209 @@
+#include "support/scriptedmessages.h"
+#include "support/workstation.h"
+
+#include "registers/registers.h"
+#include "store/registerrows.h"
+#include "store/tablecursor.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+#include <thread>
+
+using namespace vadov;
+using namespace vadov::registers;
+
+namespace {
+
+using Factory = std::function<TRegisterWindow *(shell::WorkstationContext &)>;
+
+// One reg as the pattern tests see it: a stored row, a field another workstation
+// changes, a new key and the edit of its first data field.
+struct RegisterCase {
+    Factory make;
+    QString table, keyField;
+    QList<QPair<QString, QVariant>> stored;
+    QString changedField;
+    QVariant changedValue;
+    QString newKey, dataEdit, dataField;
+};
+
+void leave(QWidget *field)
+{
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(field, &out);
+}
+
+QString storedText(store::Database &db, const RegisterCase &r, const QString &key, const QString &field)
+{
+    store::TableCursor c(db, r.table);
+    c.setIndexFieldNames(r.keyField);
+    c.open();
+    return c.findKey({key}) ? c.text(field) : QStringLiteral("<none>");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(RegisterCase)
+
+class TstRegisters : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pattern_data();
+    void pattern();
+    void concurrentSavesOneWins_data() { test::AddEngineRows(); }
+    void concurrentSavesOneWins();
+    void badNumberIsRefused();
+};
+
+void TstRegisters::pattern_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<RegisterCase>("reg");
+    const QList<QPair<const char *, RegisterCase>> registers{
+        {"vat",
+         {[](shell::WorkstationContext &c) { return new TMdiCUpdAlv(c); }, "KASALV", "AlvKoodi",
+          {{"AlvKoodi", "10"}, {"AlvSelite", "Liikunta"}, {"AlvPros", 10.0}}, "AlvSelite", "Muualla", "24", "EdtSelite", "AlvSelite"}},
+        {"group",
+         {[](shell::WorkstationContext &c) { return new TMdiCUpdRyhma(c); }, "KASRYHMA", "RKoodi",
+          {{"RKoodi", "K1"}, {"RNimi", "Kahvila"}}, "RNimi", "Muualla", "K2", "EdtNimi", "RNimi"}},
+        {"product",
+         {[](shell::WorkstationContext &c) { return new TMdiCUpdTuote(c); }, "KASTUOTE", "TNimi",
+          {{"TKoodi", "1001"}, {"TNimi", "Uinti"}, {"THinta", 6.5}}, "THinta", 7.0, "Sauna", "EdtViivakoodi", "TViivakoodi"}},
+    };
+    for (const QString &engine : test::Engines()) {
+        for (const auto &[name, r] : registers)
+            QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name))) << engine << r;
+    }
+}
+
+void TstRegisters::pattern()
+{
+    QFETCH(QString, engine);
+    QFETCH(RegisterCase, reg);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    auto context = w.makeContext();
+    store::Database &other = w.database.db(); // another workstation
+    test::AddRow(other, qPrintable(reg.table), reg.stored);
+    const QString key = reg.stored.value(reg.table == "KASTUOTE" ? 1 : 0).second.toString();
+    std::unique_ptr<TRegisterWindow> window(reg.make(*context));
+    QLineEdit *keyField = window->keyField();
+
+    // Typing an existing key and leaving the field shows the row and locks the key.
+    keyField->setText(key);
+    leave(keyField);
+    QVERIFY(window->Found());
+    QVERIFY(!keyField->isEnabled());
+    QVERIFY(window->BtnTalleta->isEnabled() && window->BtnPoista->isEnabled());
+
+    // Changed on another workstation after it was shown: refused, nothing stored, the
+    // window keeps what it shows.
+    store::TableCursor c(other, reg.table);
+    c.setIndexFieldNames(reg.keyField);
+    c.open();
+    QVERIFY(c.findKey({key}));
+    c.edit();
+    c.setValue(reg.changedField, reg.changedValue);
+    c.post();
+    auto *data = window->findChild<QLineEdit *>(reg.dataEdit);
+    data->setText("Täältä");
+    window->BtnTalleta->click();
+    QCOMPARE(w.messages->informations, QStringList{"Tietuetta päivitetty muualta!"});
+    QCOMPARE(storedText(other, reg, key, reg.dataField),
+             reg.dataField == reg.changedField ? reg.changedValue.toString() : QString());
+    QVERIFY(window->Found());
+    QCOMPARE(data->text(), QStringLiteral("Täältä"));
+
+    // Shown again, the same change is saved, and the window empties.
+    window->BtnUusi->click();
+    QVERIFY(!window->Found() && keyField->text().isEmpty() && !window->BtnTalleta->isEnabled());
+    keyField->setText(key);
+    leave(keyField);
+    data->setText("Täältä");
+    window->BtnTalleta->click();
+    QCOMPARE(storedText(other, reg, key, reg.dataField), QStringLiteral("Täältä"));
+    QVERIFY(keyField->text().isEmpty() && keyField->isEnabled());
+
+    // A new key: saving appends a row.
+    keyField->setText(reg.newKey);
+    leave(keyField);
+    QVERIFY(!window->Found() && keyField->isEnabled() && window->BtnTalleta->isEnabled() && !window->BtnPoista->isEnabled());
+    data->setText("Uusi");
+    window->BtnTalleta->click();
+    QCOMPARE(storedText(other, reg, reg.newKey, reg.dataField), QStringLiteral("Uusi"));
+
+    // Delete asks, then deletes; a key deleted meanwhile elsewhere only clears the window.
+    keyField->setText(reg.newKey);
+    leave(keyField);
+    window->BtnPoista->click();
+    QCOMPARE(w.messages->confirmations.size(), 1);
+    QVERIFY(w.messages->confirmations.first().contains(reg.newKey));
+    QCOMPARE(storedText(other, reg, reg.newKey, reg.dataField), QStringLiteral("<none>"));
+    keyField->setText(key);
+    leave(keyField);
+    QVERIFY(c.findKey({key}));
+    c.remove();
+    window->BtnPoista->click();
+    QVERIFY(!window->Found() && keyField->text().isEmpty());
+    QVERIFY(w.messages->errors.isEmpty());
+}
+
+void TstRegisters::concurrentSavesOneWins()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    test::AddRow(t.db(), "KASRYHMA", {{"RKoodi", "K1"}, {"RNimi", "Kahvila"}});
+    const auto shown = store::FindRegisterRow(t.db(), "KASRYHMA", "RKoodi", {"K1"});
+    QVERIFY(shown);
+    // Sixteen workstations save the row they were all shown at the same moment.
+    constexpr int kWorkstations = 16;
+    std::atomic<int> saved = 0, refused = 0, failed = 0;
+    std::atomic<bool> go = false;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kWorkstations; ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                auto db = t.connectAgain();
+                while (!go)
+                    std::this_thread::yield();
+                const auto outcome = store::SaveRegisterRow(
+                    *db, {"KASRYHMA", "RKoodi", {"K1"}, shown->texts, {{"RKoodi", "K1"}, {"RNimi", QStringLiteral("Nimi %1").arg(i)}}, {}});
+                (outcome == store::SaveOutcome::Saved ? saved : refused)++;
+            } catch (const store::DbError &) {
+                failed++;
+            }
+        });
+    }
+    go = true;
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(saved.load(), 1);
+    QCOMPARE(refused.load(), kWorkstations - 1);
+}
+
+void TstRegisters::badNumberIsRefused()
+{
+    test::Workstation w("sqlite");
+    auto context = w.makeContext();
+    TMdiCUpdAlv window(*context);
+    window.EdtKoodi->setText("24");
+    leave(window.EdtKoodi);
+    window.EdtProsentti->setText("2x4");
+    window.BtnTalleta->click();
+    QCOMPARE(w.messages->informations.size(), 1);
+    QCOMPARE(test::RowCount(w.database.db(), "KASALV"), 0);
+    window.EdtProsentti->setText("24");
+    window.BtnTalleta->click();
+    QCOMPARE(test::RowCount(w.database.db(), "KASALV"), 1);
+}
+
+QTEST_MAIN(TstRegisters)
+#include "tst_registers.moc"
