@@ -120,8 +120,8 @@ Layout CashReportLayout(store::Database &db, const CompanyLines &company, const 
     layout.columnHeader.height = 7;
     layout.columnHeader.rules = {Rule(0, 190, 5.8), Rule(0, 190, 6.6)};
     layout.columnHeader.texts = {
-        column("MdiQRKuitti.C01", "Kuitti", 1.3, Align::Left),     column("MdiQRKuitti.C02", "Päivä", 28, Align::Right),
-        column("MdiQRKuitti.C03", "Kello", 38, Align::Right),      column("MdiQRKuitti.C04", "Selite", 44.5, Align::Left),
+        column("MdiQRKuitti.C01", "Kuitti", 1.3, Align::Left),     column("MdiQRKuitti.C02", "Päivä", 30.5, Align::Right),
+        column("MdiQRKuitti.C03", "Kello", 40.5, Align::Right),      column("MdiQRKuitti.C04", "Selite", 44.5, Align::Left),
         column("MdiQRKuitti.C05", "Myyjä", 113, Align::Right),     column("MdiQRKuitti.C06", "Määrä", 129, Align::Right),
         column("MdiQRKuitti.C07", "A-hinta", 144, Align::Right),   column("MdiQRKuitti.C08", "Yhteensä", 163, Align::Right),
         column("MdiQRKuitti.C09", "Alv-määrä", 182.5, Align::Right), column("MdiQRKuitti.C10", "Alv", 184.5, Align::Left),
@@ -142,8 +142,9 @@ Layout CashReportLayout(store::Database &db, const CompanyLines &company, const 
     rows.band.height = 5.8;
     rows.band.texts = {
         Field(8.7, 0.8, Align::Right, plain, QStringLiteral("Knro")),
-        Text(28, 0.8, Align::Right, plain, [](const RowContext &r) { return FormatDate(r.value(QStringLiteral("KPvm"))); }),
-        Text(30, 0.8, Align::Left, plain, [](const RowContext &r) { return FormatTime(r.value(QStringLiteral("KKlo"))); }),
+        // The date stands clear of a seven-digit receipt number.
+        Text(30.5, 0.8, Align::Right, plain, [](const RowContext &r) { return FormatDate(r.value(QStringLiteral("KPvm"))); }),
+        Text(32, 0.8, Align::Left, plain, [](const RowContext &r) { return FormatTime(r.value(QStringLiteral("KKlo"))); }),
         Field(44.5, 0.8, Align::Left, plain, QStringLiteral("KTNimi")),
         Field(106, 0.8, Align::Left, plain, QStringLiteral("KMy")),
         Text(129, 0.8, Align::Right, plain, amount("KMaara")),
