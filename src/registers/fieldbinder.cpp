@@ -34,6 +34,13 @@ std::optional<double> readNumber(const QString &typed, const QString &label)
 
 } // namespace
 
+QString NumberText(double value, int decimals)
+{
+    if (decimals >= 0)
+        return FormatDecimal(value, decimals);
+    return NormalizeDecimal(QString::number(value, 'g', 15));
+}
+
 FieldBinder::FieldBinder(const QString &table) : m_table(tableNamed(table)) {}
 
 const store::FieldDef &FieldBinder::field(const QString &name) const
@@ -100,7 +107,7 @@ void FieldBinder::load(const QVariantList &values)
             static_cast<QLineEdit *>(b.control)->setText(f.rightAligned ? value.toString().trimmed() : value.toString());
             break;
         case Kind::Number:
-            static_cast<QLineEdit *>(b.control)->setText(value.isNull() ? QString() : FormatDecimal(value.toDouble(), b.decimals));
+            static_cast<QLineEdit *>(b.control)->setText(value.isNull() ? QString() : NumberText(value.toDouble(), b.decimals));
             break;
         case Kind::Codes: {
             const int at = static_cast<int>(b.codes.indexOf(value.toString()));

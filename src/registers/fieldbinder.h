@@ -14,6 +14,10 @@ class QWidget;
 
 namespace vadov::registers {
 
+// A number as a number field shows it: `decimals` decimals, or with -1 at full precision
+// ("1,5"); the decimal comma either way.
+QString NumberText(double value, int decimals);
+
 // Binds the fields of one table to the controls that edit them, from the schema's field
 // definitions: a text edit takes the field's width as its limit, a right-aligned number is
 // shown without its blanks and stored padded, numbers are read with the program's readers.
@@ -27,7 +31,8 @@ public:
 
     // A text, stored as typed (right-aligned numbers padded to the field's width).
     void text(const QString &field, QLineEdit *edit, int maxLength = 0);
-    // A number shown with `decimals` decimals; an empty edit stores `empty` (no value or 0).
+    // A number shown with `decimals` decimals (-1: full precision); an empty edit stores
+    // `empty` (no value or 0).
     // A text that is no number is refused when the values are asked for.
     void number(const QString &field, QLineEdit *edit, int decimals, const QVariant &empty = QVariant());
     // A drop-down list standing for codes: position i stands for codes[i]. A stored code

@@ -1,5 +1,8 @@
 #include "registers.h"
 
+#include "currencies.h"
+#include "users.h"
+
 #include "dialogs/lookup.h"
 #include "shell/defaultbutton.h"
 
@@ -125,6 +128,8 @@ void RegisterWindows(shell::WindowRegistry &registry)
     registry.add(shell::ChildKind::Alv, [](shell::WorkstationContext &c) { return new TMdiCUpdAlv(c); });
     registry.add(shell::ChildKind::Ryhma, [](shell::WorkstationContext &c) { return new TMdiCUpdRyhma(c); });
     registry.add(shell::ChildKind::Tuote, [](shell::WorkstationContext &c) { return new TMdiCUpdTuote(c); });
+    registry.add(shell::ChildKind::UpdUsr, [](shell::WorkstationContext &c) { return new TMdiCUpdUsr(c); });
+    registry.add(shell::ChildKind::Valuutat, [](shell::WorkstationContext &c) { return new TMDICUpdValuutat(c); });
 }
 
 } // namespace vadov::registers

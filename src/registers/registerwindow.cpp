@@ -43,7 +43,8 @@ private:
 
 TRegisterWindow::TRegisterWindow(shell::WorkstationContext &context, const QString &className, const QString &table,
                                  const QString &keyField, QWidget *parent)
-    : ChildWindow(context, className, parent), m_binder(table), m_table(table), m_keyField(keyField), m_form(new QFormLayout)
+    : ChildWindow(context, className, parent), m_binder(table), m_table(table), m_keyField(keyField), m_form(new QFormLayout),
+      m_tools(new QHBoxLayout)
 {
     BtnHaku = shell::MakeButton(this, "BtnHaku", QStringLiteral("&Haku"), QStringLiteral("Haku|Hae rekisteristä."));
     BtnTalleta = shell::MakeButton(this, "BtnTalleta", QStringLiteral("&Talleta"), QStringLiteral("Talleta|Talleta tiedot."));
@@ -58,12 +59,11 @@ TRegisterWindow::TRegisterWindow(shell::WorkstationContext &context, const QStri
     Lookup->dialogParent = this;
     Lookup->onError = [this](const QString &text) { this->context().messages().error(this, text); };
 
-    auto *tools = new QHBoxLayout;
     for (QPushButton *button : {BtnHaku, BtnTalleta, BtnUusi, BtnPoista, BtnSulje})
-        tools->addWidget(button);
-    tools->addStretch();
+        m_tools->addWidget(button);
+    m_tools->addStretch();
     auto *box = new QVBoxLayout(this);
-    box->addLayout(tools);
+    box->addLayout(m_tools);
     box->addLayout(m_form);
     box->addStretch();
     box->addWidget(StatusBar);
@@ -165,6 +165,16 @@ QLineEdit *TRegisterWindow::addShown(const char *name, const QString &label, con
     return edit;
 }
 
+void TRegisterWindow::addBrowsing(const QString &previousHint, const QString &nextHint)
+{
+    BtnEdellinen = shell::MakeButton(this, "BtnEdellinen", QStringLiteral("Edellinen"), previousHint);
+    BtnSeuraava = shell::MakeButton(this, "BtnSeuraava", QStringLiteral("Seuraava"), nextHint);
+    m_tools->insertWidget(5, BtnEdellinen);
+    m_tools->insertWidget(6, BtnSeuraava);
+    connect(BtnEdellinen, &QPushButton::clicked, this, [this] { browse(false); });
+    connect(BtnSeuraava, &QPushButton::clicked, this, [this] { browse(true); });
+}
+
 void TRegisterWindow::setConstants(QList<QPair<QString, QVariant>> always, QList<QPair<QString, QVariant>> onNew)
 {
     m_always = std::move(always);
@@ -188,6 +198,7 @@ void TRegisterWindow::ClearScreen(bool focus)
     m_binder.clear();
     m_key->setEnabled(true);
     m_shown.reset();
+    m_shownValues.clear();
     m_found = false;
     setChangeButtons(false, false);
     shell::SetDefaultButton(this, BtnHaku);
@@ -208,25 +219,76 @@ bool TRegisterWindow::Haku(const QString &value)
     if (!context().guarded(this, [&] { row = store::FindRegisterRow(context().database(), m_table, m_keyField, key); }))
         return false;
     if (row) {
-        m_binder.load(row->values);
-        m_shown = row->texts;
-        m_found = true;
-        m_key->setEnabled(false);
-        setChangeButtons(true, true);
-    } else {
-        m_key->setText(value);
-        m_shown.reset();
-        setChangeButtons(true, false);
+        showRow(*row);
+        return true;
     }
+    m_key->setText(value);
+    m_shown.reset();
+    m_shownValues.clear();
+    setChangeButtons(true, false);
     shell::SetDefaultButton(this, BtnTalleta);
-    afterShow(m_found);
+    afterShow(false);
     if (!mayChange()) {
         setChangeButtons(false, false);
         shell::SetDefaultButton(this, nullptr);
     }
-    if (m_found && m_firstData)
+    return false;
+}
+
+void TRegisterWindow::showRow(const store::RegisterRow &row)
+{
+    m_binder.load(row.values);
+    m_shown = row.texts;
+    m_shownValues = row.values;
+    m_found = true;
+    m_key->setEnabled(false);
+    setChangeButtons(true, true);
+    shell::SetDefaultButton(this, BtnTalleta);
+    afterShow(true);
+    if (!mayChange()) {
+        setChangeButtons(false, false);
+        shell::SetDefaultButton(this, nullptr);
+    }
+    if (m_firstData)
         m_firstData->setFocus();
-    return m_found;
+}
+
+void TRegisterWindow::browse(bool forward)
+{
+    const QString order = Lookup->IndexList.value(Lookup->KeyIndex, m_keyField);
+    std::optional<QVariantList> at;
+    if (m_found) {
+        at.emplace();
+        for (const QString &field : order.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            at->append(m_shownValues.value(m_binder.table().fieldIndex(field)));
+    }
+    std::optional<store::RegisterRow> row;
+    auto &c = context();
+    if (!c.guarded(this, [&] { row = store::NeighbourRow(c.database(), m_table, order, at, forward); }))
+        return;
+    if (!row) {
+        c.messages().information(this, browseEndText(forward));
+        if (m_firstData)
+            m_firstData->setFocus();
+        return;
+    }
+    m_binder.clear();
+    showRow(*row);
+}
+
+QString TRegisterWindow::browseEndText(bool /*forward*/) const
+{
+    return QString();
+}
+
+QString TRegisterWindow::changedElsewhereText() const
+{
+    return context().Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta!"));
+}
+
+bool TRegisterWindow::confirmDelete()
+{
+    return context().messages().confirm(this, deleteQuestion());
 }
 
 void TRegisterWindow::keyExit()
@@ -237,8 +299,12 @@ void TRegisterWindow::keyExit()
         BtnTalleta->setEnabled(false);
         return;
     }
+    const QString typed = typedKey(m_key->text());
+    if (typed.trimmed().isEmpty())
+        return;
+    m_key->setText(typed);
     BtnTalleta->setEnabled(true);
-    Haku(m_key->text());
+    Haku(typed);
 }
 
 void TRegisterWindow::search()
@@ -255,17 +321,20 @@ void TRegisterWindow::DBSave()
     store::RegisterRowSave save{m_table, m_keyField, key(), m_shown, {}, m_onNew};
     try {
         save.values = m_binder.values();
+        save.values += extraValues();
     } catch (const ConversionError &e) {
         c.messages().information(this, e.message());
         return;
+    } catch (const SaveRefused &e) {
+        c.messages().information(this, e.message());
+        return;
     }
-    save.values += extraValues();
     save.values += m_always;
     store::SaveOutcome outcome = store::SaveOutcome::Saved;
     if (!c.guarded(this, [&] { outcome = store::SaveRegisterRow(c.database(), save); }))
         return;
     if (outcome == store::SaveOutcome::ChangedElsewhere) {
-        c.messages().information(this, c.Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta!")));
+        c.messages().information(this, changedElsewhereText());
         return;
     }
     ClearScreen(true);
@@ -275,7 +344,7 @@ void TRegisterWindow::remove()
 {
     if (m_key->text().trimmed().isEmpty() || !mayChange())
         return;
-    if (!context().messages().confirm(this, deleteQuestion()))
+    if (!confirmDelete())
         return;
     DBDelete();
 }

@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
@@ -17,7 +18,17 @@ namespace vadov::dialogs {
 class TLookUpDlg;
 }
 
+namespace vadov::store {
+struct RegisterRow;
+}
+
 namespace vadov::registers {
+
+// Why a save cannot go ahead, in the user's words (a new user without a password).
+class SaveRefused : public Error {
+public:
+    using Error::Error;
+};
 
 // A window that keeps one register table: search a row with the lookup dialog or by typing
 // its key and leaving the field, show it, change and save it, create one, delete it after a
@@ -36,6 +47,8 @@ public:
     QPushButton *BtnSulje;
     QStatusBar *StatusBar;
     dialogs::TLookUpDlg *Lookup;
+    QPushButton *BtnEdellinen = nullptr; // with browsing only
+    QPushButton *BtnSeuraava = nullptr;
 
     void ClearScreen(bool focus);
     // Shows the row with the key; false (the window left as typed, ready for a new row)
@@ -43,6 +56,9 @@ public:
     bool Haku(const QString &value);
     void DBSave();
     void DBDelete();
+    // One row back or on in the order of the search dialog's current choice; from the empty
+    // window, the last or the first row.
+    void browse(bool forward);
     bool Found() const { return m_found; }
     QLineEdit *keyField() const { return m_key; }
 
@@ -60,25 +76,38 @@ protected:
     QCheckBox *addCheck(const char *name, const QString &label, const QString &field);
     QLineEdit *addShown(const char *name, const QString &label, const QString &field);
     void setFirstDataField(QWidget *field) { m_firstData = field; }
+    // "Edellinen" and "Seuraava" after the tool bar's buttons.
+    void addBrowsing(const QString &previousHint, const QString &nextHint);
     // Fields every save writes whatever the window shows, and those only a new row gets.
     void setConstants(QList<QPair<QString, QVariant>> always, QList<QPair<QString, QVariant>> onNew = {});
     // Ends the constructor: the window's texts translated, the window emptied.
     void finishCreate();
 
     FieldBinder &binder() { return m_binder; }
+    const FieldBinder &binder() const { return m_binder; }
     QFormLayout *form() const { return m_form; }
+
+    // The stored row shown (values by field position); empty when none is shown.
+    const QVariantList &shownValues() const { return m_shownValues; }
 
     // The register's own rules.
     virtual QString deleteQuestion() const = 0;
+    virtual bool confirmDelete();
+    virtual QString changedElsewhereText() const;
+    // The key a typed text stands for when the key field is left (the same text by default).
+    virtual QString typedKey(const QString &text) { return text; }
+    virtual QString browseEndText(bool forward) const;
     virtual void afterClear() {}
     virtual void afterShow(bool /*found*/) {}
-    virtual QList<QPair<QString, QVariant>> extraValues() const { return {}; }
     // Whether this user may save or delete the row of the key now in the key field.
     virtual bool mayChange() const { return true; }
+    // What a save writes besides the bound fields; SaveRefused stops the save with its text.
+    virtual QList<QPair<QString, QVariant>> extraValues() const { return {}; }
 
     void setChangeButtons(bool save, bool remove);
 
 private:
+    void showRow(const store::RegisterRow &row);
     void keyExit();
     void search();
     void remove();
@@ -90,6 +119,8 @@ private:
     QWidget *m_firstData = nullptr;
     QFormLayout *m_form;
     std::optional<QStringList> m_shown; // the stored row as shown
+    QVariantList m_shownValues;
+    QHBoxLayout *m_tools;
     bool m_found = false;
     QList<QPair<QString, QVariant>> m_always, m_onNew;
 };

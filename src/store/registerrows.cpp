@@ -15,6 +15,48 @@ void LockKey(Database &db, const QString &table, const QVariantList &key)
     db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {parts.join(QChar(0x1f))});
 }
 
+namespace {
+
+RegisterRow rowOf(const TableCursor &row)
+{
+    RegisterRow found;
+    for (int i = 0; i < row.fieldCount(); ++i)
+        found.values.append(row.value(i));
+    found.texts = row.rowTexts();
+    return found;
+}
+
+} // namespace
+
+std::optional<RegisterRow> NeighbourRow(Database &db, const QString &table, const QString &order, const std::optional<QVariantList> &at,
+                                        bool forward)
+{
+    TableCursor row(db, table);
+    row.setIndexFieldNames(order);
+    row.setBatchSize(2);
+    row.open();
+    if (!at) {
+        forward ? row.first() : row.last();
+        if (!row.hasRow())
+            return std::nullopt;
+        return rowOf(row);
+    }
+    if (!row.findKey(*at)) {
+        // Gone meanwhile: its neighbours are the rows around its place in the order.
+        row.findNearest(*at);
+        if (!row.hasRow())
+            return std::nullopt;
+        if (row.eof()) // past the end: the last row comes before its place
+            return forward ? std::nullopt : std::optional<RegisterRow>(rowOf(row));
+        if (forward)
+            return rowOf(row);
+    }
+    forward ? row.next() : row.prior();
+    if (forward ? row.eof() : row.bof())
+        return std::nullopt;
+    return rowOf(row);
+}
+
 std::optional<RegisterRow> FindRegisterRow(Database &db, const QString &table, const QString &order, const QVariantList &key)
 {
     TableCursor row(db, table);
@@ -23,11 +65,7 @@ std::optional<RegisterRow> FindRegisterRow(Database &db, const QString &table, c
     row.open();
     if (!row.findKey(key))
         return std::nullopt;
-    RegisterRow found;
-    for (int i = 0; i < row.fieldCount(); ++i)
-        found.values.append(row.value(i));
-    found.texts = row.rowTexts();
-    return found;
+    return rowOf(row);
 }
 
 SaveOutcome SaveRegisterRow(Database &db, const RegisterRowSave &save)

@@ -34,6 +34,11 @@ std::optional<RegisterRow> FindRegisterRow(Database &db, const QString &table, c
 
 SaveOutcome SaveRegisterRow(Database &db, const RegisterRowSave &save);
 
+// The row before or after the given one in a lookup order (`at`: the values of the order's
+// fields of the row shown); without a row, the last or the first. None past either end.
+std::optional<RegisterRow> NeighbourRow(Database &db, const QString &table, const QString &order, const std::optional<QVariantList> &at,
+                                        bool forward);
+
 // Deletes the row with the key; false when there was none.
 bool DeleteRegisterRow(Database &db, const QString &table, const QString &order, const QVariantList &key);
 

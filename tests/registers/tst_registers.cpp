@@ -1,14 +1,19 @@
 #include "support/scriptedmessages.h"
 #include "support/workstation.h"
 
+#include "core/cipher.h"
+#include "registers/currencies.h"
 #include "registers/registers.h"
+#include "registers/users.h"
 #include "store/registerrows.h"
 #include "store/tablecursor.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 #include <functional>
@@ -59,6 +64,8 @@ private Q_SLOTS:
     void concurrentSavesOneWins_data() { test::AddEngineRows(); }
     void concurrentSavesOneWins();
     void badNumberIsRefused();
+    void usersAndRights();
+    void currencies();
 };
 
 void TstRegisters::pattern_data()
@@ -203,6 +210,119 @@ void TstRegisters::badNumberIsRefused()
     window.EdtProsentti->setText("24");
     window.BtnTalleta->click();
     QCOMPARE(test::RowCount(w.database.db(), "KASALV"), 1);
+}
+
+void TstRegisters::usersAndRights()
+{
+    test::Workstation w("sqlite");
+    auto context = w.makeContext([](Settings &s) { s.DataBase.User = "PEKKA"; });
+    store::Database &db = w.database.db();
+    w.addUser("PEKKA", "Pekka", "vanha", false);
+    w.addUser("ANNA", "Anna", "annan", true);
+    const QString passPhrase = context->settings.Security.PassPhrase;
+    const auto stored = [&](const QString &id, const QString &field) {
+        store::TableCursor c(db, "KAYTTAJA");
+        c.setIndexFieldNames("Tunnus");
+        c.open();
+        return c.findKey({id}) ? c.text(field) : QStringLiteral("<none>");
+    };
+
+    // Not an administrator: the right cannot be ticked; only the own row may change.
+    context->AdminUser = false;
+    TMdiCUpdUsr window(*context);
+    QVERIFY(!window.CBAdmin->isEnabled());
+    window.EdtTunnus->setText("ANNA");
+    leave(window.EdtTunnus);
+    QVERIFY(window.Found() && !window.BtnTalleta->isEnabled() && !window.BtnPoista->isEnabled());
+    window.DBSave(); // refused when saving too, not only by the buttons
+    QCOMPARE(stored("ANNA", "Nimi"), QStringLiteral("Anna"));
+    window.BtnUusi->click();
+    window.EdtTunnus->setText("PEKKA");
+    leave(window.EdtTunnus);
+    QVERIFY(window.BtnTalleta->isEnabled() && window.BtnPoista->isEnabled());
+    QVERIFY(window.EdtSalasana->text().isEmpty()); // the stored password never comes back
+    window.EdtNimi->setText("Pekka Virtanen");
+    window.CBAdmin->setChecked(true); // as if ticked somehow: ignored
+    window.BtnTalleta->click();
+    QCOMPARE(stored("PEKKA", "Nimi"), QStringLiteral("Pekka Virtanen"));
+    QCOMPARE(stored("PEKKA", "Admin"), QStringLiteral("False"));
+    QCOMPARE(DecipherStored(passPhrase, stored("PEKKA", "Salasana")), QStringLiteral("vanha")); // empty field: kept
+    window.EdtTunnus->setText("PEKKA");
+    leave(window.EdtTunnus);
+    window.EdtSalasana->setText("abc");
+    window.BtnTalleta->click();
+    const QString abc = stored("PEKKA", "Salasana");
+    QVERIFY(abc.startsWith("z#") && abc.size() == 6);
+    QCOMPARE(DecipherStored(passPhrase, abc), QStringLiteral("abc"));
+    QCOMPARE(stored("PEKKA", "Oikeus"), QStringLiteral("0"));
+
+    // An administrator creates a user, who needs a password.
+    context->AdminUser = true;
+    window.BtnUusi->click();
+    QVERIFY(window.CBAdmin->isEnabled());
+    window.EdtTunnus->setText("UUSI");
+    leave(window.EdtTunnus);
+    window.EdtNimi->setText("Uusi Käyttäjä");
+    window.BtnTalleta->click();
+    QCOMPARE(w.messages->informations.size(), 1);
+    QCOMPARE(stored("UUSI", "Nimi"), QStringLiteral("<none>"));
+    window.EdtSalasana->setText("salainen");
+    window.CBAdmin->setChecked(true);
+    window.BtnTalleta->click();
+    QCOMPARE(stored("UUSI", "Admin"), QStringLiteral("True"));
+    QCOMPARE(DecipherStored(passPhrase, stored("UUSI", "Salasana")), QStringLiteral("salainen"));
+}
+
+void TstRegisters::currencies()
+{
+    test::Workstation w("sqlite");
+    auto context = w.makeContext();
+    store::Database &db = w.database.db();
+    for (const auto &[number, name] : {std::pair{"  1", "EUR"}, std::pair{"  2", "SEK"}, std::pair{"  7", "AUD"}})
+        test::AddRow(db, "VALUUTTA", {{"ValuuttaNo", number}, {"ValuuttaNimi", name}, {"KayttoValuutta", "E"}, {"ValuuttaKerroin", 1.5}});
+    TMDICUpdValuutat window(*context);
+    QCOMPARE(window.DBGridValuutat->model()->rowCount(), 3);
+
+    // "U" gives the number after the last one; a new currency with an empty factor.
+    window.EdtValuuttaNo->setText("u");
+    leave(window.EdtValuuttaNo);
+    QCOMPARE(window.EdtValuuttaNo->text(), QStringLiteral("8"));
+    QVERIFY(!window.Found() && window.BtnTalleta->isEnabled());
+    window.EdtValuuttaNimi->setText("NOK");
+    window.BtnTalleta->click();
+    QCOMPARE(window.DBGridValuutat->model()->rowCount(), 4); // the grid shows it after the save
+    auto row = store::FindRegisterRow(db, "VALUUTTA", "ValuuttaNo", {"  8"});
+    QVERIFY(row);
+    QCOMPARE(row->values.value(4).toString(), QStringLiteral("E"));
+    QVERIFY(row->values.value(5).isNull());
+
+    // Typing 7 shows it, with its factor at full precision; leaving a bad factor empties it.
+    window.EdtValuuttaNo->setText("7");
+    leave(window.EdtValuuttaNo);
+    QVERIFY(window.Found());
+    QCOMPARE(window.EdtValuuttakerroin->text(), QStringLiteral("1,5"));
+    window.EdtValuuttakerroin->setText("1.000.5");
+    leave(window.EdtValuuttakerroin);
+    QCOMPARE(window.EdtValuuttakerroin->text(), QStringLiteral("1,0005"));
+    window.EdtValuuttakerroin->setText("abc");
+    leave(window.EdtValuuttakerroin);
+    QCOMPARE(window.EdtValuuttakerroin->text(), QString());
+
+    // Browsing by name (the search's first choice): from the empty window the last one; one
+    // step past the end says so and keeps the row.
+    window.BtnUusi->click();
+    window.BtnEdellinen->click();
+    QCOMPARE(window.EdtValuuttaNimi->text(), QStringLiteral("SEK"));
+    window.BtnSeuraava->click();
+    QCOMPARE(w.messages->informations, QStringList{"Valuuttarekisteri lopussa!"});
+    QCOMPARE(window.EdtValuuttaNimi->text(), QStringLiteral("SEK"));
+    window.BtnEdellinen->click();
+    QCOMPARE(window.EdtValuuttaNimi->text(), QStringLiteral("NOK"));
+
+    // Deleting asks Yes or No.
+    window.BtnPoista->click();
+    QCOMPARE(w.messages->questions, QStringList{"Haluatko varmasti poistaa valuutan?"});
+    QVERIFY(!store::FindRegisterRow(db, "VALUUTTA", "ValuuttaNo", {"  8"}));
 }
 
 QTEST_MAIN(TstRegisters)
