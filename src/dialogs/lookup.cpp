@@ -21,6 +21,17 @@ namespace vadov::dialogs {
 
 CursorRowsModel::CursorRowsModel(QObject *parent) : QAbstractTableModel(parent) {}
 
+void CursorRowsModel::clear()
+{
+    beginResetModel();
+    m_cursor = nullptr;
+    m_columns.clear();
+    m_kept.clear();
+    m_rows.clear();
+    m_atEnd = true;
+    endResetModel();
+}
+
 void CursorRowsModel::reset(store::TableCursor *cursor, const QStringList &fields, const QStringList &headers,
                             const QStringList &kept)
 {

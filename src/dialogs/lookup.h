@@ -35,6 +35,8 @@ public:
     void reset(store::TableCursor *cursor, const QStringList &fields, const QStringList &headers,
                const QStringList &kept = {});
     void restart();
+    // No cursor and no rows.
+    void clear();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -47,8 +47,7 @@ TMDICUpdValuutat::TMDICUpdValuutat(shell::WorkstationContext &context, QWidget *
     DBGridValuutat->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridValuutat->verticalHeader()->hide();
     DBGridValuutat->setModel(m_gridModel);
-    // Below the fields, above the status line.
-    static_cast<QBoxLayout *>(layout())->insertWidget(layout()->count() - 2, DBGridValuutat, 1);
+    addBelowFields(DBGridValuutat, 1);
     m_gridRows = std::make_unique<store::TableCursor>(context.database(), QStringLiteral("VALUUTTA"));
     m_gridRows->setIndexFieldNames(QStringLiteral("ValuuttaNo"));
     connect(DBGridValuutat, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {

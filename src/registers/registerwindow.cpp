@@ -44,7 +44,7 @@ private:
 TRegisterWindow::TRegisterWindow(shell::WorkstationContext &context, const QString &className, const QString &table,
                                  const QString &keyField, QWidget *parent)
     : ChildWindow(context, className, parent), m_binder(table), m_table(table), m_keyField(keyField), m_form(new QFormLayout),
-      m_tools(new QHBoxLayout)
+      m_target(m_form), m_tools(new QHBoxLayout)
 {
     BtnHaku = shell::MakeButton(this, "BtnHaku", QStringLiteral("&Haku"), QStringLiteral("Haku|Hae rekisteristä."));
     BtnTalleta = shell::MakeButton(this, "BtnTalleta", QStringLiteral("&Talleta"), QStringLiteral("Talleta|Talleta tiedot."));
@@ -109,7 +109,7 @@ QLineEdit *TRegisterWindow::addText(const char *name, const QString &label, cons
 {
     auto *edit = named<QLineEdit>(this, name);
     m_binder.text(field, edit, maxLength);
-    m_form->addRow(labelFor(this, name, label, edit), edit);
+    m_target->addRow(labelFor(this, name, label, edit), edit);
     return edit;
 }
 
@@ -119,7 +119,7 @@ QLineEdit *TRegisterWindow::addNumber(const char *name, const QString &label, co
     edit->setAlignment(Qt::AlignRight);
     edit->setMaxLength(20);
     m_binder.number(field, edit, decimals, empty);
-    m_form->addRow(labelFor(this, name, label, edit), edit);
+    m_target->addRow(labelFor(this, name, label, edit), edit);
     return edit;
 }
 
@@ -134,7 +134,7 @@ QComboBox *TRegisterWindow::addCodes(const char *name, const QString &label, con
     context().guarded(this, [&] { codes.Execute(); });
     box->addItems(codes.RetVal1List);
     m_binder.codes(field, box, codes.RetVal0List, fallback);
-    m_form->addRow(labelFor(this, name, label, box), box);
+    m_target->addRow(labelFor(this, name, label, box), box);
     return box;
 }
 
@@ -143,7 +143,7 @@ QComboBox *TRegisterWindow::addPositions(const char *name, const QString &label,
     auto *box = named<QComboBox>(this, name);
     box->addItems(items);
     m_binder.position(field, box);
-    m_form->addRow(labelFor(this, name, label, box), box);
+    m_target->addRow(labelFor(this, name, label, box), box);
     return box;
 }
 
@@ -152,7 +152,7 @@ QCheckBox *TRegisterWindow::addCheck(const char *name, const QString &label, con
     auto *box = named<QCheckBox>(this, name);
     box->setText(label);
     m_binder.check(field, box);
-    m_form->addRow(QString(), box);
+    m_target->addRow(QString(), box);
     return box;
 }
 
@@ -161,7 +161,7 @@ QLineEdit *TRegisterWindow::addShown(const char *name, const QString &label, con
     auto *edit = named<QLineEdit>(this, name);
     m_binder.shown(field, edit);
     shell::SetEditReadOnly(edit, true);
-    m_form->addRow(labelFor(this, name, label, edit), edit);
+    m_target->addRow(labelFor(this, name, label, edit), edit);
     return edit;
 }
 
@@ -173,6 +173,12 @@ void TRegisterWindow::addBrowsing(const QString &previousHint, const QString &ne
     m_tools->insertWidget(6, BtnSeuraava);
     connect(BtnEdellinen, &QPushButton::clicked, this, [this] { browse(false); });
     connect(BtnSeuraava, &QPushButton::clicked, this, [this] { browse(true); });
+}
+
+void TRegisterWindow::addBelowFields(QWidget *widget, int stretch)
+{
+    auto *box = static_cast<QBoxLayout *>(layout());
+    box->insertWidget(box->count() - 2, widget, stretch);
 }
 
 void TRegisterWindow::setConstants(QList<QPair<QString, QVariant>> always, QList<QPair<QString, QVariant>> onNew)

@@ -83,6 +83,11 @@ protected:
     // Ends the constructor: the window's texts translated, the window emptied.
     void finishCreate();
 
+    // Where the next fields go (a page of a notebook); the window's own form by default.
+    void setFieldTarget(QFormLayout *form) { m_target = form ? form : m_form; }
+    // A widget below the fields, above the status line.
+    void addBelowFields(QWidget *widget, int stretch = 0);
+
     FieldBinder &binder() { return m_binder; }
     const FieldBinder &binder() const { return m_binder; }
     QFormLayout *form() const { return m_form; }
@@ -118,6 +123,7 @@ private:
     QLineEdit *m_key = nullptr;
     QWidget *m_firstData = nullptr;
     QFormLayout *m_form;
+    QFormLayout *m_target;
     std::optional<QStringList> m_shown; // the stored row as shown
     QVariantList m_shownValues;
     QHBoxLayout *m_tools;

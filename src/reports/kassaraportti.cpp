@@ -2,12 +2,12 @@
 
 #include "cashbuild.h"
 
+#include "shell/dayfield.h"
 #include "shell/defaultbutton.h"
 #include "shell/hints.h"
 #include "shell/radiogroup.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -19,29 +19,6 @@
 
 namespace vadov::reports {
 
-namespace {
-
-// A day field that may be empty: its lowest date stands for "no day".
-QDateEdit *dayField(QWidget *parent, const char *name, const QString &hint)
-{
-    auto *field = new QDateEdit(parent);
-    field->setObjectName(QString::fromLatin1(name));
-    field->setDisplayFormat(QStringLiteral("d.M.yyyy"));
-    field->setCalendarPopup(true);
-    field->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
-    field->setMinimumDate(QDate(1900, 1, 1));
-    field->setSpecialValueText(QStringLiteral(" "));
-    field->setDate(field->minimumDate());
-    shell::SetHint(field, hint);
-    return field;
-}
-
-bool isEmpty(const QDateEdit *field)
-{
-    return field->date() == field->minimumDate();
-}
-
-} // namespace
 
 TMdiCPrKassaRaportti::TMdiCPrKassaRaportti(shell::WorkstationContext &context, QWidget *parent)
     : ChildWindow(context, QStringLiteral("TMdiCPrKassaRaportti"), parent)
@@ -54,8 +31,8 @@ TMdiCPrKassaRaportti::TMdiCPrKassaRaportti(shell::WorkstationContext &context, Q
     RGTyyppi->setItems({QStringLiteral("&Kassatapahtumat"), QStringLiteral("&Tuotemyynti (yhteensä)"),
                         QStringLiteral("Tuote&ryhmämyynti (yhteensä)")});
     RGTyyppi->setItemIndex(0);
-    DEdtAlkaen = dayField(this, "DEdtAlkaen", QStringLiteral("|Alkuaika."));
-    DEdtAsti = dayField(this, "DEdtAsti", QStringLiteral("|Loppuaika."));
+    DEdtAlkaen = shell::MakeDayField(this, "DEdtAlkaen", QStringLiteral("|Alkuaika."));
+    DEdtAsti = shell::MakeDayField(this, "DEdtAsti", QStringLiteral("|Loppuaika."));
     OvcMeter = new QProgressBar(this);
     OvcMeter->setObjectName(QStringLiteral("OvcMeter"));
     OvcMeter->setRange(0, 100);
@@ -93,7 +70,7 @@ void TMdiCPrKassaRaportti::BBtnMuodostaClick()
     if (type < 0 || type > 2)
         return;
     for (QDateEdit *field : {DEdtAlkaen, DEdtAsti}) {
-        if (isEmpty(field))
+        if (shell::IsEmptyDay(field))
             field->setDate(QDate::currentDate());
     }
     auto &c = context();

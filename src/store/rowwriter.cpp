@@ -118,6 +118,55 @@ void RowInserter::flush()
 }
 
 
+namespace {
+
+// The conditions of a cursor's range: leading fields of a lookup order between two keys.
+void addRangeConditions(const TableDef &table, const QString &orderText, const QVariantList &start, const QVariantList &end, Engine engine,
+                        QStringList &conditions, QVariantList &binds)
+{
+    const QStringList order = orderText.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const auto bound = [&](const QVariantList &key, const QString &comparison) {
+        if (key.isEmpty())
+            return;
+        if (key.size() > order.size())
+            throw DbError(QStringLiteral("A key of %1 values does not fit the order %2 of %3.").arg(key.size()).arg(orderText, table.name));
+        QStringList columns, marks;
+        for (qsizetype i = 0; i < key.size(); ++i) {
+            const FieldDef &field = table.fields[fieldOf(table, order[i])];
+            columns.append(KeyColumnSql(field));
+            marks.append(QStringLiteral("?"));
+            binds.append(KeyValue(field, key[i], engine));
+        }
+        conditions.append(QStringLiteral("(%1) %2 (%3)").arg(columns.join(QStringLiteral(", ")), comparison, marks.join(QStringLiteral(", "))));
+    };
+    bound(start, QStringLiteral(">="));
+    bound(end, QStringLiteral("<="));
+}
+
+} // namespace
+
+QList<double> SumOver(Database &db, const QString &tableName, const QString &order, const QVariantList &rangeStart, const QVariantList &rangeEnd,
+                      const QStringList &fields, qint64 *rows)
+{
+    const TableDef &table = tableNamed(tableName);
+    QStringList sums{QStringLiteral("count(*)")}, conditions;
+    for (const QString &field : fields)
+        sums.append(QStringLiteral("sum(%1)").arg(ColumnSql(table.fields[fieldOf(table, field)])));
+    QVariantList binds;
+    addRangeConditions(table, order, rangeStart, rangeEnd, db.engine(), conditions, binds);
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(sums.join(QStringLiteral(", ")), TableSql(table));
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    auto result = db.exec(sql, binds);
+    QList<double> values;
+    const bool any = result.next();
+    if (rows)
+        *rows = any ? result.value(0).toLongLong() : 0;
+    for (int i = 0; i < fields.size(); ++i)
+        values.append(any ? result.value(i + 1).toDouble() : 0.0);
+    return values;
+}
+
 qint64 CopyRows(Database &db, const RowCopy &copy)
 {
     const TableDef &from = tableNamed(copy.from);
@@ -138,23 +187,7 @@ qint64 CopyRows(Database &db, const RowCopy &copy)
         targets.append(ColumnSql(to.fields[fieldOf(to, target)]));
         selected.append(ColumnSql(from.fields[fieldOf(from, source)]));
     }
-    const QStringList order = copy.order.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    const auto bound = [&](const QVariantList &key, const QString &comparison) {
-        if (key.isEmpty())
-            return;
-        if (key.size() > order.size())
-            throw DbError(QStringLiteral("A key of %1 values does not fit the order %2 of %3.").arg(key.size()).arg(copy.order, from.name));
-        QStringList columns, marks;
-        for (qsizetype i = 0; i < key.size(); ++i) {
-            const FieldDef &field = from.fields[fieldOf(from, order[i])];
-            columns.append(KeyColumnSql(field));
-            marks.append(QStringLiteral("?"));
-            binds.append(KeyValue(field, key[i], engine));
-        }
-        conditions.append(QStringLiteral("(%1) %2 (%3)").arg(columns.join(QStringLiteral(", ")), comparison, marks.join(QStringLiteral(", "))));
-    };
-    bound(copy.rangeStart, QStringLiteral(">="));
-    bound(copy.rangeEnd, QStringLiteral("<="));
+    addRangeConditions(from, copy.order, copy.rangeStart, copy.rangeEnd, engine, conditions, binds);
     for (const auto &[name, value] : copy.equal) {
         const FieldDef &field = from.fields[fieldOf(from, name)];
         const QString empty = field.type == FieldType::Text ? QStringLiteral("''") : QStringLiteral("0");

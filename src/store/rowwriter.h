@@ -60,6 +60,11 @@ struct RowCopy {
 // Returns how many rows were copied.
 qint64 CopyRows(Database &db, const RowCopy &copy);
 
+// The sums of number fields over the rows of a cursor's range (the leading fields of the lookup
+// order between two keys), and with `rows` how many rows there are.
+QList<double> SumOver(Database &db, const QString &table, const QString &order, const QVariantList &rangeStart, const QVariantList &rangeEnd,
+                      const QStringList &fields, qint64 *rows = nullptr);
+
 // Deletes the rows whose leading fields of the lookup order equal the key; returns how many.
 int DeleteByKey(Database &db, const QString &table, const QString &order, const QVariantList &key);
 

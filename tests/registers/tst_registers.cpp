@@ -2,14 +2,18 @@
 #include "support/workstation.h"
 
 #include "core/cipher.h"
+#include "dialogs/koodisto.h"
 #include "registers/currencies.h"
 #include "registers/registers.h"
+#include "registers/sellers.h"
+#include "shell/radiogroup.h"
 #include "registers/users.h"
 #include "store/registerrows.h"
 #include "store/tablecursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +70,7 @@ private Q_SLOTS:
     void badNumberIsRefused();
     void usersAndRights();
     void currencies();
+    void sellersAndTheirSales();
 };
 
 void TstRegisters::pattern_data()
@@ -323,6 +328,64 @@ void TstRegisters::currencies()
     window.BtnPoista->click();
     QCOMPARE(w.messages->questions, QStringList{"Haluatko varmasti poistaa valuutan?"});
     QVERIFY(!store::FindRegisterRow(db, "VALUUTTA", "ValuuttaNo", {"  8"}));
+}
+
+void TstRegisters::sellersAndTheirSales()
+{
+    test::Workstation w("sqlite");
+    auto context = w.makeContext();
+    store::Database &db = w.database.db();
+    test::AddRow(db, "MYYJA", {{"MyyjaNo", " 5"}, {"MyyjaNimi", "Anna Kassanen"}});
+    test::AddRow(db, "POSTINRO", {{"PostiNo", "33100"}, {"PostiToimiPaikka", "TAMPERE"}});
+    int line = 0;
+    for (const auto &[seller, day, total] : {std::tuple{" 5", QDate(2026, 1, 5), 10.0}, std::tuple{" 5", QDate(2026, 1, 31), 2.5},
+                                             std::tuple{" 5", QDate(2026, 2, 1), 100.0}, std::tuple{" 6", QDate(2026, 1, 10), 7.0}}) {
+        test::AddRow(db, "MYYJAMYS", {{"Myyja", seller}, {"Laji", "K"}, {"No", QString::number(++line)}, {"RiviNo", 1}, {"MyyntiPvm", day},
+                                      {"Selite", "Uinti"}, {"MyyntiHintaYhteensa", total}, {"KateMaaraYhteensa", total / 2}});
+    }
+    TMdiCUpdMyyjat window(*context);
+    // "5" finds the seller stored as " 5"; the sales of the date order, limited to January.
+    window.EdtMyyjaNo->setText("5");
+    leave(window.EdtMyyjaNo);
+    QVERIFY(window.Found());
+    QCOMPARE(window.EdtNimi->text(), QStringLiteral("Anna Kassanen"));
+    QCOMPARE(window.DBGridMyynnit->model()->rowCount(), 3); // no dates but the last: up to today
+    window.DEdtEnsimmainen->setDate(QDate(2026, 1, 1));
+    window.DEdtViimeinen->setDate(QDate(2026, 1, 31));
+    window.RGJarjestys->setItemIndex(0);
+    QVERIFY(!window.BtnTulosta->isEnabled());
+    QCOMPARE(window.EdtYhteensa->text(), QStringLiteral("112,50")); // another order: every record
+    window.RGJarjestys->setItemIndex(2);
+    QCOMPARE(window.DBGridMyynnit->model()->rowCount(), 2);
+    QCOMPARE(window.EdtYhteensa->text(), QStringLiteral("12,50"));
+    QCOMPARE(window.EdtKateYhteensa->text(), QStringLiteral("6,25"));
+    QCOMPARE(window.DBGridMyynnit->model()->index(0, 6).data().toString(), QStringLiteral("10,00"));
+
+    // The seller report request: the seller right-aligned and the days as shown.
+    window.BtnTulosta->click();
+    QCOMPARE(context->reportRequest.RunRepKind, 5);
+    QCOMPARE(context->reportRequest.RunRepArg1, QStringLiteral(" 5"));
+    QCOMPARE(context->reportRequest.RunRepArg2, QStringLiteral("1.1.2026"));
+    QCOMPARE(context->reportRequest.RunRepArg3, QStringLiteral("31.1.2026"));
+
+    // The post code fills the post office from the table; an unknown one empties both.
+    window.EdtPostiNo->setText("33100");
+    leave(window.EdtPostiNo);
+    QCOMPARE(window.EdtPostiToimiPaikka->text(), QStringLiteral("TAMPERE"));
+    window.BtnTalleta->click();
+    auto row = store::FindRegisterRow(db, "MYYJA", "MyyjaNo", {" 5"});
+    QCOMPARE(row->values.value(5).toString(), QStringLiteral("TAMPERE"));
+    window.EdtMyyjaNo->setText("5");
+    leave(window.EdtMyyjaNo);
+    window.EdtPostiNo->setText("99999");
+    leave(window.EdtPostiNo);
+    QVERIFY(window.EdtPostiNo->text().isEmpty() && window.EdtPostiToimiPaikka->text().isEmpty());
+
+    // Deleting the seller leaves the tracked sales.
+    window.BtnPoista->click();
+    QCOMPARE(w.messages->questions, QStringList{"Haluatko varmasti poistaa myyjän?"});
+    QVERIFY(!store::FindRegisterRow(db, "MYYJA", "MyyjaNo", {" 5"}));
+    QCOMPARE(test::RowCount(db, "MYYJAMYS"), 4);
 }
 
 QTEST_MAIN(TstRegisters)
