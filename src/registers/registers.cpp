@@ -1,5 +1,6 @@
 #include "registers.h"
 
+#include "company.h"
 #include "currencies.h"
 #include "sellers.h"
 #include "users.h"
@@ -130,6 +131,7 @@ void RegisterWindows(shell::WindowRegistry &registry)
     registry.add(shell::ChildKind::Ryhma, [](shell::WorkstationContext &c) { return new TMdiCUpdRyhma(c); });
     registry.add(shell::ChildKind::Tuote, [](shell::WorkstationContext &c) { return new TMdiCUpdTuote(c); });
     registry.add(shell::ChildKind::UpdUsr, [](shell::WorkstationContext &c) { return new TMdiCUpdUsr(c); });
+    registry.add(shell::ChildKind::Perustiedot, [](shell::WorkstationContext &c) { return new TMDICUpdYritys(c); });
     registry.add(shell::ChildKind::Myyjat, [](shell::WorkstationContext &c) { return new TMdiCUpdMyyjat(c); });
     registry.add(shell::ChildKind::Valuutat, [](shell::WorkstationContext &c) { return new TMDICUpdValuutat(c); });
 }

@@ -3,6 +3,7 @@
 
 #include "core/cipher.h"
 #include "dialogs/koodisto.h"
+#include "registers/company.h"
 #include "registers/currencies.h"
 #include "registers/registers.h"
 #include "registers/sellers.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void usersAndRights();
     void currencies();
     void sellersAndTheirSales();
+    void companyData();
 };
 
 void TstRegisters::pattern_data()
@@ -386,6 +388,75 @@ void TstRegisters::sellersAndTheirSales()
     QCOMPARE(w.messages->questions, QStringList{"Haluatko varmasti poistaa myyjän?"});
     QVERIFY(!store::FindRegisterRow(db, "MYYJA", "MyyjaNo", {" 5"}));
     QCOMPARE(test::RowCount(db, "MYYJAMYS"), 4);
+}
+
+void TstRegisters::companyData()
+{
+    test::Workstation w("sqlite");
+    auto context = w.makeContext([](Settings &s) { s.Defaults.CashRegister = 3; });
+    store::Database &db = w.database.db();
+    test::AddRow(db, "VALUUTTA", {{"ValuuttaNo", "  1"}, {"ValuuttaNimi", "EUR"}});
+    test::AddRow(db, "POSTINRO", {{"PostiNo", "33100"}, {"PostiToimiPaikka", "TAMPERE"}});
+    const auto company = [&](const char *field) {
+        const auto row = store::FindRegisterRow(db, "YRITYS", "Vakio", {"1"});
+        return row ? row->values.value(store::FindTable("YRITYS")->fieldIndex(field)) : QVariant(QStringLiteral("<none>"));
+    };
+    {
+        // No rows yet: both are made on saving; the numbers are read as the fields are left.
+        TMDICUpdYritys window(*context);
+        QCOMPARE(window.EdtKassaNo->text(), QStringLiteral("3"));
+        window.EdtYritysNimi->setText("Liikuntakeskus Oy");
+        window.EdtPostiNo->setText("33100");
+        leave(window.EdtPostiNo);
+        QCOMPARE(window.EdtPostiToimiPaikka->text(), QStringLiteral("TAMPERE"));
+        for (const auto &[typed, shown] : {std::pair{"24", "24,00"}, std::pair{"2.5", "2,50"}, std::pair{"abc", ""}}) {
+            window.EdtAlvProsentti->setText(typed);
+            leave(window.EdtAlvProsentti);
+            QCOMPARE(window.EdtAlvProsentti->text(), QString::fromLatin1(shown));
+        }
+        for (const auto &[typed, shown] : {std::pair{"1.000.5", "1,0005"}, std::pair{"1.5", "1,5"}}) {
+            window.EdtValuuttaKerroin->setText(typed);
+            leave(window.EdtValuuttaKerroin);
+            QCOMPARE(window.EdtValuuttaKerroin->text(), QString::fromLatin1(shown));
+        }
+        window.EdtValuuttaNo1->setText("1");
+        leave(window.EdtValuuttaNo1);
+        QCOMPARE(window.EdtValuuttaNimi1->text(), QStringLiteral("EUR"));
+        window.EdtKassaEhto->setText("x");
+        window.EdtPankki[0]->setText("Osuuspankki");
+        window.EdtKassaNo->setText("7");
+        QVERIFY(window.DBSave());
+    }
+    QCOMPARE(company("YritysNimi").toString(), QStringLiteral("Liikuntakeskus Oy"));
+    QCOMPARE(company("ValuuttaNo1").toString(), QStringLiteral("  1"));
+    QVERIFY(company("AlvProsentti").isNull());
+    QCOMPARE(company("ValuuttaKerroin").toDouble(), 1.5);
+    QCOMPARE(company("KassaEhto").toInt(), 0);
+    QCOMPARE(company("Kerrotaan").toBool(), true);
+    QCOMPARE(store::FindRegisterRow(db, "LASPARA", "Vakio", {"1"})->values.value(1).toString(), QStringLiteral("Osuuspankki"));
+    QCOMPARE(context->settings.Defaults.CashRegister, 7);
+
+    // Shown again; changed elsewhere meanwhile: refused, nothing stored, the entries stay.
+    TMDICUpdYritys window(*context);
+    QCOMPARE(window.EdtValuuttaNo1->text(), QStringLiteral("1"));
+    QCOMPARE(window.EdtValuuttaNimi1->text(), QStringLiteral("EUR"));
+    QCOMPARE(window.EdtValuuttaKerroin->text(), QStringLiteral("1,5"));
+    store::TableCursor c(db, "YRITYS");
+    c.setIndexFieldNames("Vakio");
+    c.open();
+    QVERIFY(c.findKey({"1"}));
+    c.edit();
+    c.setValue("PuhNo", "03 123");
+    c.post();
+    window.EdtYritysNimi->setText("Toinen Oy");
+    window.EdtPankki[0]->setText("Nordea");
+    window.EdtKassaNo->clear();
+    QVERIFY(!window.DBSave());
+    QCOMPARE(w.messages->informations, QStringList{"Tietuetta päivitetty muualta!"});
+    QCOMPARE(window.EdtYritysNimi->text(), QStringLiteral("Toinen Oy"));
+    QCOMPARE(company("YritysNimi").toString(), QStringLiteral("Liikuntakeskus Oy"));
+    QCOMPARE(store::FindRegisterRow(db, "LASPARA", "Vakio", {"1"})->values.value(1).toString(), QStringLiteral("Osuuspankki"));
+    QCOMPARE(context->settings.Defaults.CashRegister, 7);
 }
 
 QTEST_MAIN(TstRegisters)

@@ -1,0 +1,399 @@
+#include "company.h"
+
+#include "core/numbers.h"
+#include "dialogs/lookup.h"
+#include "shell/defaultbutton.h"
+#include "shell/hints.h"
+#include "shell/messages.h"
+#include "shell/radiogroup.h"
+#include "store/lookups.h"
+#include "store/registerrows.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace vadov::registers {
+
+namespace {
+
+const QString kOne = QStringLiteral("1");
+
+QLabel *labelFor(QWidget *parent, QWidget *buddy, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("Lab") + buddy->objectName());
+    label->setBuddy(buddy);
+    return label;
+}
+
+QWidget *line(QWidget *parent, std::initializer_list<QWidget *> widgets)
+{
+    auto *row = new QWidget(parent);
+    auto *box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *w : widgets)
+        box->addWidget(w);
+    return row;
+}
+
+// A whole number typed, 0 for anything that is not one.
+int wholeOrZero(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+// A number field's text after leaving it: cleaned, or empty when it is no number.
+QString cleanedNumber(QString text, bool cents)
+{
+    text.remove(QLatin1Char(' '));
+    if (text.isEmpty())
+        return text;
+    try {
+        cents ? TextToMoney(text) : TextToReal(text);
+    } catch (const ConversionError &) {
+        text.clear();
+    }
+    return text;
+}
+
+} // namespace
+
+QLineEdit *TMDICUpdYritys::edit(QWidget *page, const char *name, int maxLength)
+{
+    auto *e = new QLineEdit(page);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+TMDICUpdYritys::TMDICUpdYritys(shell::WorkstationContext &context, QWidget *parent)
+    : ChildWindow(context, QStringLiteral("TMDICUpdYritys"), parent), m_company(QStringLiteral("YRITYS")), m_accounts(QStringLiteral("LASPARA"))
+{
+    setObjectName(QStringLiteral("MDICUpdYritys"));
+    setWindowTitle(QStringLiteral("Yrityksen perustiedot"));
+    BtnTalleta = shell::MakeButton(this, "BtnTalleta", QStringLiteral("Talleta"), QStringLiteral("Talleta yritystiedot|Talleta yritystiedot"));
+    BtnSulje = shell::MakeButton(this, "BtnSulje", QStringLiteral("Sulje"), QStringLiteral("Sulje|Sulje ikkuna"));
+    EdtYritysNimi = edit(this, "EdtYritysNimi", 35);
+    EdtYritysNimi2 = edit(this, "EdtYritysNimi2", 35);
+    EdtYritysNimi2->setAccessibleName(QStringLiteral("Yritys, toinen rivi"));
+    auto *top = new QFormLayout;
+    top->addRow(labelFor(this, EdtYritysNimi, QStringLiteral("Yritys")), EdtYritysNimi);
+    top->addRow(QString(), EdtYritysNimi2);
+
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    auto *basics = new QWidget(PageControl);
+    basics->setObjectName(QStringLiteral("TabPerustiedot"));
+    PageControl->addTab(basics, QStringLiteral("&Yrityksen perustiedot"));
+    auto *f = new QFormLayout(basics);
+    EdtYhteyshenkilo = edit(basics, "EdtYhteyshenkilo", 35);
+    f->addRow(labelFor(basics, EdtYhteyshenkilo, QStringLiteral("Yhteyshenkilö")), EdtYhteyshenkilo);
+    EdtKatuOsoite1 = edit(basics, "EdtKatuOsoite1", 25);
+    EdtKatuOsoite2 = edit(basics, "EdtKatuOsoite2", 25);
+    EdtKatuOsoite2->setAccessibleName(QStringLiteral("Katuosoite, toinen rivi"));
+    f->addRow(labelFor(basics, EdtKatuOsoite1, QStringLiteral("Katuosoite")), EdtKatuOsoite1);
+    f->addRow(QString(), EdtKatuOsoite2);
+    EdtPostiNo = edit(basics, "EdtPostiNo", 5);
+    EdtPostiToimiPaikka = edit(basics, "EdtPostiToimiPaikka", 25);
+    EdtPostiToimiPaikka->setAccessibleName(QStringLiteral("Postitoimipaikka"));
+    shell::SetEditReadOnly(EdtPostiToimiPaikka, true);
+    BtnPostiNo = shell::MakeButton(basics, "BtnPostiNo", QStringLiteral("..."), QStringLiteral("Hae postiosoite|Hae postiosoite"));
+    BtnPostiNo->setAccessibleName(QStringLiteral("Hae postiosoite"));
+    f->addRow(labelFor(basics, EdtPostiNo, QStringLiteral("Postiosoite")), line(basics, {EdtPostiNo, BtnPostiNo, EdtPostiToimiPaikka}));
+    const auto plain = [&](QLineEdit *&e, const char *name, int width, const QString &caption) {
+        e = edit(basics, name, width);
+        f->addRow(labelFor(basics, e, caption), e);
+    };
+    plain(EdtPuhNo, "EdtPuhNo", 20, QStringLiteral("Puhelinnumero"));
+    plain(EdtFaxNo, "EdtFaxNo", 20, QStringLiteral("Faksinumero"));
+    plain(EdtMatkaPuhNo, "EdtMatkaPuhNo", 20, QStringLiteral("Matkapuh."));
+    plain(EdtEmail1, "EdtEmail1", 80, QStringLiteral("Sähköposti"));
+    plain(EdtLaskutusYhteysHenkilo, "EdtLaskutusYhteysHenkilo", 35, QStringLiteral("Laskutus yhteyshenkilö"));
+    plain(EdtAlvEhto, "EdtAlvEhto", 20, QStringLiteral("Alv-ehto"));
+    EdtKassaEhto = edit(basics, "EdtKassaEhto", 3);
+    EdtKassaAle = edit(basics, "EdtKassaAle", 3);
+    EdtNettoEhto = edit(basics, "EdtNettoEhto", 3);
+    EdtKassaAle->setAccessibleName(QStringLiteral("Alennus"));
+    EdtNettoEhto->setAccessibleName(QStringLiteral("Nettoehto"));
+    auto *terms = line(basics, {EdtKassaEhto, labelFor(basics, EdtKassaAle, QStringLiteral("Alennus")), EdtKassaAle,
+                                labelFor(basics, EdtNettoEhto, QStringLiteral("Nettoehto")), EdtNettoEhto});
+    f->addRow(labelFor(basics, EdtKassaEhto, QStringLiteral("Maksuehto: Kassaehto")), terms);
+    plain(EdtLyTunnus, "EdtLyTunnus", 10, QStringLiteral("Ly-tunnus"));
+    plain(EdtKrnro, "EdtKrnro", 10, QStringLiteral("Kaupparekisterinro"));
+    plain(EdtKotipaikka, "EdtKotipaikka", 25, QStringLiteral("Kotipaikka"));
+    plain(EdtKassaNo, "EdtKassaNo", 10, QStringLiteral("Ajoaikainen kassanumero"));
+
+    auto *money = new QWidget(PageControl);
+    money->setObjectName(QStringLiteral("TabTili"));
+    PageControl->addTab(money, QStringLiteral("&Tili- ja maksuvaluuttatiedot"));
+    auto *m = new QFormLayout(money);
+    cbOnkoVerollinen = new QCheckBox(QStringLiteral("Verollinen"), money);
+    cbOnkoVerollinen->setObjectName(QStringLiteral("cbOnkoVerollinen"));
+    m->addRow(QString(), cbOnkoVerollinen);
+    EdtAlvProsentti = edit(money, "EdtAlvProsentti", 10);
+    m->addRow(labelFor(money, EdtAlvProsentti, QStringLiteral("Alv-prosentti")), EdtAlvProsentti);
+    EdtValuuttaNo1 = edit(money, "EdtValuuttaNo1", 3);
+    EdtValuuttaNo2 = edit(money, "EdtValuuttaNo2", 3);
+    EdtValuuttaNimi1 = edit(money, "EdtValuuttaNimi1", 3);
+    EdtValuuttaNimi2 = edit(money, "EdtValuuttaNimi2", 3);
+    EdtValuuttaNimi1->setAccessibleName(QStringLiteral("1. valuutan nimi"));
+    EdtValuuttaNimi2->setAccessibleName(QStringLiteral("2. valuutan nimi"));
+    shell::SetEditReadOnly(EdtValuuttaNimi1, true);
+    shell::SetEditReadOnly(EdtValuuttaNimi2, true);
+    BtnValuutta1 = shell::MakeButton(money, "BtnValuutta1", QStringLiteral("..."), QStringLiteral("Hae 1. käyttövaluutta|Hae 1. käyttövaluutta"));
+    BtnValuutta2 = shell::MakeButton(money, "BtnValuutta2", QStringLiteral("..."), QStringLiteral("Hae 2. käyttövaluutta|Hae 2. käyttövaluutta"));
+    BtnValuutta1->setAccessibleName(QStringLiteral("Hae 1. käyttövaluutta"));
+    BtnValuutta2->setAccessibleName(QStringLiteral("Hae 2. käyttövaluutta"));
+    m->addRow(labelFor(money, EdtValuuttaNo1, QStringLiteral("1. valuutta")), line(money, {EdtValuuttaNo1, BtnValuutta1, EdtValuuttaNimi1}));
+    m->addRow(labelFor(money, EdtValuuttaNo2, QStringLiteral("2. valuutta")), line(money, {EdtValuuttaNo2, BtnValuutta2, EdtValuuttaNimi2}));
+    EdtValuuttaKerroin = edit(money, "EdtValuuttaKerroin", 10);
+    m->addRow(labelFor(money, EdtValuuttaKerroin, QStringLiteral("Valuuttakerroin")), EdtValuuttaKerroin);
+    RGValuuttaKerrotaan = new shell::RadioGroup(QStringLiteral("RGValuuttaKerrotaan"), QStringLiteral("Valuuttamuunnos"), money);
+    RGValuuttaKerrotaan->setItems({QStringLiteral("Kerrotaan"), QStringLiteral("Jaetaan")});
+    shell::SetHint(RGValuuttaKerrotaan,
+                   QStringLiteral("|Valuuttamuunnos valuutasta 1. valuuttaan 2. suoritetaan kertomalla tai jakamalla"));
+    m->addRow(RGValuuttaKerrotaan);
+    CBValuutta2Tulostetaan = new QCheckBox(QStringLiteral("2. valuutta tulostetaan"), money);
+    CBValuutta2Tulostetaan->setObjectName(QStringLiteral("CBValuutta2Tulostetaan"));
+    CBLihavointi = new QCheckBox(QStringLiteral("Lihavoidaan selitetekstit tulosteissa"), money);
+    CBLihavointi->setObjectName(QStringLiteral("CBLihavointi"));
+    m->addRow(CBValuutta2Tulostetaan);
+    m->addRow(CBLihavointi);
+    for (int i = 0; i < 3; ++i) {
+        EdtPankki[i] = edit(money, qPrintable(QStringLiteral("EdtPankki0%1").arg(i + 1)), 25);
+        EdtTili[i] = edit(money, qPrintable(QStringLiteral("EdtTili0%1").arg(i + 1)), 15);
+        EdtTili[i]->setAccessibleName(QStringLiteral("Tili %1").arg(i + 1));
+        m->addRow(labelFor(money, EdtPankki[i], QStringLiteral("Pankki")),
+                  line(money, {EdtPankki[i], labelFor(money, EdtTili[i], QStringLiteral("Tili")), EdtTili[i]}));
+        m_accounts.text(QStringLiteral("Pankki%1").arg(i + 1), EdtPankki[i], 25);
+        m_accounts.text(QStringLiteral("Tili%1").arg(i + 1), EdtTili[i], 15);
+    }
+
+    // The fields stored as typed; the numbers, currencies and the choice are read when saving.
+    for (const auto &[field, e] : std::initializer_list<std::pair<const char *, QLineEdit *>>{
+             {"YritysNimi", EdtYritysNimi}, {"YritysNimi2", EdtYritysNimi2}, {"YhteysHenkilo", EdtYhteyshenkilo},
+             {"KatuOsoite1", EdtKatuOsoite1}, {"KatuOsoite2", EdtKatuOsoite2}, {"PostiNo", EdtPostiNo},
+             {"PostiToimiPaikka", EdtPostiToimiPaikka}, {"PuhNo", EdtPuhNo}, {"FaxNo", EdtFaxNo}, {"MatkaPuhNo", EdtMatkaPuhNo},
+             {"Email1", EdtEmail1}, {"LaskutusYhteysHenkilo", EdtLaskutusYhteysHenkilo}, {"AlvEhto", EdtAlvEhto},
+             {"LyTunnus", EdtLyTunnus}, {"Krnro", EdtKrnro}, {"Kotipaikka", EdtKotipaikka}})
+        m_company.text(QString::fromLatin1(field), e, e->maxLength());
+    m_company.number(QStringLiteral("AlvProsentti"), EdtAlvProsentti, 2);
+    m_company.number(QStringLiteral("ValuuttaKerroin"), EdtValuuttaKerroin, -1);
+    m_company.check(QStringLiteral("OnkoVerollinen"), cbOnkoVerollinen);
+    m_company.check(QStringLiteral("Valuutta2Tulostetaan"), CBValuutta2Tulostetaan);
+    m_company.check(QStringLiteral("Lihavointi"), CBLihavointi);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnTalleta);
+    buttons->addWidget(BtnSulje);
+    auto *box = new QVBoxLayout(this);
+    box->addLayout(top);
+    box->addWidget(PageControl, 1);
+    box->addLayout(buttons);
+
+    const auto makeLookup = [this](const char *name) {
+        auto *l = new dialogs::TLookUpDlg(QString::fromLatin1(name), this);
+        l->Database = &this->context().database();
+        l->dialogParent = this;
+        l->onError = [this](const QString &text) { this->context().messages().error(this, text); };
+        l->FormWidth = 400;
+        return l;
+    };
+    LookupPostiNo = makeLookup("LookupPostiNo");
+    LookupPostiNo->TableName = QStringLiteral("POSTINRO");
+    LookupPostiNo->LookupDisplay = QStringLiteral("PostiNo;PostiToimiPaikka");
+    LookupPostiNo->LookupField = QStringLiteral("PostiNo");
+    LookupPostiNo->Headers = {QStringLiteral("Postinumero"), QStringLiteral("Postitoimipaikka")};
+    LookupPostiNo->FormCaption = QStringLiteral("Postiosoitteen haku");
+    LookupPostiNo->RGCaption = QStringLiteral("Postinumeron haku");
+    LookupPostiNo->RGNameList = {QStringLiteral("Posti&Numero"), QStringLiteral("&Postitoimipaikka")};
+    LookupPostiNo->IndexList = {QStringLiteral("PostiNo"), QStringLiteral("PostiToimiPaikka")};
+    LookupValuutta = makeLookup("LookupValuutta");
+    LookupValuutta->TableName = QStringLiteral("VALUUTTA");
+    LookupValuutta->LookupDisplay = QStringLiteral("ValuuttaNo;ValuuttaNimi;ValuuttaSelite;MaksuValuuttaNo;KayttoValuutta");
+    LookupValuutta->LookupField = QStringLiteral("ValuuttaNo");
+    LookupValuutta->Headers = {QStringLiteral("Valuuttanumero"), QStringLiteral("Valuuttanimi"), QStringLiteral("Valuuttaselite"),
+                               QStringLiteral("Maksuvaluuttanumero"), QStringLiteral("Käyttövaluutta")};
+    LookupValuutta->FormCaption = QStringLiteral("Valuutan haku");
+    LookupValuutta->RGCaption = QStringLiteral("Valuutan haku");
+    LookupValuutta->RGNameList = {QStringLiteral("Valuutan &numero"), QStringLiteral("Valuutan n&imi")};
+    LookupValuutta->IndexList = {QStringLiteral("ValuuttaNo"), QStringLiteral("ValuuttaNimi;ValuuttaNo")};
+
+    for (QLineEdit *e : {EdtPostiNo, EdtValuuttaNo1, EdtValuuttaNo2, EdtAlvProsentti, EdtValuuttaKerroin})
+        e->installEventFilter(this);
+    connect(BtnPostiNo, &QPushButton::clicked, this, [this] {
+        if (LookupPostiNo->Execute())
+            PostiNoHaku(LookupPostiNo->Value);
+    });
+    connect(BtnValuutta1, &QPushButton::clicked, this, [this] {
+        if (LookupValuutta->Execute())
+            ValuuttaNoHaku(1, LookupValuutta->Value);
+    });
+    connect(BtnValuutta2, &QPushButton::clicked, this, [this] {
+        if (LookupValuutta->Execute())
+            ValuuttaNoHaku(2, LookupValuutta->Value);
+    });
+    connect(BtnTalleta, &QPushButton::clicked, this, [this] {
+        if (DBSave())
+            closeWindow();
+    });
+    connect(BtnSulje, &QPushButton::clicked, this, &ChildWindow::closeWindow);
+    setFocusProxy(EdtYritysNimi);
+    FormCreate();
+    Haku();
+}
+
+void TMDICUpdYritys::Haku()
+{
+    RGValuuttaKerrotaan->setItemIndex(0);
+    auto &c = context();
+    std::optional<store::RegisterRow> company, accounts;
+    c.guarded(this, [&] {
+        company = store::FindRegisterRow(c.database(), QStringLiteral("YRITYS"), QStringLiteral("Vakio"), {kOne});
+        accounts = store::FindRegisterRow(c.database(), QStringLiteral("LASPARA"), QStringLiteral("Vakio"), {kOne});
+    });
+    if (company) {
+        const store::TableDef &t = m_company.table();
+        const auto value = [&](const char *field) { return company->values.value(t.fieldIndex(QString::fromLatin1(field))); };
+        m_company.load(company->values);
+        m_shown = company->texts;
+        for (auto [e, field] : {std::pair{EdtKassaEhto, "KassaEhto"}, std::pair{EdtKassaAle, "KassaAle"}, std::pair{EdtNettoEhto, "NettoEhto"}})
+            e->setText(value(field).isNull() ? QString() : QString::number(value(field).toInt()));
+        RGValuuttaKerrotaan->setItemIndex(value("Kerrotaan").toBool() ? 0 : 1);
+        for (int which : {1, 2}) {
+            QLineEdit *number = which == 1 ? EdtValuuttaNo1 : EdtValuuttaNo2;
+            number->setText(value(which == 1 ? "ValuuttaNo1" : "ValuuttaNo2").toString().remove(QLatin1Char(' ')));
+            std::optional<QString> name;
+            if (!number->text().isEmpty())
+                c.guarded(this, [&] { name = store::FindCurrencyName(c.database(), number->text().rightJustified(3)); });
+            (which == 1 ? EdtValuuttaNimi1 : EdtValuuttaNimi2)->setText(name.value_or(QString()));
+        }
+        m_postCodeShown = EdtPostiNo->text();
+    }
+    EdtKassaNo->setText(QString::number(c.settings.Defaults.CashRegister));
+    if (accounts)
+        m_accounts.load(accounts->values);
+    shell::SetDefaultButton(this, BtnTalleta);
+}
+
+QList<QPair<QString, QVariant>> TMDICUpdYritys::companyValues() const
+{
+    QList<QPair<QString, QVariant>> values = m_company.values();
+    const auto currency = [](const QLineEdit *e) {
+        const QString text = e->text().trimmed();
+        return text.isEmpty() ? QString() : text.rightJustified(3);
+    };
+    values += {{QStringLiteral("Vakio"), kOne},
+               {QStringLiteral("KassaEhto"), wholeOrZero(EdtKassaEhto->text())},
+               {QStringLiteral("KassaAle"), std::clamp(wholeOrZero(EdtKassaAle->text()), -32768, 32767)},
+               {QStringLiteral("NettoEhto"), wholeOrZero(EdtNettoEhto->text())},
+               {QStringLiteral("ValuuttaNo1"), currency(EdtValuuttaNo1)},
+               {QStringLiteral("ValuuttaNo2"), currency(EdtValuuttaNo2)},
+               {QStringLiteral("Kerrotaan"), RGValuuttaKerrotaan->itemIndex() == 0}};
+    return values;
+}
+
+bool TMDICUpdYritys::DBSave()
+{
+    auto &c = context();
+    QList<QPair<QString, QVariant>> company, accounts;
+    try {
+        company = companyValues();
+        accounts = m_accounts.values();
+    } catch (const ConversionError &e) {
+        c.messages().information(this, e.message());
+        return false;
+    }
+    accounts.append({QStringLiteral("Vakio"), kOne});
+    store::SaveOutcome outcome = store::SaveOutcome::Saved;
+    const bool ok = c.guarded(this, [&] {
+        // The company row and the accounts together, or neither.
+        store::Database &db = c.database();
+        store::Transaction transaction(db);
+        outcome = store::SaveRegisterRow(db, {QStringLiteral("YRITYS"), QStringLiteral("Vakio"), {kOne}, m_shown, company, {}});
+        if (outcome != store::SaveOutcome::Saved)
+            return;
+        store::LockKey(db, QStringLiteral("LASPARA"), {kOne});
+        const auto stored = store::FindRegisterRow(db, QStringLiteral("LASPARA"), QStringLiteral("Vakio"), {kOne});
+        store::SaveRegisterRow(db, {QStringLiteral("LASPARA"), QStringLiteral("Vakio"), {kOne},
+                                    stored ? std::optional<QStringList>(stored->texts) : std::nullopt, accounts, {}});
+        transaction.commit();
+    });
+    if (!ok)
+        return false;
+    if (outcome == store::SaveOutcome::ChangedElsewhere) {
+        c.messages().information(this, c.Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta!")));
+        return false;
+    }
+    if (!EdtKassaNo->text().trimmed().isEmpty())
+        c.settings.Defaults.CashRegister = wholeOrZero(EdtKassaNo->text());
+    return true;
+}
+
+void TMDICUpdYritys::PostiNoHaku(const QString &postCode)
+{
+    std::optional<QString> office;
+    auto &c = context();
+    if (!c.guarded(this, [&] { office = store::FindPostOffice(c.database(), postCode); }))
+        return;
+    EdtPostiNo->setText(office ? postCode : QString());
+    EdtPostiToimiPaikka->setText(office.value_or(QString()));
+    m_postCodeShown = EdtPostiNo->text();
+    EdtPuhNo->setFocus();
+}
+
+void TMDICUpdYritys::ValuuttaNoHaku(int which, const QString &number)
+{
+    QLineEdit *numberField = which == 1 ? EdtValuuttaNo1 : EdtValuuttaNo2;
+    QLineEdit *nameField = which == 1 ? EdtValuuttaNimi1 : EdtValuuttaNimi2;
+    std::optional<QString> name;
+    auto &c = context();
+    if (!c.guarded(this, [&] { name = store::FindCurrencyName(c.database(), number.trimmed().rightJustified(3)); }))
+        return;
+    numberField->setText(name ? QString(number).remove(QLatin1Char(' ')) : QString());
+    nameField->setText(name.value_or(QString()));
+    (which == 1 ? EdtValuuttaNo2 : EdtValuuttaKerroin)->setFocus();
+}
+
+bool TMDICUpdYritys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return ChildWindow::eventFilter(watched, event);
+    if (watched == EdtAlvProsentti) {
+        EdtAlvProsentti->setText(cleanedNumber(EdtAlvProsentti->text(), true));
+    } else if (watched == EdtValuuttaKerroin) {
+        EdtValuuttaKerroin->setText(cleanedNumber(EdtValuuttaKerroin->text(), false));
+    } else if (watched == EdtPostiNo && !BtnPostiNo->hasFocus()) {
+        if (EdtPostiNo->text() != m_postCodeShown) {
+            if (EdtPostiNo->text().trimmed().isEmpty()) {
+                EdtPostiNo->clear();
+                EdtPostiToimiPaikka->clear();
+                m_postCodeShown.clear();
+            } else {
+                PostiNoHaku(EdtPostiNo->text());
+            }
+        }
+    } else if ((watched == EdtValuuttaNo1 && !BtnValuutta1->hasFocus()) || (watched == EdtValuuttaNo2 && !BtnValuutta2->hasFocus())) {
+        const int which = watched == EdtValuuttaNo1 ? 1 : 2;
+        auto *number = static_cast<QLineEdit *>(watched);
+        if (number->text().trimmed().isEmpty()) {
+            number->clear();
+            (which == 1 ? EdtValuuttaNimi1 : EdtValuuttaNimi2)->clear();
+        } else {
+            ValuuttaNoHaku(which, number->text());
+        }
+    }
+    return ChildWindow::eventFilter(watched, event);
+}
+
+} // namespace vadov::registers
