@@ -229,6 +229,8 @@ TMDICUpdYritys::TMDICUpdYritys(shell::WorkstationContext &context, QWidget *pare
     LookupValuutta->RGNameList = {QStringLiteral("Valuutan &numero"), QStringLiteral("Valuutan n&imi")};
     LookupValuutta->IndexList = {QStringLiteral("ValuuttaNo"), QStringLiteral("ValuuttaNimi;ValuuttaNo")};
 
+    for (QPushButton *b : {BtnPostiNo, BtnValuutta1, BtnValuutta2})
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     for (QLineEdit *e : {EdtPostiNo, EdtValuuttaNo1, EdtValuuttaNo2, EdtAlvProsentti, EdtValuuttaKerroin})
         e->installEventFilter(this);
     connect(BtnPostiNo, &QPushButton::clicked, this, [this] {

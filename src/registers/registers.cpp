@@ -5,11 +5,14 @@
 #include "sellers.h"
 #include "users.h"
 
+#include "dialogs/calculator.h"
 #include "dialogs/lookup.h"
 #include "shell/defaultbutton.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -73,11 +76,15 @@ TMdiCUpdTuote::TMdiCUpdTuote(shell::WorkstationContext &context, QWidget *parent
     EdtLyhythaku = addText("EdtLyhythaku", QStringLiteral("Lyhythaku"), QStringLiteral("TKoodi"), 5);
     EdtViivakoodi = addText("EdtViivakoodi", QStringLiteral("Viivakoodi"), QStringLiteral("TViivakoodi"));
     EdtHinta = addNumber("EdtHinta", QStringLiteral("Hinta"), QStringLiteral("THinta"), 2);
+    addBeside(EdtHinta, new dialogs::CalculatorButton(EdtHinta, this));
     CBAlv = addCodes("CBAlv", QStringLiteral("Alv-koodi"), QStringLiteral("TAlvKo"), QStringLiteral("KASALV"), QStringLiteral("AlvKoodi"),
                      context.settings.Defaults.AlvCode);
     CBYritys = addPositions("CBYritys", QStringLiteral("Yritys osallistuu"), QStringLiteral("TYriOsallistuu"),
                             {QStringLiteral("Ei"), QStringLiteral("Kyllä")});
     CBRyhma = addCodes("CBRyhma", QStringLiteral("Ryhmä"), QStringLiteral("TRyhma"), QStringLiteral("KASRYHMA"), QStringLiteral("RNimi;RKoodi"));
+    auto *cardHeading = new QLabel(QStringLiteral("Kortin tiedot:"), this);
+    cardHeading->setObjectName(QStringLiteral("LabKortinTiedot"));
+    form()->addRow(cardHeading);
     EdtMaara = addNumber("EdtMaara", QStringLiteral("Määrä"), QStringLiteral("TMaara"), 0);
     EdtAika = addNumber("EdtAika", QStringLiteral("Aika (päivää)"), QStringLiteral("TAika"), 0);
     EdtMaara->setMaxLength(10);

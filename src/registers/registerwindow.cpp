@@ -175,6 +175,27 @@ void TRegisterWindow::addBrowsing(const QString &previousHint, const QString &ne
     connect(BtnSeuraava, &QPushButton::clicked, this, [this] { browse(true); });
 }
 
+void TRegisterWindow::addBeside(QWidget *field, QWidget *extra)
+{
+    for (QFormLayout *form : {m_form, m_target}) {
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getWidgetPosition(field, &row, &role);
+        if (row < 0)
+            continue;
+        form->removeWidget(field);
+        auto *line = new QWidget(field->parentWidget());
+        auto *box = new QHBoxLayout(line);
+        box->setContentsMargins(0, 0, 0, 0);
+        field->setParent(line);
+        extra->setParent(line);
+        box->addWidget(field, 1);
+        box->addWidget(extra);
+        form->setWidget(row, role, line);
+        return;
+    }
+}
+
 void TRegisterWindow::addBelowFields(QWidget *widget, int stretch)
 {
     auto *box = static_cast<QBoxLayout *>(layout());

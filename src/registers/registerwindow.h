@@ -85,6 +85,8 @@ protected:
 
     // Where the next fields go (a page of a notebook); the window's own form by default.
     void setFieldTarget(QFormLayout *form) { m_target = form ? form : m_form; }
+    // A control beside a field on its line (a look-up or calculator button).
+    void addBeside(QWidget *field, QWidget *extra);
     // A widget below the fields, above the status line.
     void addBelowFields(QWidget *widget, int stretch = 0);
 

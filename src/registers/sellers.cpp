@@ -46,16 +46,22 @@ const SalesColumn kSalesColumns[] = {
 const char *const kSalesOrders[] = {"FF$PRIMARY", "idxTyyppi", "idxMyyntiPvm"};
 constexpr int kByDate = 2;
 
-// Money columns with two decimals.
+// Money columns with two decimals, the sale date as the program shows days.
 class MoneyColumns : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex &index, int role) const override
     {
         const QVariant value = QIdentityProxyModel::data(index, role);
-        if (role != Qt::DisplayRole || index.column() < 0 || index.column() >= int(std::size(kSalesColumns)) || !kSalesColumns[index.column()].money)
+        if (role != Qt::DisplayRole || index.column() < 0 || index.column() >= int(std::size(kSalesColumns)))
             return value;
         const QString text = value.toString();
+        if (index.column() == 0) {
+            const QDate day = QDate::fromString(text, Qt::ISODate);
+            return day.isValid() ? QVariant(day.toString(QStringLiteral("d.M.yyyy"))) : value;
+        }
+        if (!kSalesColumns[index.column()].money)
+            return value;
         bool ok = false;
         const double number = text.toDouble(&ok);
         return ok ? NumberText(number, 2) : value;
@@ -111,6 +117,7 @@ TMdiCUpdMyyjat::TMdiCUpdMyyjat(shell::WorkstationContext &context, QWidget *pare
         shell::SetEditReadOnly(EdtPostiToimiPaikka, true);
         BtnPostiNo = shell::MakeButton(basics, "BtnPostiNo", QStringLiteral("..."), QStringLiteral("Hae postinumero|Hae postinumero"));
         BtnPostiNo->setAccessibleName(QStringLiteral("Hae postinumero"));
+        BtnPostiNo->setFixedWidth(BtnPostiNo->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
         auto *line = new QHBoxLayout;
         line->addWidget(EdtPostiNo);
         line->addWidget(BtnPostiNo);
@@ -272,9 +279,10 @@ void TMdiCUpdMyyjat::ShowSales()
         EdtYhteensa->setText(rows ? NumberText(sums[0], 2) : QString());
         EdtKateYhteensa->setText(rows ? NumberText(sums[1], 2) : QString());
     });
+    // The widths of the layout the users know, widened where this screen's font needs it.
     for (int i = 0; i < int(std::size(kSalesColumns)); ++i) {
-        if (kSalesColumns[i].width > 0)
-            DBGridMyynnit->setColumnWidth(i, kSalesColumns[i].width);
+        DBGridMyynnit->resizeColumnToContents(i);
+        DBGridMyynnit->setColumnWidth(i, std::max(DBGridMyynnit->columnWidth(i), kSalesColumns[i].width));
     }
 }
 

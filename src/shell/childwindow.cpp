@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QTabBar>
 #include <QDir>
 #include <QMdiSubWindow>
 
@@ -61,40 +62,57 @@ bool ChildWindow::mnemonic(int key, bool activate)
     const QChar letter = QChar(char16_t(key)).toUpper();
     if (!letter.isLetterOrNumber())
         return false;
-    QList<QWidget *> targets;
+    // A button, a label's field, or a page of a notebook (its tab).
+    struct Target {
+        QWidget *widget;
+        int tab = -1;
+    };
+    QList<Target> targets;
     for (QWidget *w : findChildren<QWidget *>()) {
         if (!w->isVisibleTo(this) || !w->isEnabled())
             continue;
         if (auto *button = qobject_cast<QAbstractButton *>(w); button && mnemonicOf(button->text()) == letter)
-            targets.append(button);
+            targets.append({button});
         else if (auto *label = qobject_cast<QLabel *>(w); label && label->buddy() && label->buddy()->isEnabled()
                  && mnemonicOf(label->text()) == letter)
-            targets.append(label);
+            targets.append({label});
+        else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->isTabEnabled(i) && mnemonicOf(tabs->tabText(i)) == letter)
+                    targets.append({tabs, i});
+            }
+        }
     }
     if (targets.isEmpty())
         return false;
     if (!activate)
         return true;
+    const auto focusOf = [](const Target &t) -> QWidget * {
+        auto *label = qobject_cast<QLabel *>(t.widget);
+        return label ? label->buddy() : t.widget;
+    };
     if (targets.size() == 1) {
-        if (auto *button = qobject_cast<QAbstractButton *>(targets.first())) {
+        const Target &t = targets.first();
+        if (t.tab >= 0) {
+            static_cast<QTabBar *>(t.widget)->setCurrentIndex(t.tab);
+        } else if (auto *button = qobject_cast<QAbstractButton *>(t.widget)) {
             button->setFocus(Qt::ShortcutFocusReason);
             button->animateClick();
         } else {
-            qobject_cast<QLabel *>(targets.first())->buddy()->setFocus(Qt::ShortcutFocusReason);
+            focusOf(t)->setFocus(Qt::ShortcutFocusReason);
         }
         return true;
     }
     // One letter, several controls: the focus goes round them, as the toolkit does.
-    const auto focusOf = [](QWidget *w) {
-        auto *label = qobject_cast<QLabel *>(w);
-        return label ? label->buddy() : w;
-    };
     qsizetype next = 0;
     for (qsizetype i = 0; i < targets.size(); ++i) {
-        if (focusOf(targets[i])->hasFocus())
+        if (focusOf(targets[i])->hasFocus() && (targets[i].tab < 0 || static_cast<QTabBar *>(targets[i].widget)->currentIndex() == targets[i].tab))
             next = (i + 1) % targets.size();
     }
-    focusOf(targets[next])->setFocus(Qt::ShortcutFocusReason);
+    const Target &t = targets[next];
+    if (t.tab >= 0)
+        static_cast<QTabBar *>(t.widget)->setCurrentIndex(t.tab);
+    focusOf(t)->setFocus(Qt::ShortcutFocusReason);
     return true;
 }
 

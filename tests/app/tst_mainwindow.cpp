@@ -27,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <atomic>
@@ -399,6 +400,17 @@ void TstMainWindow::childMnemonicsComeBeforeMenus()
     QTRY_COMPARE(till->receipt().count(), 0);
     QVERIFY(win.context().LoggedIn);
     QCOMPARE(win.action("mnuLogin")->text(), QStringLiteral("&LogOff"));
+
+    // Alt+T in the company window turns to its "&Tili- ja maksuvaluuttatiedot" page, not the
+    // menu's "&Tiedosto".
+    auto *company = win.OpenChild(shell::ChildKind::Perustiedot);
+    QVERIFY(company);
+    auto *pages = company->findChild<QTabWidget *>("PageControl");
+    auto *name = company->findChild<QLineEdit *>("EdtYritysNimi");
+    name->setFocus();
+    QTRY_VERIFY(name->hasFocus());
+    QTest::keyClick(name, Qt::Key_T, Qt::AltModifier);
+    QTRY_COMPARE(pages->currentIndex(), 1);
 }
 
 void TstMainWindow::registerListingsInPreview()
