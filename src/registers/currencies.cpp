@@ -37,6 +37,7 @@ TMDICUpdValuutat::TMDICUpdValuutat(shell::WorkstationContext &context, QWidget *
     shell::SetHint(EdtValuuttakerroin, QStringLiteral("|valuuttakerroin toiseen käyttövaluuttaan nähden"));
     EdtValuuttakerroin->installEventFilter(this);
     setFirstDataField(EdtValuuttaNimi);
+    setNewKeyLocked(true);
     setConstants({}, {{QStringLiteral("KayttoValuutta"), QStringLiteral("E")}});
 
     DBGridValuutat = new QTableView(this);

@@ -254,6 +254,11 @@ bool TRegisterWindow::Haku(const QString &value)
     m_shownValues.clear();
     setChangeButtons(true, false);
     shell::SetDefaultButton(this, BtnTalleta);
+    if (m_lockNewKey) {
+        m_key->setEnabled(false);
+        if (m_firstData)
+            m_firstData->setFocus();
+    }
     afterShow(false);
     if (!mayChange()) {
         setChangeButtons(false, false);

@@ -76,6 +76,8 @@ protected:
     QCheckBox *addCheck(const char *name, const QString &label, const QString &field);
     QLineEdit *addShown(const char *name, const QString &label, const QString &field);
     void setFirstDataField(QWidget *field) { m_firstData = field; }
+    // A key typed that has no row stays locked until the window is emptied ("Uusi").
+    void setNewKeyLocked(bool locked) { m_lockNewKey = locked; }
     // "Edellinen" and "Seuraava" after the tool bar's buttons.
     void addBrowsing(const QString &previousHint, const QString &nextHint);
     // Fields every save writes whatever the window shows, and those only a new row gets.
@@ -130,6 +132,7 @@ private:
     QVariantList m_shownValues;
     QHBoxLayout *m_tools;
     bool m_found = false;
+    bool m_lockNewKey = false;
     QList<QPair<QString, QVariant>> m_always, m_onNew;
 };
 

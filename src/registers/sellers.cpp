@@ -186,6 +186,7 @@ TMdiCUpdMyyjat::TMdiCUpdMyyjat(shell::WorkstationContext &context, QWidget *pare
     });
     EdtPostiNo->installEventFilter(this);
     setFirstDataField(EdtNimi);
+    setNewKeyLocked(true);
 
     Lookup->TableName = QStringLiteral("MYYJA");
     Lookup->FormCaption = QStringLiteral("Myyjän haku");

@@ -154,7 +154,7 @@ void TstRegisters::pattern()
     // A new key: saving appends a row.
     keyField->setText(reg.newKey);
     leave(keyField);
-    QVERIFY(!window->Found() && keyField->isEnabled() && window->BtnTalleta->isEnabled() && !window->BtnPoista->isEnabled());
+    QVERIFY(!window->Found() && window->BtnTalleta->isEnabled() && !window->BtnPoista->isEnabled());
     data->setText("Uusi");
     window->BtnTalleta->click();
     QCOMPARE(storedText(other, reg, reg.newKey, reg.dataField), QStringLiteral("Uusi"));
@@ -301,7 +301,7 @@ void TstRegisters::currencies()
     window.EdtValuuttaNo->setText("u");
     leave(window.EdtValuuttaNo);
     QCOMPARE(window.EdtValuuttaNo->text(), QStringLiteral("8"));
-    QVERIFY(!window.Found() && window.BtnTalleta->isEnabled());
+    QVERIFY(!window.Found() && window.BtnTalleta->isEnabled() && !window.EdtValuuttaNo->isEnabled());
     window.EdtValuuttaNimi->setText("NOK");
     window.BtnTalleta->click();
     QCOMPARE(window.DBGridValuutat->model()->rowCount(), 4); // the grid shows it after the save
