@@ -1,0 +1,122 @@
+#include "cards/cardnumber.h"
+#include "core/error.h"
+
+#include <QtTest>
+
+using namespace vadov;
+using namespace vadov::cards;
+
+class TstCardRules : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void normalization_data();
+    void normalization();
+    void readerText_data();
+    void readerText();
+    void lastCard();
+};
+
+void TstCardRules::normalization_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("rfid");
+    QTest::addColumn<bool>("uniOnly");
+    QTest::addColumn<bool>("byNumber");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shortCode");
+    QTest::addColumn<QString>("shown");
+    // Company 1234 at position 9; universal prefix 77 with company 5555.
+    QTest::newRow("own short") << "42" << false << false << false << "1234/0042" << "1234/0042" << "";
+    QTest::newRow("own short code typed") << "1234/0042" << false << false << false << "1234/0042" << "1234/0042" << "";
+    QTest::newRow("A in front") << "A42" << false << false << false << "1234/0042" << "1234/0042" << "";
+    QTest::newRow("a in front") << "a42" << false << false << false << "1234/0042" << "1234/0042" << "";
+    QTest::newRow("own 16 digits") << "0000000012340042" << false << false << true << "0000000012340042" << "1234/0042" << "";
+    QTest::newRow("own 10 digits") << "1234560042" << false << false << true << "0000001234560042" << "1234/0042"
+                                   << "0000001234560042";
+    QTest::newRow("universal 8") << "77/00042" << false << false << false << "775555/00042" << "775555/00042" << "";
+    QTest::newRow("universal 4") << "7742" << false << false << false << "775555/07742" << "775555/07742" << "";
+    QTest::newRow("universal only") << "42" << false << true << false << "775555/00042" << "775555/00042" << "";
+    QTest::newRow("slash is own") << "/00042" << false << false << false << "000/00042" << "000/00042" << "";
+    QTest::newRow("universal long") << "7712345678901234" << false << false << true << "7712345678901234" << "771234/01234" << "";
+    QTest::newRow("rfid as typed") << "A0012345" << true << false << true << "0012345" << "A0012345" << "";
+    QTest::newRow("cut to 16") << "12345678901234567890" << false << false << true << "1234567890123456" << "9012/3456" << "";
+}
+
+void TstCardRules::normalization()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, rfid);
+    QFETCH(bool, uniOnly);
+    QFETCH(bool, byNumber);
+    QFETCH(QString, value);
+    QFETCH(QString, shortCode);
+    QFETCH(QString, shown);
+    CardNumberRules rules;
+    rules.rfid = rfid;
+    rules.uniOnly = uniOnly;
+    rules.uniPrefix = "77";
+    rules.uniCompany = "5555";
+    rules.company = "1234";
+    rules.companyPosition = 9;
+    const auto search = NormalizeCardNumber(typed, rules);
+    QVERIFY(search);
+    QCOMPARE(search->field == CardSearch::Field::Number, byNumber);
+    QCOMPARE(search->value, value);
+    QCOMPARE(search->defaultShortCode, shortCode);
+    QCOMPARE(search->shownNumber, shown);
+
+    QVERIFY(!NormalizeCardNumber("A", rules));
+    QVERIFY(!NormalizeCardNumber("", rules));
+}
+
+void TstCardRules::readerText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("mifare");
+    QTest::addColumn<QString>("number"); // "!" for refused
+    QTest::newRow("hex") << "04A1B2C3" << false << QString::number(0x04A1B2C3ULL).rightJustified(16, '0');
+    QTest::newRow("mifare") << "04A1B2C3" << true << QString::number(0xC3B2A104ULL).rightJustified(16, '0');
+    QTest::newRow("mifare odd") << "4A1B2C3" << true << QString::number(0xC3B2A1ULL).rightJustified(16, '0');
+    QTest::newRow("lower case, blanks") << " 04a1b2c3 " << false << QString::number(0x04A1B2C3ULL).rightJustified(16, '0');
+    QTest::newRow("zero") << "0000" << false << "";
+    QTest::newRow("bad character") << "04G1" << false << "!";
+    QTest::newRow("longer than 64 bits") << "1FFFFFFFFFFFFFFFF" << false << "!";
+    QTest::newRow("more than 16 digits") << "FFFFFFFFFFFFFFFF" << false << "!";
+    QTest::newRow("leading zeros") << "00000000000000000001" << false << "0000000000000001";
+}
+
+void TstCardRules::readerText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, mifare);
+    QFETCH(QString, number);
+    if (number == "!") {
+        try {
+            ReaderTextToCardNumber(text, mifare);
+            QFAIL("accepted");
+        } catch (const ConversionError &e) {
+            QCOMPARE(e.message(), QStringLiteral("No Hex-Number"));
+        }
+        return;
+    }
+    QCOMPARE(ReaderTextToCardNumber(text, mifare), number);
+}
+
+void TstCardRules::lastCard()
+{
+    const LastCard card = ParseLastCard("1234/0042~0000000012340042~02");
+    QVERIFY(card.hasShortCode());
+    QCOMPARE(card.shortCode(), QStringLiteral("1234/0042"));
+    QCOMPARE(card.number(), QStringLiteral("0000000012340042"));
+    QCOMPARE(card.place(), QStringLiteral("02"));
+    const LastCard gaps = ParseLastCard("~0000000012340042~");
+    QCOMPARE(gaps.parts.size(), 3); // empty parts kept
+    QCOMPARE(gaps.shortCode(), QString());
+    QCOMPARE(gaps.number(), QStringLiteral("0000000012340042"));
+    QVERIFY(ParseLastCard("").parts.isEmpty());
+    QVERIFY(!ParseLastCard("1234/0042~1").hasShortCode());
+}
+
+QTEST_GUILESS_MAIN(TstCardRules)
+#include "tst_cardrules.moc"
