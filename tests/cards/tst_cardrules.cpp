@@ -1,4 +1,5 @@
 #include "cards/cardnumber.h"
+#include "cards/placerights.h"
 #include "core/error.h"
 
 #include <QtTest>
@@ -15,6 +16,10 @@ private Q_SLOTS:
     void readerText_data();
     void readerText();
     void lastCard();
+    void extensions_data();
+    void extensions();
+    void typeRules();
+    void extensionButtons();
 };
 
 void TstCardRules::normalization_data()
@@ -116,6 +121,103 @@ void TstCardRules::lastCard()
     QCOMPARE(gaps.number(), QStringLiteral("0000000012340042"));
     QVERIFY(ParseLastCard("").parts.isEmpty());
     QVERIFY(!ParseLastCard("1234/0042~1").hasShortCode());
+}
+
+void TstCardRules::extensions_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<bool>("priceMode");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("until");
+    QTest::addColumn<QStringList>("counts");   // bought, used, remaining before
+    QTest::addColumn<QDate>("newFrom");
+    QTest::addColumn<QDate>("newUntil");
+    QTest::addColumn<QStringList>("newCounts");
+    const QDate jan1(2026, 1, 1);
+    const QStringList none{"", "0", "0"};
+    QTest::newRow("month from the end of April") << 1 << 1 << false << false << QDate(2026, 4, 10) << jan1 << QDate(2026, 4, 30) << none
+                                                 << jan1 << QDate(2026, 5, 31) << none;
+    QTest::newRow("month from the 15th") << 1 << 1 << false << false << QDate(2026, 4, 10) << jan1 << QDate(2026, 4, 15) << none << jan1
+                                         << QDate(2026, 5, 15) << none;
+    QTest::newRow("month from 31.1.") << 1 << 1 << false << false << QDate(2026, 1, 10) << jan1 << QDate(2026, 1, 31) << none << jan1
+                                      << QDate(2026, 2, 28) << none;
+    QTest::newRow("expired, a month") << 1 << 1 << false << false << QDate(2026, 3, 15) << jan1 << QDate(2026, 2, 20) << none << jan1
+                                      << QDate(2026, 4, 14) << none;
+    QTest::newRow("expired, 30 days") << 2 << 30 << false << false << QDate(2026, 3, 15) << jan1 << QDate(2026, 2, 20) << none << jan1
+                                      << QDate(2026, 4, 14) << none;
+    QTest::newRow("no dates: from today") << 1 << 1 << false << false << QDate(2026, 3, 15) << QDate() << QDate() << none
+                                          << QDate(2026, 3, 15) << QDate(2026, 4, 14) << none;
+    QTest::newRow("visits with reset") << 3 << 10 << true << false << jan1 << QDate() << QDate() << QStringList{"10", "4", "6"} << QDate()
+                                       << QDate() << QStringList{"16", "0", "16"};
+    QTest::newRow("visits") << 3 << 10 << false << false << jan1 << QDate() << QDate() << QStringList{"10", "4", "6"} << QDate() << QDate()
+                            << QStringList{"20", "4", "16"};
+    QTest::newRow("visits, price mode") << 3 << 10 << false << true << jan1 << QDate() << QDate() << QStringList{"25,00", "0", "6"}
+                                        << QDate() << QDate() << QStringList{"25,00", "0", "16"};
+}
+
+void TstCardRules::extensions()
+{
+    QFETCH(int, kind);
+    QFETCH(int, amount);
+    QFETCH(bool, reset);
+    QFETCH(bool, priceMode);
+    QFETCH(QDate, today);
+    QFETCH(QDate, from);
+    QFETCH(QDate, until);
+    QFETCH(QStringList, counts);
+    QFETCH(QDate, newFrom);
+    QFETCH(QDate, newUntil);
+    QFETCH(QStringList, newCounts);
+    CardExtButton button;
+    button.kind = kind;
+    button.amount = amount;
+    button.reset = reset;
+    RightValues right{from, until, counts[0], counts[1], counts[2]};
+    Extend(right, button, CountCard, priceMode, today);
+    QCOMPARE(right.validFrom, newFrom);
+    QCOMPARE(right.validUntil, newUntil);
+    QCOMPARE((QStringList{right.bought, right.used, right.remaining}), newCounts);
+}
+
+void TstCardRules::typeRules()
+{
+    const auto season = FieldsForType(SeasonCard, false);
+    QVERIFY(season && season->dates && !season->bought && !season->used && !season->remaining && !season->visitButtons);
+    QVERIFY(season->visitedButton);
+    const auto seasonPrice = FieldsForType(SeasonCard, true);
+    QVERIFY(seasonPrice->bought && seasonPrice->remaining == false);
+    const auto count = FieldsForType(CountCard, false);
+    QVERIFY(count->dates && count->bought && count->used && count->remaining == true && count->visitButtons);
+    const auto off = FieldsForType(NotInUse, false);
+    QVERIFY(!off->dates && !off->bought && !off->used && !off->remaining && off->visitedButton);
+    QVERIFY(!FieldsForType(BalanceCard, false)->visitedButton); // "Käyty" is off for balance cards
+    QVERIFY(!FieldsForType(-1, false) && !FieldsForType(4, false));
+
+    QCOMPARE(RemainingVisits(CountCard, false, "10", "4", ""), QStringLiteral("6"));
+    QCOMPARE(RemainingVisits(CountCard, false, "x", "4", ""), QStringLiteral("-4"));
+    QCOMPARE(RemainingVisits(SeasonCard, false, "10", "4", "6"), QString());
+    QCOMPARE(RemainingVisits(CountCard, true, "10", "4", "7"), QStringLiteral("7"));
+}
+
+void TstCardRules::extensionButtons()
+{
+    const CardExtButton month = CardExtButton::read(1, std::nullopt, "Kuukausi~Jatka kuukaudella~1~Y~N");
+    QCOMPARE(month.kind, int(CardExtButton::Months));
+    QVERIFY(month.enabled && month.visible && month.startToday && !month.reset);
+    QCOMPARE(month.caption, QStringLiteral("Kuukausi"));
+    QCOMPARE(month.hint, QStringLiteral("|Jatka kuukaudella"));
+    QCOMPARE(month.amount, 1);
+    QCOMPARE(CardExtButton::read(3, std::nullopt, "10 krt~~10~~Y").kind, int(CardExtButton::Visits));
+    QVERIFY(CardExtButton::read(3, std::nullopt, "10 krt~~10~~Y").reset);
+    QCOMPARE(CardExtButton::read(2, std::nullopt, "a~b~x").amount, 0);
+    const CardExtButton off = CardExtButton::read(2, 0, "a~b~1");
+    QVERIFY(!off.enabled && off.visible);
+    QCOMPARE(off.caption, QStringLiteral("2"));
+    const CardExtButton short_ = CardExtButton::read(1, 1, "a~b");
+    QVERIFY(short_.enabled && !short_.visible);
 }
 
 QTEST_GUILESS_MAIN(TstCardRules)
