@@ -325,7 +325,7 @@ bool TMDICUpdYritys::DBSave()
         outcome = store::SaveRegisterRow(db, {QStringLiteral("YRITYS"), QStringLiteral("Vakio"), {kOne}, m_shown, company, {}});
         if (outcome != store::SaveOutcome::Saved)
             return;
-        store::LockKey(db, QStringLiteral("LASPARA"), {kOne});
+        store::LockKey(db, QStringLiteral("LASPARA"), QStringLiteral("Vakio"), {kOne});
         const auto stored = store::FindRegisterRow(db, QStringLiteral("LASPARA"), QStringLiteral("Vakio"), {kOne});
         store::SaveRegisterRow(db, {QStringLiteral("LASPARA"), QStringLiteral("Vakio"), {kOne},
                                     stored ? std::optional<QStringList>(stored->texts) : std::nullopt, accounts, {}});

@@ -1,10 +1,11 @@
 #include "registerrows.h"
 
+#include "rowwriter.h"
 #include "tablecursor.h"
 
 namespace vadov::store {
 
-void LockKey(Database &db, const QString &table, const QVariantList &key)
+void LockKey(Database &db, const QString &table, const QString &order, const QVariantList &key)
 {
     if (db.engine() != Engine::Postgres)
         return;
@@ -13,6 +14,7 @@ void LockKey(Database &db, const QString &table, const QVariantList &key)
         parts.append(value.toString().trimmed().toUpper());
     // A lock on the key's name rather than on a row: it also covers a row not stored yet.
     db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {parts.join(QChar(0x1f))});
+    LockRows(db, table, order, key);
 }
 
 namespace {
@@ -71,7 +73,7 @@ std::optional<RegisterRow> FindRegisterRow(Database &db, const QString &table, c
 SaveOutcome SaveRegisterRow(Database &db, const RegisterRowSave &save)
 {
     Transaction transaction(db);
-    LockKey(db, save.table, save.key);
+    LockKey(db, save.table, save.order, save.key);
     TableCursor row(db, save.table);
     row.setIndexFieldNames(save.order);
     row.open();
@@ -95,7 +97,7 @@ SaveOutcome SaveRegisterRow(Database &db, const RegisterRowSave &save)
 bool DeleteRegisterRow(Database &db, const QString &table, const QString &order, const QVariantList &key)
 {
     Transaction transaction(db);
-    LockKey(db, table, key);
+    LockKey(db, table, order, key);
     TableCursor row(db, table);
     row.setIndexFieldNames(order);
     row.open();

@@ -42,8 +42,9 @@ std::optional<RegisterRow> NeighbourRow(Database &db, const QString &table, cons
 // Deletes the row with the key; false when there was none.
 bool DeleteRegisterRow(Database &db, const QString &table, const QString &order, const QVariantList &key);
 
-// Holds the key of a table against other workstations' saves until the transaction ends,
-// also a key that has no row yet. SQLite's transactions already hold the whole file.
-void LockKey(Database &db, const QString &table, const QVariantList &key);
+// Holds the key of a table until the transaction ends: its rows against every other writer,
+// and against this program's other workstations also a key that has no row yet. SQLite's
+// transactions already hold the whole file.
+void LockKey(Database &db, const QString &table, const QString &order, const QVariantList &key);
 
 } // namespace vadov::store

@@ -201,21 +201,41 @@ qint64 CopyRows(Database &db, const RowCopy &copy)
     return db.exec(sql, binds).numRowsAffected();
 }
 
-int DeleteByKey(Database &db, const QString &table, const QString &order, const QVariantList &key)
+namespace {
+
+// "k1 = ? AND k2 = ?" over the leading key fields of an order.
+QString keyEquals(const TableDef &t, const QString &order, const QVariantList &key, Engine engine, QVariantList &binds)
 {
-    const TableDef &t = tableNamed(table);
     const QStringList fields = order.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (key.isEmpty() || key.size() > fields.size())
         throw DbError(QStringLiteral("A key of %1 values does not fit the order %2 of %3.").arg(key.size()).arg(order, t.name));
     QStringList conditions;
-    QVariantList binds;
     for (qsizetype i = 0; i < key.size(); ++i) {
         const FieldDef &field = t.fields[fieldOf(t, fields[i])];
         conditions.append(KeyColumnSql(field) + QStringLiteral(" = ?"));
-        binds.append(KeyValue(field, key[i], db.engine()));
+        binds.append(KeyValue(field, key[i], engine));
     }
-    return db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(TableSql(t), conditions.join(QStringLiteral(" AND "))), binds)
-        .numRowsAffected();
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+void LockRows(Database &db, const QString &table, const QString &order, const QVariantList &key)
+{
+    if (db.engine() != Engine::Postgres)
+        return; // SQLite's write transaction already holds the file
+    const TableDef &t = tableNamed(table);
+    QVariantList binds;
+    const QString where = keyEquals(t, order, key, db.engine(), binds);
+    db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE").arg(RowIdSql(), TableSql(t), where), binds);
+}
+
+int DeleteByKey(Database &db, const QString &table, const QString &order, const QVariantList &key)
+{
+    const TableDef &t = tableNamed(table);
+    QVariantList binds;
+    const QString where = keyEquals(t, order, key, db.engine(), binds);
+    return db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(TableSql(t), where), binds).numRowsAffected();
 }
 
 } // namespace vadov::store

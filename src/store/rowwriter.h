@@ -65,6 +65,10 @@ qint64 CopyRows(Database &db, const RowCopy &copy);
 QList<double> SumOver(Database &db, const QString &table, const QString &order, const QVariantList &rangeStart, const QVariantList &rangeEnd,
                       const QStringList &fields, qint64 *rows = nullptr);
 
+// Locks the rows whose leading fields of the lookup order equal the key until the transaction
+// ends, against every other writer (a no-op on SQLite, whose write transaction holds the file).
+void LockRows(Database &db, const QString &table, const QString &order, const QVariantList &key);
+
 // Deletes the rows whose leading fields of the lookup order equal the key; returns how many.
 int DeleteByKey(Database &db, const QString &table, const QString &order, const QVariantList &key);
 
