@@ -1,0 +1,76 @@
+#pragma once
+
+#include "store/database.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <optional>
+
+namespace vadov::cards {
+
+// The card header as the card page shows it.
+struct CardHeader {
+    QString number, shortCode;
+    QString customer, company; // as typed; stored right-aligned to 15
+    QString pin;
+    bool showBalance = true;
+};
+
+// The place right of the chosen place as the card page shows it: the counts are the fields'
+// texts (anything that is no whole number counts as 0).
+struct PlaceRightValues {
+    QString place;
+    int type = 0; // anything but 0-3 is written as 0
+    QDate validFrom, validUntil; // invalid: empty
+    QString bought, used, remaining;
+    QString timeGroup;
+    bool fingerprint = false;
+};
+
+// One save of the card page: what is written, and the rows as they were shown, against which
+// the rows now stored are checked.
+struct CardSave {
+    CardHeader card;
+    bool cardChanged = false;
+    std::optional<QStringList> cardShown; // the stored card as shown; none for a new card
+    std::optional<PlaceRightValues> right;
+    bool rightChanged = false;
+    std::optional<QStringList> rightShown;
+    std::optional<QDateTime> pendingVisit;
+    bool log = true;        // leave a row in the change log
+    QString user, note;     // the change log's user id and note
+    bool priceMode = false;
+    int reDrawTime = -1;
+    bool netCopies = false; // the net copy tables get the same rows
+    QDateTime now = QDateTime::currentDateTime();
+};
+
+// A field of a place right that differs from what was shown: its position, both texts.
+struct FieldDifference {
+    int index;
+    QString shown, stored;
+};
+
+struct CardSaveResult {
+    enum class Outcome { Saved, CardChangedElsewhere, RightChangedElsewhere } outcome = Outcome::Saved;
+    QList<FieldDifference> differences;
+    // The rows as stored after the save, to check the next save against.
+    std::optional<QStringList> cardStored, rightStored;
+};
+
+// Writes the card header, the place right, the change-log row and the net copies in one
+// transaction, after both checks have passed, with both rows locked against every other
+// writer: either all of it is stored or nothing.
+CardSaveResult SaveCard(store::Database &db, const CardSave &save);
+
+// Deletes a card with all its place rights; its change rows, events and net copies stay.
+void DeleteCard(store::Database &db, const QString &number, const QString &shortCode);
+// Deletes one place right; false when it was not there.
+bool DeletePlaceRight(store::Database &db, const QString &shortCode, const QString &place);
+
+// The stored card and place right as texts, for the checks of a later save.
+std::optional<QStringList> StoredCardTexts(store::Database &db, const QString &number);
+std::optional<QStringList> StoredRightTexts(store::Database &db, const QString &shortCode, const QString &place);
+
+} // namespace vadov::cards

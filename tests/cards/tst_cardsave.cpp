@@ -1,0 +1,208 @@
+#include "support/testdatabase.h"
+
+#include "cards/cardsave.h"
+#include "store/registerrows.h"
+#include "store/tablecursor.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace vadov;
+using namespace vadov::cards;
+
+namespace {
+
+CardSave newCard()
+{
+    CardSave save;
+    save.card = {"0000000012340042", "1234/0042", "1005", "", "", true};
+    save.cardChanged = true;
+    save.right = PlaceRightValues{"01", 2, QDate(2026, 1, 1), QDate(2026, 12, 31), "10", "4", "6", "A", false};
+    save.rightChanged = true;
+    save.user = "ANNA";
+    save.note = "Allergia: pähkinä, joka on hyvin pitkä huomautus";
+    save.now = QDateTime(QDate(2026, 12, 13), QTime(10, 0));
+    return save;
+}
+
+QVariant stored(store::Database &db, const char *table, const char *order, const QVariantList &key, const char *field)
+{
+    const auto row = store::FindRegisterRow(db, table, order, key);
+    return row ? row->values.value(store::FindTable(table)->fieldIndex(field)) : QVariant(QStringLiteral("<none>"));
+}
+
+} // namespace
+
+class TstCardSave : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newCardWithRightAndCopies_data() { test::AddEngineRows(); }
+    void newCardWithRightAndCopies();
+    void refusedSavesStoreNothing_data() { test::AddEngineRows(); }
+    void refusedSavesStoreNothing();
+    void twoWorkstationsAtOnce_data() { test::AddEngineRows(); }
+    void twoWorkstationsAtOnce();
+    void priceModeAndDelete();
+};
+
+void TstCardSave::newCardWithRightAndCopies()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    store::Database &db = t.db();
+    CardSave save = newCard();
+    save.netCopies = true;
+    const CardSaveResult result = SaveCard(db, save);
+    QVERIFY(result.outcome == CardSaveResult::Outcome::Saved);
+    QCOMPARE(stored(db, "KORTTI", "KorttiNro", {save.card.number}, "AsNo").toString(), QString("1005").rightJustified(15));
+    QCOMPARE(stored(db, "KORTTI", "KorttiNro", {save.card.number}, "YrNo").toString(), QString(15, ' '));
+    QCOMPARE(stored(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"}, "KayntiLkm").toInt(), 10);
+    QVERIFY(stored(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"}, "KayPvm").isNull());
+    QCOMPARE(test::RowCount(db, "ZNetKo"), 1);
+    QCOMPARE(test::RowCount(db, "ZNetKoPa"), 1);
+    // One change row, of the place: nothing before it.
+    QCOMPARE(test::RowCount(db, "KOSEU"), 1);
+    store::TableCursor log(db, "KOSEU");
+    log.open();
+    log.first();
+    QCOMPARE(log.text("Paikka"), QStringLiteral("01"));
+    QVERIFY(log.value("EdelAlkaen").isNull() && log.value("EdelAsti").isNull());
+    QCOMPARE(log.value("EdelJaljella").toInt(), 0);
+    QCOMPARE(log.value("Jaljella").toInt(), 6);
+    QCOMPARE(log.text("Huom"), save.note.left(25));
+    QCOMPARE(log.text("Tunnus"), QStringLiteral("ANNA"));
+
+    // Saved again from the rows as stored: the header unchanged, the right extended; only
+    // the right is written, its change row knows what it was before.
+    save.cardShown = result.cardStored;
+    save.rightShown = result.rightStored;
+    save.cardChanged = false;
+    save.right->validUntil = QDate(2027, 6, 30);
+    save.right->bought = "20";
+    save.now = save.now.addSecs(60);
+    QVERIFY(SaveCard(db, save).outcome == CardSaveResult::Outcome::Saved);
+    QCOMPARE(stored(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"}, "VoimAsti").toDate(), QDate(2027, 6, 30));
+    QCOMPARE(test::RowCount(db, "KOSEU"), 2);
+    log.setIndexFieldNames("KorttiLyh;Pvm;Aika");
+    log.last();
+    QCOMPARE(log.value("EdelAsti").toDate(), QDate(2026, 12, 31));
+    QCOMPARE(log.value("EdelJaljella").toInt(), 6);
+    QCOMPARE(log.value("Jaljella").toInt(), 16);
+    QCOMPARE(test::RowCount(db, "ZNetKoPa"), 1); // the copy is edited, not added
+}
+
+void TstCardSave::refusedSavesStoreNothing()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    store::Database &db = t.db();
+    CardSave save = newCard();
+    const CardSaveResult first = SaveCard(db, save);
+    save.cardShown = first.cardStored;
+    save.rightShown = first.rightStored;
+    save.card.pin = "1234";
+    save.right->used = "5";
+
+    // The access-control program counts a visit meanwhile: the right is refused, with the
+    // field that differs, and the changed header is not written either.
+    auto other = t.connectAgain();
+    store::TableCursor gate(*other, "KORTTIPA");
+    gate.setIndexFieldNames("KorttiLyh;Paikka");
+    gate.open();
+    QVERIFY(gate.findKey({"1234/0042", "01"}));
+    gate.edit();
+    gate.setValue("KaytyLkm", 5);
+    gate.post();
+    CardSaveResult refused = SaveCard(db, save);
+    QVERIFY(refused.outcome == CardSaveResult::Outcome::RightChangedElsewhere);
+    QCOMPARE(refused.differences.size(), 1);
+    QCOMPARE(refused.differences[0].index, 6);
+    QCOMPARE(refused.differences[0].shown, QStringLiteral("4"));
+    QCOMPARE(refused.differences[0].stored, QStringLiteral("5"));
+    QCOMPARE(stored(db, "KORTTI", "KorttiNro", {save.card.number}, "PinKoodi").toString(), QString());
+    QCOMPARE(test::RowCount(db, "KOSEU"), 1);
+
+    // A card changed elsewhere: refused as a card.
+    save.rightShown = StoredRightTexts(db, "1234/0042", "01");
+    store::TableCursor cards(*other, "KORTTI");
+    cards.setIndexFieldNames("KorttiNro");
+    cards.open();
+    QVERIFY(cards.findKey({save.card.number}));
+    cards.edit();
+    cards.setValue("PinKoodi", "9999");
+    cards.post();
+    QVERIFY(SaveCard(db, save).outcome == CardSaveResult::Outcome::CardChangedElsewhere);
+    QCOMPARE(stored(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"}, "KaytyLkm").toInt(), 5);
+    QCOMPARE(test::RowCount(db, "KOSEU"), 1);
+}
+
+void TstCardSave::twoWorkstationsAtOnce()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    const CardSaveResult first = SaveCard(t.db(), newCard());
+    std::atomic<int> saved = 0, refused = 0, failed = 0;
+    std::atomic<bool> go = false;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                auto db = t.connectAgain();
+                CardSave save = newCard();
+                save.cardShown = first.cardStored;
+                save.rightShown = first.rightStored;
+                save.card.pin = QString::number(i);
+                save.right->used = QString::number(i);
+                while (!go)
+                    std::this_thread::yield();
+                (SaveCard(*db, save).outcome == CardSaveResult::Outcome::Saved ? saved : refused)++;
+            } catch (const store::DbError &) {
+                failed++;
+            }
+        });
+    }
+    go = true;
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(saved.load(), 1);
+    QCOMPARE(refused.load(), 7);
+}
+
+void TstCardSave::priceModeAndDelete()
+{
+    test::TestDatabase t("sqlite");
+    store::Database &db = t.db();
+    CardSave save = newCard();
+    save.priceMode = true;
+    save.right->bought = "25,50"; // the price
+    save.right->remaining = "12";
+    QVERIFY(SaveCard(db, save).outcome == CardSaveResult::Outcome::Saved);
+    QCOMPARE(stored(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"}, "KayntiLkm").toInt(), 12);
+    QCOMPARE(stored(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"}, "KaytyLkm").toInt(), 0);
+    store::TableCursor log(db, "KOSEU");
+    log.open();
+    log.first();
+    QCOMPARE(log.value("Jaljella").toInt(), 12);
+    QCOMPARE(log.value("Hinta").toDouble(), 25.5);
+
+    // A second place, then the card goes with both rights; the change rows stay.
+    save.right->place = "02";
+    save.cardShown = StoredCardTexts(db, save.card.number);
+    save.cardChanged = false;
+    QVERIFY(SaveCard(db, save).outcome == CardSaveResult::Outcome::Saved);
+    QCOMPARE(test::RowCount(db, "KORTTIPA"), 2);
+    DeleteCard(db, save.card.number, save.card.shortCode);
+    QCOMPARE(test::RowCount(db, "KORTTI"), 0);
+    QCOMPARE(test::RowCount(db, "KORTTIPA"), 0);
+    QCOMPARE(test::RowCount(db, "KOSEU"), 2);
+}
+
+QTEST_GUILESS_MAIN(TstCardSave)
+#include "tst_cardsave.moc"
