@@ -1,6 +1,7 @@
 #include "support/workstation.h"
 
 #include "dialogs/lookup.h"
+#include "dialogs/mdlookup.h"
 #include "shell/radiogroup.h"
 #include "store/tablecursor.h"
 
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void translatesItsTexts();
     void databaseErrorKeepsDialogOpen();
     void errorWhileScrollingIsShown();
+    void masterDetailPicksACard();
 };
 
 void TstLookup::prefixSearchAndPick()
@@ -297,6 +299,62 @@ void TstLookup::errorWhileScrollingIsShown()
     lookup->Execute();
     QCOMPARE(rows, CursorRowsModel::kChunk);
     QCOMPARE(errors.size(), 1);
+}
+
+void TstLookup::masterDetailPicksACard()
+{
+    test::Workstation w("sqlite");
+    store::Database &db = w.database.db();
+    addCustomers(db, {"Virtanen Matti", "Virta Ville", "Aalto Anna"});
+    // Customers 1 and 2 have cards, customer 3 none.
+    for (const auto &[customer, card, shortCode] : {std::tuple{1, "0000000012340042", "1234/0042"}, std::tuple{1, "0000000012340043", "1234/0043"},
+                                                   std::tuple{2, "0000000012340050", "1234/0050"}})
+        test::AddRow(db, "KORTTI", {{"KorttiNro", card}, {"KorttiLyh", shortCode}, {"AsNo", QString::number(customer).rightJustified(15)}});
+    TDBMDHaku lookup("MDHaku");
+    lookup.Database = &db;
+    lookup.MasterTableName = "ASIAKAS";
+    lookup.DetailTableName = "KORTTI";
+    lookup.IndexFieldNames = "AsNo";
+    lookup.MasterFields = "AsNo";
+    lookup.ValueFld = "KorttiNro";
+    lookup.MasterHeaders = {"AsNo;Asiakas", "AsNimi;Nimi"};
+    lookup.DetailHeaders = {"KorttiNro;Kortti", "KorttiLyh;Lyhytnumero"};
+    lookup.RGNameList = {"N&umero", "&Nimi"};
+    lookup.IndexList = {"AsNo", "AsNimi"};
+    lookup.KeyIndex = 1;
+    lookup.RetFldList = {"KorttiLyh"};
+    const auto whenMdShown = [](const std::function<void(TFDBHaku &)> &interact) {
+        QTimer::singleShot(0, [interact] {
+            auto *dialog = qobject_cast<TFDBHaku *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            interact(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    };
+    // "vir" by name: the two Virtas; Enter in the master grid picks its first card.
+    whenMdShown([&](TFDBHaku &d) {
+        d.EdtHaku->setText("vir");
+        QCOMPARE(column(d.DBGridMaster, 1), (QStringList{"Virta Ville", "Virtanen Matti"}));
+        QCOMPARE(column(d.DBGridDetail, 1), QStringList{"1234/0050"});
+        QTest::keyClick(d.DBGridMaster, Qt::Key_Down);
+        QCOMPARE(column(d.DBGridDetail, 1), (QStringList{"1234/0042", "1234/0043"}));
+        QTest::keyClick(d.DBGridMaster, Qt::Key_Return);
+    });
+    QVERIFY(lookup.Execute());
+    QCOMPARE(lookup.Value, QStringLiteral("0000000012340042"));
+    QCOMPARE(lookup.RetValList, QStringList{"1234/0042"});
+
+    // A customer without cards gives nothing; by number, "3" finds the customer stored as "  3".
+    lookup.KeyIndex = 0;
+    whenMdShown([&](TFDBHaku &d) {
+        d.EdtHaku->setText("3");
+        QCOMPARE(column(d.DBGridMaster, 1), QStringList{"Aalto Anna"});
+        QCOMPARE(d.DBGridDetail->model()->rowCount(), 0);
+        QTest::keyClick(d.DBGridMaster, Qt::Key_Return);
+    });
+    QVERIFY(!lookup.Execute());
+    QVERIFY(lookup.Value.isEmpty());
 }
 
 QTEST_MAIN(TstLookup)
