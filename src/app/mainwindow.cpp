@@ -5,6 +5,7 @@
 #include "shell/hints.h"
 #include "shell/serverselection.h"
 #include "reports/cashlayouts.h"
+#include "cards/cardwindow.h"
 #include "registers/registers.h"
 #include "reports/kassaraportti.h"
 #include "reports/listings.h"
@@ -63,6 +64,7 @@ TMdiMain::TMdiMain(std::unique_ptr<shell::WorkstationContext> context, QWidget *
     till::RegisterWindows(m_windows);
     reports::RegisterWindows(m_windows);
     registers::RegisterWindows(m_windows);
+    cards::RegisterWindows(m_windows);
     m_windows.add(ChildKind::About, [](shell::WorkstationContext &c) { return new TMdiCAbout(c); }, true);
     UpdateMenuItems();
 }

@@ -1,0 +1,885 @@
+#include "cardwindow.h"
+
+#include "cardsave.h"
+
+#include "core/error.h"
+#include "core/keyforms.h"
+#include "dialogs/koodisto.h"
+#include "dialogs/lookup.h"
+#include "dialogs/mdlookup.h"
+#include "shell/dayfield.h"
+#include "shell/defaultbutton.h"
+#include "shell/hints.h"
+#include "shell/messages.h"
+#include "store/param.h"
+#include "store/registerrows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace vadov::cards {
+
+namespace {
+
+const QString kRights = QStringLiteral("KORTTIPA");
+const QString kByRight = QStringLiteral("KorttiLyh;Paikka");
+const QString kStar = QStringLiteral(" (*)");
+
+QLineEdit *edit(QWidget *parent, const char *name, int maxLength, bool readOnly = false)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(maxLength);
+    if (readOnly)
+        shell::SetEditReadOnly(e, true);
+    return e;
+}
+
+QLabel *labelFor(QWidget *parent, QWidget *buddy, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("Lab") + buddy->objectName());
+    label->setBuddy(buddy);
+    return label;
+}
+
+QWidget *line(QWidget *parent, std::initializer_list<QWidget *> widgets)
+{
+    auto *row = new QWidget(parent);
+    auto *box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *w : widgets)
+        box->addWidget(w);
+    return row;
+}
+
+// A change lamp: shown lit, with its hint as the name a screen reader says.
+QLabel *lamp(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(QStringLiteral("\u25CF"), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setStyleSheet(QStringLiteral("color: #c00000;"));
+    l->setAccessibleName(QStringLiteral("Tietoja muutettu."));
+    shell::SetHint(l, QStringLiteral("Tietoja muutettu."));
+    l->setVisible(false);
+    return l;
+}
+
+QString joinedNotes(const QString &first, const QString &second)
+{
+    return first.isEmpty() ? second : first + QLatin1Char(' ') + second;
+}
+
+QVariant dayOf(const QDateEdit *field)
+{
+    return shell::IsEmptyDay(field) ? QVariant() : QVariant(field->date());
+}
+
+void setDay(QDateEdit *field, const QDate &day)
+{
+    if (day.isValid())
+        field->setDate(day);
+    else
+        shell::ClearDay(field);
+}
+
+} // namespace
+
+TMdiCUpdKortti::TMdiCUpdKortti(shell::WorkstationContext &context, QWidget *parent)
+    : ChildWindow(context, QStringLiteral("TMdiCUpdKortti"), parent), m_rules(CardNumberRules::from(context.settings)),
+      m_priceMode(context.settings.Defaults.CardPrice)
+{
+    setObjectName(QStringLiteral("MdiCUpdKortti"));
+    setWindowTitle(QStringLiteral("Kortin määrittely"));
+    BtnHaku = shell::MakeButton(this, "BtnHaku", QStringLiteral("&Haku"), QStringLiteral("Haku|Hae kortti asiakkaan kautta."));
+    BtnVedetty = shell::MakeButton(this, "BtnVedetty", QStringLiteral("&Vedetty"), QStringLiteral("Vedetty|Viimeksi luettu kortti."));
+    BtnTalleta = shell::MakeButton(this, "BtnTalleta", QStringLiteral("&Talleta"), QStringLiteral("Talleta|Talleta kortti."));
+    BtnUusi = shell::MakeButton(this, "BtnUusi", QStringLiteral("&Uusi"), QStringLiteral("Uusi|Uusi kortti."));
+    BtnPoista = shell::MakeButton(this, "BtnPoista", QStringLiteral("&Poista"), QStringLiteral("Poista|Poista kortti."));
+    BtnSulje = shell::MakeButton(this, "BtnSulje", QStringLiteral("&Sulje"), QStringLiteral("Sulje|Sulje ikkuna."));
+    auto *tools = new QHBoxLayout;
+    for (QPushButton *b : {BtnHaku, BtnVedetty, BtnTalleta, BtnUusi, BtnPoista, BtnSulje})
+        tools->addWidget(b);
+    tools->addStretch();
+
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    const std::pair<const char *, const char *> pages[] = {{"TabKortti", "&Kortti"},    {"TabAsiakas", "&Asiakas"},
+                                                          {"TabKuva", "&Kuva"},        {"TabHistoria", "&Historia"},
+                                                          {"TabTyoseuranta", "&Työseuranta"}, {"TabSaldo", "&Saldon käyttö"}};
+    for (const auto &[name, caption] : pages) {
+        auto *page = new QWidget(PageControl);
+        page->setObjectName(QString::fromLatin1(name));
+        PageControl->addTab(page, QString::fromUtf8(caption));
+    }
+    buildCardPage(PageControl->widget(CardPage));
+
+    auto *box = new QVBoxLayout(this);
+    box->addLayout(tools);
+    box->addWidget(PageControl, 1);
+
+    CardSearch = new dialogs::TDBMDHaku(QStringLiteral("CardSearch"), this);
+    CardSearch->Database = &context.database();
+    CardSearch->dialogParent = this;
+    CardSearch->onError = [this](const QString &text) { this->context().messages().error(this, text); };
+    CardSearch->MasterTableName = QStringLiteral("ASIAKAS");
+    CardSearch->DetailTableName = QStringLiteral("KORTTI");
+    CardSearch->IndexFieldNames = QStringLiteral("AsNo");
+    CardSearch->MasterFields = QStringLiteral("AsNo");
+    CardSearch->FormCaption = QStringLiteral("Kortihaku");
+    CardSearch->RGCaption = QStringLiteral("Valinta");
+    CardSearch->RGLeft = 322;
+    CardSearch->MasterHeaders = {QStringLiteral("AsNo;Asiakas"), QStringLiteral("AsNimi;Nimi")};
+    CardSearch->DetailHeaders = {QStringLiteral("KorttiNro;Kortti"), QStringLiteral("KorttiLyh;Lyhytnumero")};
+    CardSearch->RGNameList = {QStringLiteral("N&umero"), QStringLiteral("&Nimi")};
+    CardSearch->IndexList = {QStringLiteral("AsNo"), QStringLiteral("AsNimi")};
+    CardSearch->KeyIndex = 1;
+    CardSearch->ValueFld = QStringLiteral("KorttiNro");
+    CardSearch->FormWidth = 482;
+    CustomerSearch = new dialogs::TLookUpDlg(QStringLiteral("CustomerSearch"), this);
+    CustomerSearch->Database = &context.database();
+    CustomerSearch->dialogParent = this;
+    CustomerSearch->onError = CardSearch->onError;
+    CustomerSearch->TableName = QStringLiteral("ASIAKAS");
+    CustomerSearch->FormCaption = QStringLiteral("Asiakkaan haku");
+    CustomerSearch->LookupDisplay = QStringLiteral("AsNo;AsNimi");
+    CustomerSearch->Headers = {QStringLiteral("Numero"), QStringLiteral("Nimi")};
+    CustomerSearch->LookupField = QStringLiteral("AsNo");
+    CustomerSearch->RGNameList = {QStringLiteral("N&umero"), QStringLiteral("&Nimi")};
+    CustomerSearch->IndexList = {QStringLiteral("AsNo"), QStringLiteral("AsNimi")};
+    CustomerSearch->KeyIndex = 1;
+
+    connect(BtnHaku, &QPushButton::clicked, this, &TMdiCUpdKortti::search);
+    connect(BtnVedetty, &QPushButton::clicked, this, &TMdiCUpdKortti::Vedetty);
+    connect(BtnTalleta, &QPushButton::clicked, this, &TMdiCUpdKortti::saveClicked);
+    connect(BtnUusi, &QPushButton::clicked, this, [this] {
+        ClearKoScreen(true);
+        PageControl->setCurrentIndex(CardPage);
+        EdtKorttiNro->setFocus();
+    });
+    connect(BtnPoista, &QPushButton::clicked, this, [this] {
+        if (PageControl->currentIndex() == CardPage)
+            deleteCard();
+    });
+    connect(BtnSulje, &QPushButton::clicked, this, &ChildWindow::closeWindow);
+    connect(PageControl, &QTabWidget::currentChanged, this, &TMdiCUpdKortti::pageChanged);
+
+    // The pages of the window: history for those who may see the change log, work tracking
+    // and balance use only where they are in use.
+    const auto &s = context.settings;
+    PageControl->setTabVisible(HistoryPage, !s.Defaults.CardChanges || context.AdminUser);
+    PageControl->setTabVisible(WorkPage, false);
+    PageControl->setTabVisible(BalancePage, false);
+    loadCodeLists();
+    for (int i = 0; i < 3; ++i) {
+        std::pair<QString, QString> definition;
+        context.guarded(this, [&] { definition = store::ParamGet(context.database(), QStringLiteral("CrdBtn0%1").arg(i + 1)); });
+        bool ok = false;
+        const int kind = definition.second.toInt(&ok);
+        m_extButtons[i] = CardExtButton::read(i + 1, ok ? std::optional<int>(kind) : std::nullopt, definition.first);
+        BtnJatka[i]->setText(m_extButtons[i].caption);
+        BtnJatka[i]->setAccessibleName(m_extButtons[i].caption.isEmpty() ? QStringLiteral("Jatka %1").arg(i + 1) : m_extButtons[i].caption);
+        shell::SetHint(BtnJatka[i], m_extButtons[i].hint);
+        BtnJatka[i]->setEnabled(m_extButtons[i].enabled);
+        BtnJatka[i]->setVisible(m_extButtons[i].visible);
+    }
+    context.cardWindows.append(this);
+    setFocusProxy(EdtKorttiNro);
+    FormCreate();
+    ClearKoScreen(false);
+}
+
+TMdiCUpdKortti::~TMdiCUpdKortti() = default;
+
+void TMdiCUpdKortti::FormClose()
+{
+    context().cardWindows.removeAll(QPointer<QWidget>(this));
+}
+
+void TMdiCUpdKortti::buildCardPage(QWidget *page)
+{
+    EdtKorttiNro = edit(page, "EdtKorttiNro", 16);
+    EdtKorttiLyh = edit(page, "EdtKorttiLyh", 16, true);
+    EdtAsNoKo = edit(page, "EdtAsNoKo", 15);
+    EdtAsNimiKo = edit(page, "EdtAsNimiKo", 35, true);
+    EdtAsRyhmaKo = edit(page, "EdtAsRyhmaKo", 35, true);
+    EdtAsHuom = edit(page, "EdtAsHuom", 81, true);
+    EdtYriNo = edit(page, "EdtYriNo", 15);
+    EdtYriNimiKo = edit(page, "EdtYriNimiKo", 35, true);
+    EdtYriRyhma = edit(page, "EdtYriRyhma", 35, true);
+    EdtYriHuom = edit(page, "EdtYriHuom", 81, true);
+    EdtPinCode = edit(page, "EdtPinCode", 8);
+    EdtAsNimiKo->setAccessibleName(QStringLiteral("Asiakkaan nimi"));
+    EdtAsRyhmaKo->setAccessibleName(QStringLiteral("Asiakasryhmä"));
+    EdtAsHuom->setAccessibleName(QStringLiteral("Asiakkaan huomautukset"));
+    EdtYriNimiKo->setAccessibleName(QStringLiteral("Yrityksen nimi"));
+    EdtYriRyhma->setAccessibleName(QStringLiteral("Yrityksen ryhmä"));
+    EdtYriHuom->setAccessibleName(QStringLiteral("Yrityksen huomautukset"));
+    BBtnAsi = shell::MakeButton(page, "BBtnAsi", QStringLiteral("..."), QStringLiteral("Asiakas|Valitse kortin asiakas."));
+    BBtnYritysKo = shell::MakeButton(page, "BBtnYritysKo", QStringLiteral("..."), QStringLiteral("Yritys|Valitse kortin yritys."));
+    BBtnAsi->setAccessibleName(QStringLiteral("Valitse asiakas"));
+    BBtnYritysKo->setAccessibleName(QStringLiteral("Valitse yritys"));
+    for (QPushButton *b : {BBtnAsi, BBtnYritysKo})
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    BtnAsiakas = shell::MakeButton(page, "BtnAsiakas", QStringLiteral("Asiakasrekisteri"), QStringLiteral("|Asiakasrekisterin päivitys."));
+    BtnAsiakas->hide(); // the customer page of this window keeps customers
+    BBtnKayty = shell::MakeButton(page, "BBtnKayty", QStringLiteral("&Käyty"), QStringLiteral("Käyty|Kirjaa käynti."));
+    CBoxNaytoSaldoLCD = new QCheckBox(QStringLiteral("Saldon saa näyttää asiakasnäytöllä"), page);
+    CBoxNaytoSaldoLCD->setObjectName(QStringLiteral("CBoxNaytoSaldoLCD"));
+    StatusKo = lamp(page, "StatusKo");
+    StatusKoPa = lamp(page, "StatusKoPa");
+
+    auto *header = new QFormLayout;
+    header->addRow(labelFor(page, EdtKorttiNro, QStringLiteral("Kortti")), line(page, {EdtKorttiNro, EdtKorttiLyh, StatusKo}));
+    header->addRow(labelFor(page, EdtAsNoKo, QStringLiteral("Asiakas")), line(page, {EdtAsNoKo, BBtnAsi, EdtAsNimiKo}));
+    header->addRow(QString(), line(page, {EdtAsRyhmaKo, EdtAsHuom}));
+    header->addRow(labelFor(page, EdtYriNo, QStringLiteral("Yritys")), line(page, {EdtYriNo, BBtnYritysKo, EdtYriNimiKo}));
+    header->addRow(QString(), line(page, {EdtYriRyhma, EdtYriHuom}));
+    auto *pinLabel = labelFor(page, EdtPinCode, QStringLiteral("Pin-Koodi"));
+    header->addRow(pinLabel, EdtPinCode);
+    pinLabel->hide(); // PIN codes are kept as they are stored, not shown here
+    EdtPinCode->hide();
+    header->addRow(QString(), line(page, {CBoxNaytoSaldoLCD, BtnAsiakas, BBtnKayty}));
+
+    auto *rights = new QGroupBox(QStringLiteral("Paikka"), page);
+    rights->setObjectName(QStringLiteral("GBPaikka"));
+    CmbBoxPaikka = new QComboBox(rights);
+    CmbBoxPaikka->setObjectName(QStringLiteral("CmbBoxPaikka"));
+    CmbBoxTyyppi = new QComboBox(rights);
+    CmbBoxTyyppi->setObjectName(QStringLiteral("CmbBoxTyyppi"));
+    CmbBoxTyyppi->addItems({QStringLiteral("Ei käytössä"), QStringLiteral("Kausikortti"), QStringLiteral("Määräkortti"), QStringLiteral("Saldokortti")});
+    DEdtVoimAlkaen = shell::MakeDayField(rights, "DEdtVoimAlkaen", QStringLiteral("|Voimassa alkaen."));
+    DEdtVoimAsti = shell::MakeDayField(rights, "DEdtVoimAsti", QStringLiteral("|Voimassa asti."));
+    EdtKayntiLkm = edit(rights, "EdtKayntiLkm", m_priceMode ? 10 : 5);
+    EdtKaytyLkm = edit(rights, "EdtKaytyLkm", 5);
+    EdtJaljella = edit(rights, "EdtJaljella", 10, !m_priceMode);
+    CmbBoxAikaRyhma = new QComboBox(rights);
+    CmbBoxAikaRyhma->setObjectName(QStringLiteral("CmbBoxAikaRyhma"));
+    EdtKayPvm = edit(rights, "EdtKayPvm", 10, true);
+    EdtKayAika = edit(rights, "EdtKayAika", 10, true);
+    EdtMuutettu = edit(rights, "EdtMuutettu", 20, true);
+    EdtKayAika->setAccessibleName(QStringLiteral("Käyntiaika"));
+    ChkBoxFinger = new QCheckBox(QStringLiteral("Sormenjälki"), rights);
+    ChkBoxFinger->setObjectName(QStringLiteral("ChkBoxFinger"));
+    ChkBoxFinger->hide(); // no fingerprint readers here; the flag is kept as stored
+    for (int i = 0; i < 3; ++i) {
+        BtnJatka[i] = shell::MakeButton(rights, qPrintable(QStringLiteral("BtnJatka0%1").arg(i + 1)), QString::number(i + 1), QString());
+        BtnJatka[i]->setEnabled(false);
+        connect(BtnJatka[i], &QPushButton::clicked, this, [this, i] { Kasvata(i); });
+    }
+    BBtnSavePaikka = shell::MakeButton(rights, "BBtnSavePaikka", QStringLiteral("&Talleta"), QStringLiteral("Talleta|Talleta paikan tiedot."));
+    BBtnPoistaPaikka = shell::MakeButton(rights, "BBtnPoistaPaikka", QStringLiteral("&Poista"), QStringLiteral("Poista|Poista paikan oikeus."));
+    BBtnSavePaikka->setAccessibleName(QStringLiteral("Talleta paikka"));
+    BBtnPoistaPaikka->setAccessibleName(QStringLiteral("Poista paikka"));
+    auto *bought = labelFor(rights, EdtKayntiLkm,
+                            m_priceMode ? context().Translate(QStringLiteral("MdiCUpdKortti.C01"), QStringLiteral("Hinta")) : QStringLiteral("Ostettu"));
+    auto *used = labelFor(rights, EdtKaytyLkm, QStringLiteral("Käyty"));
+    auto *form = new QFormLayout(rights);
+    form->addRow(labelFor(rights, CmbBoxPaikka, QStringLiteral("Paikka")), line(rights, {CmbBoxPaikka, StatusKoPa}));
+    form->addRow(labelFor(rights, CmbBoxTyyppi, QStringLiteral("Tyyppi")), CmbBoxTyyppi);
+    form->addRow(labelFor(rights, DEdtVoimAlkaen, QStringLiteral("Voimassa")),
+                 line(rights, {DEdtVoimAlkaen, labelFor(rights, DEdtVoimAsti, QStringLiteral("-")), DEdtVoimAsti}));
+    form->addRow(bought, line(rights, {EdtKayntiLkm, used, EdtKaytyLkm, labelFor(rights, EdtJaljella, QStringLiteral("Jäljellä")), EdtJaljella}));
+    if (m_priceMode) {
+        used->hide(); // price mode keeps a remaining count only
+        EdtKaytyLkm->hide();
+    }
+    form->addRow(labelFor(rights, CmbBoxAikaRyhma, QStringLiteral("Aikaryhmä")), CmbBoxAikaRyhma);
+    form->addRow(labelFor(rights, EdtKayPvm, QStringLiteral("Käyty viimeksi")), line(rights, {EdtKayPvm, EdtKayAika}));
+    form->addRow(labelFor(rights, EdtMuutettu, QStringLiteral("Muutettu")), EdtMuutettu);
+    form->addRow(QString(), ChkBoxFinger);
+    form->addRow(QString(), line(rights, {BtnJatka[0], BtnJatka[1], BtnJatka[2], BBtnSavePaikka, BBtnPoistaPaikka}));
+
+    auto *box = new QVBoxLayout(page);
+    box->addLayout(header);
+    box->addWidget(rights, 1);
+
+    // Edits light the lamps; loading a card or a place does not.
+    for (QLineEdit *e : {EdtKorttiNro, EdtAsNoKo, EdtYriNo, EdtPinCode})
+        connect(e, &QLineEdit::textEdited, this, [this] { setCardLit(true); });
+    connect(CBoxNaytoSaldoLCD, &QCheckBox::clicked, this, [this] { setCardLit(true); });
+    connect(CmbBoxTyyppi, &QComboBox::activated, this, [this] {
+        EnableTyyppi();
+        LaskeJaljella();
+        setRightLit(true);
+    });
+    connect(CmbBoxAikaRyhma, &QComboBox::activated, this, [this] { setRightLit(true); });
+    for (QLineEdit *e : {EdtKayntiLkm, EdtKaytyLkm, EdtJaljella})
+        connect(e, &QLineEdit::textEdited, this, [this] { setRightLit(true); });
+    for (QLineEdit *e : {EdtKayntiLkm, EdtKaytyLkm}) {
+        connect(e, &QLineEdit::editingFinished, this, [this] {
+            if (!m_priceMode)
+                LaskeJaljella();
+        });
+    }
+    for (QDateEdit *d : {DEdtVoimAlkaen, DEdtVoimAsti})
+        connect(d, &QDateEdit::editingFinished, this, &TMdiCUpdKortti::dateLeft);
+    connect(ChkBoxFinger, &QCheckBox::clicked, this, [this] { setRightLit(ChkBoxFinger->isChecked() != m_loadedFinger || m_rightLit); });
+    connect(CmbBoxPaikka, &QComboBox::activated, this, [this](int index) {
+        if (index < 0 || index >= m_placeCodes.size())
+            return;
+        GetKoPa(EdtKorttiLyh->text(), m_placeCodes[index]);
+        EnableTyyppi();
+    });
+    connect(BBtnSavePaikka, &QPushButton::clicked, this, [this] { DBSaveKo(true, false); });
+    connect(BBtnPoistaPaikka, &QPushButton::clicked, this, &TMdiCUpdKortti::deletePlace);
+    connect(BBtnAsi, &QPushButton::clicked, this, [this] { pickCustomer(false); });
+    connect(BBtnYritysKo, &QPushButton::clicked, this, [this] { pickCustomer(true); });
+    EdtKorttiNro->installEventFilter(this);
+    EdtAsNoKo->installEventFilter(this);
+    EdtYriNo->installEventFilter(this);
+}
+
+void TMdiCUpdKortti::loadCodeLists()
+{
+    auto &c = context();
+    const auto load = [&](const QString &table, int columns, QStringList &codes, QStringList &names, QStringList *third) {
+        dialogs::TDBKoodisto list;
+        list.Database = &c.database();
+        list.TableName = table;
+        list.IndexFieldNames = QStringLiteral("Koodi");
+        list.FldCount = columns;
+        c.guarded(this, [&] { list.Execute(); });
+        codes = list.RetVal0List;
+        names = list.RetVal1List;
+        if (third)
+            *third = list.RetVal2List;
+    };
+    QStringList placeProducts, timeNames, timeKinds;
+    load(QStringLiteral("PANIMI"), 3, m_placeCodes, m_placeNames, &placeProducts);
+    load(QStringLiteral("ARNIMI"), 3, m_timeGroupCodes, timeNames, &timeKinds);
+    load(QStringLiteral("ASIRYHMA"), 2, m_groupCodes, m_groupNames, nullptr);
+    // Time groups of kind "A" are not chosen here.
+    for (qsizetype i = timeKinds.size() - 1; i >= 0; --i) {
+        if (timeKinds[i] == QLatin1String("A")) {
+            m_timeGroupCodes.removeAt(i);
+            timeNames.removeAt(i);
+        }
+    }
+    CmbBoxAikaRyhma->addItems(timeNames);
+}
+
+QString TMdiCUpdKortti::selectedPlace() const
+{
+    const int at = CmbBoxPaikka->currentIndex();
+    return at >= 0 && at < m_placeCodes.size() ? m_placeCodes[at] : QString();
+}
+
+int TMdiCUpdKortti::selectedType() const
+{
+    return CmbBoxTyyppi->currentIndex();
+}
+
+void TMdiCUpdKortti::setCardLit(bool lit)
+{
+    m_cardLit = lit;
+    StatusKo->setVisible(lit);
+}
+
+void TMdiCUpdKortti::setRightLit(bool lit)
+{
+    m_rightLit = lit;
+    StatusKoPa->setVisible(lit);
+}
+
+void TMdiCUpdKortti::ClearKoScreen(bool focus)
+{
+    const auto &d = context().settings.Defaults;
+    m_cardShown.reset();
+    m_rightShown.reset();
+    m_loadedCustomerNo.clear();
+    for (QLineEdit *e : {EdtKorttiNro, EdtKorttiLyh, EdtAsNoKo, EdtAsNimiKo, EdtAsRyhmaKo, EdtAsHuom, EdtYriNo, EdtYriNimiKo, EdtYriRyhma,
+                         EdtYriHuom, EdtPinCode, EdtKayntiLkm, EdtKayPvm, EdtKayAika, EdtMuutettu})
+        e->clear();
+    EdtKorttiNro->setReadOnly(false);
+    shell::SetEditReadOnly(EdtKorttiNro, false);
+    CmbBoxPaikka->clear();
+    for (const QString &name : std::as_const(m_placeNames))
+        CmbBoxPaikka->addItem(name);
+    const auto choose = [](QComboBox *box, int index) { box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1); };
+    choose(CmbBoxPaikka, d.Place);
+    choose(CmbBoxTyyppi, d.CardType);
+    choose(CmbBoxAikaRyhma, d.TimeGroup);
+    shell::ClearDay(DEdtVoimAlkaen);
+    shell::ClearDay(DEdtVoimAsti);
+    m_loadedFrom = m_loadedUntil = QDate();
+    EdtKaytyLkm->setText(QStringLiteral("0"));
+    EdtJaljella->setText(QStringLiteral("0"));
+    ChkBoxFinger->setChecked(false);
+    m_loadedFinger = false;
+    CBoxNaytoSaldoLCD->setChecked(true);
+    EnableTyyppi();
+    for (QPushButton *b : {BtnTalleta, BBtnKayty, BBtnSavePaikka, BBtnPoistaPaikka, BtnPoista})
+        b->setEnabled(false);
+    shell::SetDefaultButton(this, BtnHaku);
+    BtnVedetty->setEnabled(true);
+    BtnAsiakas->setEnabled(false);
+    if (focus && PageControl->currentIndex() == CardPage)
+        EdtKorttiNro->setFocus();
+    m_cardLoaded = false;
+    m_pendingVisit.reset();
+    setCardLit(false);
+    setRightLit(false);
+    m_rfidMark = false;
+}
+
+void TMdiCUpdKortti::KorttiNroHaku(const QString &number, bool clearFirst)
+{
+    if (clearFirst) {
+        ClearKoScreen(true);
+        PageControl->setCurrentIndex(CardPage);
+    }
+    if (m_cardLoaded)
+        return; // a shown card is replaced only after the window was emptied
+    const auto search = NormalizeCardNumber(number, m_rules);
+    if (!search) {
+        BtnTalleta->setEnabled(false);
+        return;
+    }
+    BtnTalleta->setEnabled(true);
+    if (clearFirst || EdtKorttiNro->text() != number.left(16))
+        EdtKorttiNro->setText(number.left(16));
+    if (!search->shownNumber.isEmpty())
+        EdtKorttiNro->setText(search->shownNumber);
+    m_preferredPlace.clear();
+    HakuKo(search->value, search->field, m_preferredPlace);
+    if (EdtKorttiLyh->text().isEmpty())
+        EdtKorttiLyh->setText(search->defaultShortCode);
+}
+
+void TMdiCUpdKortti::HakuKo(const QString &value, CardSearch::Field field, const QString &preferredPlace)
+{
+    if (value.isEmpty())
+        return;
+    auto &c = context();
+    std::optional<store::RegisterRow> card;
+    const QString order = field == CardSearch::Field::Number ? QStringLiteral("KorttiNro") : QStringLiteral("KorttiLyh");
+    if (!c.guarded(this, [&] { card = store::FindRegisterRow(c.database(), QStringLiteral("KORTTI"), order, {value}); }))
+        return;
+    if (card) {
+        const auto &v = card->values; // KorttiNro, KorttiLyh, AsNo, YrNo, AikaLeima, PinKoodi, NaytaSaldoLCD
+        EdtKorttiNro->setText(v.value(0).toString());
+        EdtKorttiLyh->setText(v.value(1).toString());
+        EdtAsNoKo->setText(StripKey15(v.value(2).toString()));
+        m_loadedCustomerNo = EdtAsNoKo->text();
+        EdtYriNo->setText(StripKey15(v.value(3).toString()));
+        EdtPinCode->setText(v.value(5).toString());
+        CBoxNaytoSaldoLCD->setChecked(v.value(6).toBool());
+        m_cardShown = card->texts;
+        GetAsi();
+        GetYri();
+        GetKoPaikat(preferredPlace);
+        for (QPushButton *b : {BtnTalleta, BBtnKayty, BBtnSavePaikka, BBtnPoistaPaikka, BtnPoista, BtnAsiakas})
+            b->setEnabled(true);
+        shell::SetEditReadOnly(EdtKorttiNro, true);
+        shell::SetDefaultButton(this, BtnTalleta);
+        BtnVedetty->setEnabled(false);
+        if (PageControl->currentIndex() == CardPage)
+            BBtnAsi->setFocus();
+        m_cardLoaded = true;
+        setCardLit(false);
+    } else {
+        m_cardShown.reset();
+        shell::SetEditReadOnly(EdtKorttiNro, false);
+        for (QPushButton *b : {BtnTalleta, BBtnSavePaikka, BBtnPoistaPaikka})
+            b->setEnabled(true);
+        BtnPoista->setEnabled(false);
+        BtnVedetty->setEnabled(false);
+        shell::SetDefaultButton(this, BtnTalleta);
+        m_cardLoaded = false;
+        setCardLit(true); // saving creates the card
+    }
+}
+
+void TMdiCUpdKortti::GetAsi()
+{
+    if (EdtAsNoKo->text().trimmed().isEmpty())
+        return;
+    shell::FoundCustomer found;
+    context().guarded(this, [&] { found = context().FindAsi(EdtAsNoKo->text()); });
+    EdtAsNimiKo->setText(found.AsNimi);
+    const qsizetype group = m_groupCodes.indexOf(found.AsRyhma);
+    EdtAsRyhmaKo->setText(group >= 0 ? m_groupNames.value(group) : QString());
+    EdtAsHuom->setText(joinedNotes(found.Huomioitavaa1, found.Huomioitavaa2));
+    if (EdtYriNo->text().trimmed().isEmpty() && !found.AsLasNo.trimmed().isEmpty()) {
+        EdtYriNo->setText(StripKey15(found.AsLasNo));
+        GetYri();
+    }
+}
+
+void TMdiCUpdKortti::GetYri()
+{
+    if (EdtYriNo->text().trimmed().isEmpty())
+        return;
+    shell::FoundCustomer found;
+    context().guarded(this, [&] { found = context().FindAsi(EdtYriNo->text()); });
+    EdtYriNimiKo->setText(found.AsNimi);
+    const qsizetype group = m_groupCodes.indexOf(found.AsRyhma);
+    EdtYriRyhma->setText(group >= 0 ? m_groupNames.value(group) : QString());
+    EdtYriHuom->setText(joinedNotes(found.Huomioitavaa1, found.Huomioitavaa2));
+}
+
+QString TMdiCUpdKortti::TarkistaAsiakas(const QString &customer)
+{
+    QString x = StripKey15(customer);
+    if (!m_loadedCustomerNo.isEmpty() && m_loadedCustomerNo != x) {
+        auto &c = context();
+        const QString question = c.Translate(QStringLiteral("MdiCUpdKortti.C02"), QStringLiteral("Olet muuttamassa kortin asiakasta |"))
+            + m_loadedCustomerNo + QStringLiteral(" --> ") + x + c.Translate(QStringLiteral("MdiCUpdKortti.C03"), QStringLiteral(".| Vaihdetaanko?"));
+        if (!c.messages().confirm(this, question))
+            x = m_loadedCustomerNo;
+    }
+    m_loadedCustomerNo = x;
+    return x;
+}
+
+void TMdiCUpdKortti::GetKoPaikat(const QString &preferredPlace)
+{
+    const QString shortCode = EdtKorttiLyh->text();
+    CmbBoxPaikka->clear();
+    int remembered = -1;
+    auto &c = context();
+    for (int i = 0; i < m_placeCodes.size(); ++i) {
+        bool has = false;
+        c.guarded(this, [&] { has = store::FindRegisterRow(c.database(), kRights, kByRight, {shortCode, m_placeCodes[i]}).has_value(); });
+        CmbBoxPaikka->addItem(has ? m_placeNames[i] + kStar : m_placeNames[i]);
+        if (has && (remembered < 0 || m_placeCodes[i] == preferredPlace))
+            remembered = i;
+    }
+    if (remembered < 0) {
+        CmbBoxPaikka->setCurrentIndex(CmbBoxPaikka->count() > 0 ? 0 : -1);
+        setRightLit(false);
+    } else {
+        CmbBoxPaikka->setCurrentIndex(remembered);
+        GetKoPa(shortCode, m_placeCodes[remembered]);
+    }
+    EnableTyyppi();
+}
+
+void TMdiCUpdKortti::GetKoPa(const QString &shortCode, const QString &place)
+{
+    if (shortCode.isEmpty() || place.isEmpty())
+        return;
+    const auto &d = context().settings.Defaults;
+    std::optional<store::RegisterRow> right;
+    auto &c = context();
+    if (!c.guarded(this, [&] { right = store::FindRegisterRow(c.database(), kRights, kByRight, {shortCode, place}); }))
+        return;
+    const auto choose = [](QComboBox *box, int index) { box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1); };
+    if (right) {
+        const store::TableDef &t = *store::FindTable(kRights);
+        const auto v = [&](const char *field) { return right->values.value(t.fieldIndex(QString::fromLatin1(field))); };
+        m_rightShown = right->texts;
+        choose(CmbBoxTyyppi, v("Tyyppi").isNull() ? d.CardType : v("Tyyppi").toInt());
+        setDay(DEdtVoimAlkaen, v("VoimAlkaen").toDate());
+        setDay(DEdtVoimAsti, v("VoimAsti").toDate());
+        m_loadedFrom = v("VoimAlkaen").toDate();
+        m_loadedUntil = v("VoimAsti").toDate();
+        if (m_priceMode) {
+            EdtJaljella->setText(QString::number(v("KayntiLkm").toLongLong() - v("KaytyLkm").toLongLong()));
+        } else {
+            EdtKayntiLkm->setText(v("KayntiLkm").isNull() ? QString() : QString::number(v("KayntiLkm").toInt()));
+        }
+        EdtKaytyLkm->setText(QString::number(v("KaytyLkm").toInt()));
+        const qsizetype group = m_timeGroupCodes.indexOf(v("AikaRyhma").toString());
+        choose(CmbBoxAikaRyhma, group >= 0 ? static_cast<int>(group) : d.TimeGroup);
+        EdtKayPvm->setText(v("KayPvm").toDate().isValid() ? v("KayPvm").toDate().toString(QStringLiteral("d.M.yyyy")) : QString());
+        EdtKayAika->setText(v("KayAika").toTime().isValid() ? v("KayAika").toTime().toString(QStringLiteral("hh:mm:ss")) : QString());
+        const QDate changed = v("Muutettu").toDate();
+        EdtMuutettu->setText(changed.isValid() ? changed.toString(QStringLiteral("d.M.yyyy")) + QLatin1Char(' ')
+                                                     + v("MuutettuAika").toTime().toString(QStringLiteral("hh:mm:ss"))
+                                               : QString());
+        ChkBoxFinger->setChecked(v("Sormi").toInt() == 1);
+        m_loadedFinger = ChkBoxFinger->isChecked();
+        LaskeJaljella();
+    } else {
+        m_rightShown.reset();
+        choose(CmbBoxTyyppi, d.CardType);
+        shell::ClearDay(DEdtVoimAlkaen);
+        shell::ClearDay(DEdtVoimAsti);
+        EdtKayntiLkm->clear();
+        EdtKaytyLkm->setText(QStringLiteral("0"));
+        choose(CmbBoxAikaRyhma, d.TimeGroup);
+        EdtKayPvm->clear();
+        EdtKayAika->clear();
+        EdtJaljella->setText(QStringLiteral("0"));
+        const QDateTime now = QDateTime::currentDateTime();
+        EdtMuutettu->setText(now.date().toString(QStringLiteral("d.M.yyyy")) + QLatin1Char(' ') + now.time().toString(QStringLiteral("hh:mm:ss")));
+        ChkBoxFinger->setChecked(false);
+    }
+    setRightLit(false);
+}
+
+void TMdiCUpdKortti::EnableTyyppi()
+{
+    const auto fields = FieldsForType(selectedType(), m_priceMode);
+    if (!fields)
+        return;
+    DEdtVoimAlkaen->setEnabled(fields->dates);
+    DEdtVoimAsti->setEnabled(fields->dates);
+    CmbBoxAikaRyhma->setEnabled(fields->dates);
+    EdtKayntiLkm->setEnabled(fields->bought);
+    EdtKaytyLkm->setEnabled(fields->used);
+    if (fields->remaining)
+        EdtJaljella->setEnabled(*fields->remaining);
+    for (int i = 0; i < 3; ++i) {
+        if (m_extButtons[i].kind == CardExtButton::Visits)
+            BtnJatka[i]->setEnabled(fields->visitButtons && m_extButtons[i].enabled);
+    }
+    BBtnKayty->setEnabled(fields->visitedButton && m_cardLoaded);
+}
+
+void TMdiCUpdKortti::LaskeJaljella()
+{
+    EdtJaljella->setText(RemainingVisits(selectedType(), m_priceMode, EdtKayntiLkm->text(), EdtKaytyLkm->text(), EdtJaljella->text()));
+}
+
+void TMdiCUpdKortti::dateLeft()
+{
+    const QDate from = shell::IsEmptyDay(DEdtVoimAlkaen) ? QDate() : DEdtVoimAlkaen->date();
+    const QDate until = shell::IsEmptyDay(DEdtVoimAsti) ? QDate() : DEdtVoimAsti->date();
+    if (from != m_loadedFrom || until != m_loadedUntil)
+        setRightLit(true);
+}
+
+void TMdiCUpdKortti::Kasvata(int button)
+{
+    if (button < 0 || button > 2)
+        return;
+    RightValues right{dayOf(DEdtVoimAlkaen).toDate(), dayOf(DEdtVoimAsti).toDate(), EdtKayntiLkm->text(), EdtKaytyLkm->text(),
+                      EdtJaljella->text()};
+    const RightValues before = right;
+    Extend(right, m_extButtons[button], selectedType(), m_priceMode, QDate::currentDate());
+    setDay(DEdtVoimAlkaen, right.validFrom);
+    setDay(DEdtVoimAsti, right.validUntil);
+    EdtKayntiLkm->setText(right.bought);
+    EdtKaytyLkm->setText(right.used);
+    EdtJaljella->setText(right.remaining);
+    if (right.validFrom != before.validFrom || right.validUntil != before.validUntil || right.bought != before.bought
+        || right.used != before.used || right.remaining != before.remaining)
+        setRightLit(true);
+    if (m_extButtons[button].kind != CardExtButton::Visits)
+        DEdtVoimAsti->setFocus();
+}
+
+bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter)
+{
+    if (PageControl->currentIndex() != CardPage || EdtKorttiNro->text().isEmpty())
+        return false;
+    auto &c = context();
+    CardSave save;
+    save.card = {EdtKorttiNro->text(), EdtKorttiLyh->text(), EdtAsNoKo->text(), EdtYriNo->text(), EdtPinCode->text(),
+                 CBoxNaytoSaldoLCD->isChecked()};
+    save.cardChanged = m_cardLit;
+    save.cardShown = m_cardShown;
+    const int placeAt = CmbBoxPaikka->currentIndex();
+    if (placeAt >= 0 && placeAt < m_placeCodes.size()) {
+        const int timeAt = CmbBoxAikaRyhma->currentIndex();
+        save.right = PlaceRightValues{m_placeCodes[placeAt],
+                                      selectedType(),
+                                      dayOf(DEdtVoimAlkaen).toDate(),
+                                      dayOf(DEdtVoimAsti).toDate(),
+                                      EdtKayntiLkm->text(),
+                                      EdtKaytyLkm->text(),
+                                      EdtJaljella->text(),
+                                      timeAt >= 0 ? m_timeGroupCodes.value(timeAt) : QString(),
+                                      ChkBoxFinger->isChecked()};
+    }
+    save.rightChanged = m_rightLit;
+    save.rightShown = m_rightShown;
+    save.pendingVisit = m_pendingVisit;
+    save.log = log;
+    save.user = c.settings.DataBase.User;
+    save.note = EdtAsHuom->text();
+    save.priceMode = m_priceMode;
+    save.reDrawTime = c.settings.Defaults.CardReDrawTime;
+    save.netCopies = c.settings.Internet.SaveData;
+    CardSaveResult result;
+    if (!c.guarded(this, [&] { result = SaveCard(c.database(), save); }))
+        return false;
+    if (result.outcome == CardSaveResult::Outcome::CardChangedElsewhere) {
+        c.messages().information(this, c.Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta (Ko)!")));
+        return false;
+    }
+    if (result.outcome == CardSaveResult::Outcome::RightChangedElsewhere) {
+        for (const FieldDifference &d : std::as_const(result.differences))
+            c.messages().information(this, c.Translate(QStringLiteral("MdiCUpdKortti.C10"), QStringLiteral("Indeksi: ")) + QString::number(d.index)
+                                               + c.Translate(QStringLiteral("MdiCUpdKortti.C11"), QStringLiteral(" Virhe:")) + d.shown
+                                               + QStringLiteral("<>") + d.stored);
+        c.messages().information(this, c.Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta!")));
+        return false;
+    }
+    m_cardShown = result.cardStored;
+    m_rightShown = result.rightStored;
+    m_pendingVisit.reset();
+    setCardLit(false);
+    setRightLit(false);
+    if (clearAfter) {
+        ClearKoScreen(true);
+    } else {
+        // The place now has a right: the list says so.
+        m_cardLoaded = m_cardShown.has_value();
+        if (placeAt >= 0 && !CmbBoxPaikka->itemText(placeAt).endsWith(kStar))
+            CmbBoxPaikka->setItemText(placeAt, m_placeNames.value(placeAt) + kStar);
+        shell::SetEditReadOnly(EdtKorttiNro, m_cardLoaded);
+        BtnPoista->setEnabled(m_cardLoaded);
+    }
+    return true;
+}
+
+void TMdiCUpdKortti::saveClicked()
+{
+    if (PageControl->currentIndex() != CardPage)
+        return;
+    auto &c = context();
+    if (EdtAsNoKo->text().trimmed().isEmpty() || EdtAsNimiKo->text().trimmed().isEmpty()) {
+        if (!c.messages().confirm(this, c.Translate(QStringLiteral("MdiCUpdKortti.C28"), QStringLiteral("Asiakkaan nimi puuttuu !"))))
+            return;
+    }
+    DBSaveKo(true, true);
+}
+
+void TMdiCUpdKortti::deleteCard()
+{
+    auto &c = context();
+    if (EdtKorttiNro->text().isEmpty())
+        return;
+    const QString question = c.Translate(QStringLiteral("MdiCUpdKortti.C07"), QStringLiteral("Poistetaanko kortti |")) + EdtKorttiLyh->text()
+        + QStringLiteral(", ") + EdtAsNimiKo->text() + QStringLiteral(" ?");
+    if (!c.messages().confirm(this, question))
+        return;
+    if (c.guarded(this, [&] { DeleteCard(c.database(), EdtKorttiNro->text(), EdtKorttiLyh->text()); }))
+        ClearKoScreen(true);
+}
+
+void TMdiCUpdKortti::deletePlace()
+{
+    const int at = CmbBoxPaikka->currentIndex();
+    if (at < 0 || at >= m_placeCodes.size() || EdtKorttiLyh->text().isEmpty())
+        return; // nothing chosen: nothing to delete
+    auto &c = context();
+    const QString question = c.Translate(QStringLiteral("MdiCUpdKortti.C13"), QStringLiteral("Poistetaanko korttin |")) + EdtKorttiLyh->text()
+        + QLatin1Char('|') + EdtAsNimiKo->text() + c.Translate(QStringLiteral("MdiCUpdKortti.C14"), QStringLiteral("|paikka "))
+        + m_placeNames.value(at) + QStringLiteral(" ?");
+    if (!c.messages().confirm(this, question))
+        return;
+    if (!c.guarded(this, [&] { DeletePlaceRight(c.database(), EdtKorttiLyh->text(), m_placeCodes[at]); }))
+        return;
+    m_preferredPlace.clear();
+    GetKoPaikat(m_preferredPlace);
+}
+
+void TMdiCUpdKortti::Vedetty()
+{
+    auto &c = context();
+    QString text;
+    if (!c.guarded(this, [&] { text = store::ParamStr(c.database(), c.settings.LastCardKey); }))
+        return;
+    const LastCard card = ParseLastCard(text);
+    if (card.hasShortCode()) {
+        m_preferredPlace = card.place();
+        HakuKo(card.shortCode(), CardSearch::Field::ShortCode, m_preferredPlace);
+    }
+    if (!EdtKorttiNro->text().isEmpty())
+        return;
+    if (card.parts.size() > 1)
+        EdtKorttiNro->setText(card.number().left(16));
+    EdtKorttiNro->setFocus(); // leaving it looks the number up as typed
+}
+
+void TMdiCUpdKortti::search()
+{
+    if (PageControl->currentIndex() != CardPage)
+        return;
+    if (!CardSearch->Execute())
+        return;
+    ClearKoScreen(false);
+    HakuKo(CardSearch->Value, CardSearch::Field::Number, QString());
+}
+
+void TMdiCUpdKortti::pickCustomer(bool company)
+{
+    if (!CustomerSearch->Execute())
+        return;
+    const QString number = StripKey15(CustomerSearch->Value.left(15));
+    if (company) {
+        EdtYriNo->setText(number);
+        GetYri();
+        CmbBoxPaikka->setFocus();
+    } else {
+        EdtAsNoKo->setText(TarkistaAsiakas(number));
+        GetAsi();
+        BBtnYritysKo->setFocus();
+    }
+    setCardLit(true);
+}
+
+void TMdiCUpdKortti::numberExit()
+{
+    const auto &d = context().settings.Defaults;
+    if (d.UseRFIDCards && m_rfidMark) {
+        m_rfidMark = false;
+        try {
+            const QString number = ReaderTextToCardNumber(EdtKorttiNro->text(), d.UseRFIDUSBMifare);
+            if (!number.isEmpty())
+                EdtKorttiNro->setText(number);
+        } catch (const ConversionError &e) {
+            context().messages().error(this, e.message()); // the field keeps the text; nothing is searched
+            return;
+        }
+    }
+    KorttiNroHaku(EdtKorttiNro->text(), false);
+}
+
+void TMdiCUpdKortti::customerExit()
+{
+    const QString number = TarkistaAsiakas(EdtAsNoKo->text());
+    if (number != EdtAsNoKo->text())
+        EdtAsNoKo->setText(number);
+    GetAsi();
+}
+
+bool TMdiCUpdKortti::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == EdtKorttiNro && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && context().settings.Defaults.UseRFIDUSBHexReader)
+            m_rfidMark = true; // the reader ends its number with Enter
+    }
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == EdtKorttiNro && !EdtKorttiNro->isReadOnly())
+            numberExit();
+        else if (watched == EdtAsNoKo && !BBtnAsi->hasFocus())
+            customerExit();
+        else if (watched == EdtYriNo && !BBtnYritysKo->hasFocus())
+            GetYri();
+    }
+    return ChildWindow::eventFilter(watched, event);
+}
+
+void TMdiCUpdKortti::pageChanged(int page)
+{
+    BtnVedetty->setEnabled(page != CustomerPage && EdtKorttiNro->text().isEmpty());
+    // The customer's pages need a customer.
+    if ((page == PhotoPage || page == WorkPage || page == HistoryPage) && EdtAsNoKo->text().trimmed().isEmpty())
+        PageControl->setCurrentIndex(CardPage);
+}
+
+void RegisterWindows(shell::WindowRegistry &registry)
+{
+    registry.add(shell::ChildKind::Kortti, [](shell::WorkstationContext &c) { return new TMdiCUpdKortti(c); });
+}
+
+} // namespace vadov::cards

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "cardnumber.h"
+#include "placerights.h"
+
+#include "shell/childwindow.h"
+#include "shell/windowtable.h"
+
+#include <QDateTime>
+
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace vadov::dialogs {
+class TDBMDHaku;
+class TLookUpDlg;
+}
+
+namespace vadov::cards {
+
+// The card window: a card with its customer and company, and its right at each place of
+// the facility. Cards are typed, scanned, read by a USB RFID reader, taken from the gates'
+// last swipe or found through their customer; the till shows its customer's card here.
+class TMdiCUpdKortti : public shell::ChildWindow {
+    Q_OBJECT
+
+public:
+    enum Page { CardPage = 0, CustomerPage, PhotoPage, HistoryPage, WorkPage, BalancePage };
+
+    explicit TMdiCUpdKortti(shell::WorkstationContext &context, QWidget *parent = nullptr);
+    ~TMdiCUpdKortti() override;
+
+    QPushButton *BtnHaku, *BtnVedetty, *BtnTalleta, *BtnUusi, *BtnPoista, *BtnSulje;
+    QTabWidget *PageControl;
+    // The card header.
+    QLineEdit *EdtKorttiNro, *EdtKorttiLyh, *EdtAsNoKo, *EdtAsNimiKo, *EdtAsRyhmaKo, *EdtAsHuom, *EdtYriNo, *EdtYriNimiKo, *EdtYriRyhma,
+        *EdtYriHuom, *EdtPinCode;
+    QPushButton *BBtnAsi, *BBtnYritysKo, *BtnAsiakas, *BBtnKayty;
+    QCheckBox *CBoxNaytoSaldoLCD;
+    // The place right.
+    QComboBox *CmbBoxPaikka, *CmbBoxTyyppi, *CmbBoxAikaRyhma;
+    QDateEdit *DEdtVoimAlkaen, *DEdtVoimAsti;
+    QLineEdit *EdtKayntiLkm, *EdtKaytyLkm, *EdtJaljella, *EdtKayPvm, *EdtKayAika, *EdtMuutettu;
+    QCheckBox *ChkBoxFinger;
+    std::array<QPushButton *, 3> BtnJatka;
+    QPushButton *BBtnSavePaikka, *BBtnPoistaPaikka;
+    QLabel *StatusKo, *StatusKoPa; // the change lamps
+    dialogs::TDBMDHaku *CardSearch;
+    dialogs::TLookUpDlg *CustomerSearch;
+
+    // The till shows its customer's card here (clearing the window first).
+    Q_INVOKABLE void KorttiNroHaku(const QString &number, bool clearFirst);
+    void HakuKo(const QString &value, CardSearch::Field field, const QString &preferredPlace);
+    void ClearKoScreen(bool focus);
+    void GetKoPaikat(const QString &preferredPlace);
+    void GetKoPa(const QString &shortCode, const QString &place);
+    void EnableTyyppi();
+    void LaskeJaljella();
+    void Kasvata(int button);
+    // False when the save was refused (changed elsewhere) or failed.
+    bool DBSaveKo(bool log, bool clearAfter);
+    void Vedetty();
+    QString TarkistaAsiakas(const QString &customer);
+
+    bool cardLoaded() const { return m_cardLoaded; }
+    bool cardLit() const { return m_cardLit; }
+    bool rightLit() const { return m_rightLit; }
+    QString selectedPlace() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void FormClose() override;
+
+private:
+    void buildCardPage(QWidget *page);
+    void loadCodeLists();
+    void GetAsi();
+    void GetYri();
+    void numberExit();
+    void customerExit();
+    void search();
+    void pickCustomer(bool company);
+    void saveClicked();
+    void deleteCard();
+    void deletePlace();
+    void pageChanged(int page);
+    void setCardLit(bool lit);
+    void setRightLit(bool lit);
+    void dateLeft();
+    int selectedType() const;
+
+    CardNumberRules m_rules;
+    bool m_priceMode = false;
+    QStringList m_placeCodes, m_placeNames, m_timeGroupCodes, m_groupCodes, m_groupNames;
+    std::array<CardExtButton, 3> m_extButtons;
+    bool m_cardLoaded = false;
+    QString m_loadedCustomerNo;
+    QString m_preferredPlace;
+    bool m_rfidMark = false;
+    std::optional<QStringList> m_cardShown, m_rightShown;
+    QDate m_loadedFrom, m_loadedUntil;
+    bool m_loadedFinger = false;
+    std::optional<QDateTime> m_pendingVisit;
+    bool m_cardLit = false, m_rightLit = false;
+};
+
+// The card window of the main window's menus and tool bar.
+void RegisterWindows(shell::WindowRegistry &registry);
+
+} // namespace vadov::cards
