@@ -1,0 +1,232 @@
+#include "support/scriptedmessages.h"
+#include "support/workstation.h"
+
+#include "cards/cardwindow.h"
+#include "store/param.h"
+#include "store/registerrows.h"
+#include "store/tablecursor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace vadov;
+using namespace vadov::cards;
+
+namespace {
+
+void leave(QWidget *field)
+{
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(field, &out);
+}
+
+// Two places, a time group of each kind, a customer with a season right at the gym.
+void facility(store::Database &db)
+{
+    test::AddRow(db, "PANIMI", {{"Koodi", "01"}, {"Nimi", "Uimahalli"}, {"TKoodi", "1001"}});
+    test::AddRow(db, "PANIMI", {{"Koodi", "02"}, {"Nimi", "Kuntosali"}, {"TKoodi", "1002"}});
+    test::AddRow(db, "ARNIMI", {{"Koodi", "AA"}, {"Nimi", "Aina"}, {"Tyyppi", ""}});
+    test::AddRow(db, "ARNIMI", {{"Koodi", "YY"}, {"Nimi", "Yöllä"}, {"Tyyppi", "A"}});
+    test::AddRow(db, "ASIRYHMA", {{"Koodi", "AIK"}, {"Nimi", "Aikuiset"}});
+    test::AddRow(db, "ASIAKAS", {{"AsNo", QString("1005").rightJustified(15)}, {"AsNimi", "Korhonen Juha"}, {"AsRyhma", "AIK"},
+                                 {"Huomioitavaa1", "Allergia"}});
+    test::AddRow(db, "KORTTI", {{"KorttiNro", "0000000012340042"}, {"KorttiLyh", "1234/0042"}, {"AsNo", QString("1005").rightJustified(15)},
+                                {"YrNo", QString(15, ' ')}, {"NaytaSaldoLCD", true}});
+    test::AddRow(db, "KORTTIPA", {{"KorttiLyh", "1234/0042"}, {"Paikka", "02"}, {"Tyyppi", 1}, {"VoimAlkaen", QDate(2026, 1, 1)},
+                                  {"VoimAsti", QDate(2026, 4, 30)}, {"KayntiLkm", 0}, {"KaytyLkm", 0}, {"AikaRyhma", "AA"}, {"Sormi", 0}});
+}
+
+QStringList items(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts.append(box->itemText(i));
+    return texts;
+}
+
+} // namespace
+
+class TstCardWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pagesAndLists();
+    void findExtendAndSave_data() { test::AddEngineRows(); }
+    void findExtendAndSave();
+    void newCardAndDelete();
+    void lastSwipeTillAndReader();
+};
+
+void TstCardWindow::pagesAndLists()
+{
+    test::Workstation w("sqlite");
+    facility(w.database.db());
+    auto context = w.makeContext([](Settings &s) { s.Defaults.CardChanges = true; });
+    TMdiCUpdKortti window(*context);
+    QVERIFY(!window.PageControl->isTabVisible(TMdiCUpdKortti::HistoryPage)); // change log for administrators only
+    QVERIFY(!window.PageControl->isTabVisible(TMdiCUpdKortti::WorkPage) && !window.PageControl->isTabVisible(TMdiCUpdKortti::BalancePage));
+    QCOMPARE(items(window.CmbBoxAikaRyhma), QStringList{"Aina"}); // kind "A" left out
+    QCOMPARE(items(window.CmbBoxTyyppi), (QStringList{"Ei käytössä", "Kausikortti", "Määräkortti", "Saldokortti"}));
+    QVERIFY(window.BtnVedetty->isEnabled() && !window.BtnTalleta->isEnabled());
+    // The customer's pages need a customer.
+    window.PageControl->setCurrentIndex(TMdiCUpdKortti::PhotoPage);
+    QCOMPARE(window.PageControl->currentIndex(), int(TMdiCUpdKortti::CardPage));
+    context->AdminUser = true;
+    TMdiCUpdKortti admin(*context);
+    QVERIFY(admin.PageControl->isTabVisible(TMdiCUpdKortti::HistoryPage));
+
+    // The type rules on the page: a count card opens the counts, "Saldokortti" closes "Käyty".
+    window.CmbBoxTyyppi->setCurrentIndex(CountCard);
+    window.EnableTyyppi();
+    QVERIFY(window.EdtKayntiLkm->isEnabled() && window.EdtKaytyLkm->isEnabled() && window.DEdtVoimAsti->isEnabled());
+    window.CmbBoxTyyppi->setCurrentIndex(NotInUse);
+    window.EnableTyyppi();
+    QVERIFY(!window.EdtKayntiLkm->isEnabled() && !window.DEdtVoimAsti->isEnabled());
+}
+
+void TstCardWindow::findExtendAndSave()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    store::Database &db = w.database.db();
+    facility(db);
+    test::AddRow(db, "PARAM", {{"Avain", "CrdBtn01"}, {"ArvoStr", "Kuukausi~Jatka kuukaudella~1~N~N"}, {"ArvoInt32", 1}});
+    auto context = w.makeContext([](Settings &s) {
+        s.Defaults.CompanyNumbers = "1234";
+        s.DataBase.User = "ANNA";
+    });
+    TMdiCUpdKortti window(*context);
+    // "42" is the short code 1234/0042: the card, its customer and its right at the gym.
+    window.EdtKorttiNro->setText("42");
+    leave(window.EdtKorttiNro);
+    QVERIFY(window.cardLoaded());
+    QCOMPARE(window.EdtKorttiNro->text(), QStringLiteral("0000000012340042"));
+    QCOMPARE(window.EdtAsNoKo->text(), QStringLiteral("1005"));
+    QCOMPARE(window.EdtAsNimiKo->text(), QStringLiteral("Korhonen Juha"));
+    QCOMPARE(window.EdtAsRyhmaKo->text(), QStringLiteral("Aikuiset"));
+    QCOMPARE(items(window.CmbBoxPaikka), (QStringList{"Uimahalli", "Kuntosali (*)"}));
+    QCOMPARE(window.selectedPlace(), QStringLiteral("02"));
+    QCOMPARE(window.CmbBoxTyyppi->currentIndex(), int(SeasonCard));
+    QCOMPARE(window.DEdtVoimAsti->date(), QDate(2026, 4, 30));
+    QVERIFY(!window.rightLit() && !window.cardLit());
+
+    // The month button extends the season; the place's save writes the right and the log.
+    window.BtnJatka[0]->click();
+    QVERIFY(window.rightLit());
+    const QDate until = window.DEdtVoimAsti->date();
+    QVERIFY(until > QDate(2026, 4, 30));
+    window.BBtnSavePaikka->click();
+    QVERIFY(!window.rightLit());
+    QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "02"})->values.value(4).toDate(), until);
+    QCOMPARE(test::RowCount(db, "KOSEU"), 1);
+    QVERIFY(window.cardLoaded());
+
+    // Changed at the gates meanwhile: one box per field that differs, then the refusal.
+    auto gate = w.database.connectAgain();
+    store::TableCursor right(*gate, "KORTTIPA");
+    right.setIndexFieldNames("KorttiLyh;Paikka");
+    right.open();
+    QVERIFY(right.findKey({"1234/0042", "02"}));
+    right.edit();
+    right.setValue("KayPvm", QDate(2026, 12, 13));
+    right.post();
+    window.BtnJatka[0]->click();
+    QVERIFY(!window.DBSaveKo(true, false));
+    QCOMPARE(w.messages->informations.size(), 2);
+    QVERIFY(w.messages->informations[0].startsWith("Indeksi: 8 Virhe:"));
+    QCOMPARE(w.messages->informations[1], QStringLiteral("Tietuetta päivitetty muualta!"));
+    QCOMPARE(test::RowCount(db, "KOSEU"), 1);
+}
+
+void TstCardWindow::newCardAndDelete()
+{
+    test::Workstation w("sqlite");
+    store::Database &db = w.database.db();
+    facility(db);
+    auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
+    TMdiCUpdKortti window(*context);
+    // A number not stored: a new card with the short code it makes.
+    window.EdtKorttiNro->setText("1234560077");
+    leave(window.EdtKorttiNro);
+    QVERIFY(!window.cardLoaded() && window.cardLit());
+    QCOMPARE(window.EdtKorttiNro->text(), QStringLiteral("0000001234560077"));
+    QCOMPARE(window.EdtKorttiLyh->text(), QStringLiteral("1234/0077"));
+    window.EdtAsNoKo->setText("1005");
+    leave(window.EdtAsNoKo);
+    QCOMPARE(window.EdtAsNimiKo->text(), QStringLiteral("Korhonen Juha"));
+    window.CmbBoxTyyppi->setCurrentIndex(CountCard);
+    window.EnableTyyppi();
+    window.EdtKayntiLkm->setText("10");
+    QTest::keyClicks(window.EdtKaytyLkm, "0"); // an edit lights the place's lamp
+    window.LaskeJaljella();
+    QCOMPARE(window.EdtJaljella->text(), QStringLiteral("10"));
+    window.EdtKaytyLkm->setText("4");
+    window.LaskeJaljella();
+    QCOMPARE(window.EdtJaljella->text(), QStringLiteral("6"));
+    window.BtnTalleta->click();
+    QVERIFY(!window.cardLoaded() && window.EdtKorttiNro->text().isEmpty()); // saved and emptied
+    QCOMPARE(test::RowCount(db, "KORTTI"), 2);
+    QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0077", "01"})->values.value(5).toInt(), 10);
+
+    // Shown again and deleted with its rights.
+    window.EdtKorttiNro->setText("0077"); // "77" alone would be a universal card
+    leave(window.EdtKorttiNro);
+    QVERIFY(window.cardLoaded());
+    window.BtnPoista->click();
+    QCOMPARE(w.messages->confirmations.size(), 1);
+    QVERIFY(w.messages->confirmations[0].startsWith("Poistetaanko kortti |1234/0077, Korhonen Juha"));
+    QCOMPARE(test::RowCount(db, "KORTTI"), 1);
+    QVERIFY(!store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0077", "01"}));
+}
+
+void TstCardWindow::lastSwipeTillAndReader()
+{
+    test::Workstation w("sqlite");
+    store::Database &db = w.database.db();
+    facility(db);
+    test::AddRow(db, "KORTTIPA", {{"KorttiLyh", "1234/0042"}, {"Paikka", "01"}, {"Tyyppi", 2}, {"KayntiLkm", 10}, {"KaytyLkm", 4},
+                                  {"AikaRyhma", "AA"}});
+    auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
+    TMdiCUpdKortti window(*context);
+
+    // "Vedetty": the card swiped last, with its place chosen.
+    test::AddRow(db, "PARAM", {{"Avain", context->settings.LastCardKey}, {"ArvoStr", "1234/0042~0000000012340042~01"}});
+    window.BtnVedetty->click();
+    QVERIFY(window.cardLoaded());
+    QCOMPARE(window.selectedPlace(), QStringLiteral("01"));
+    QCOMPARE(window.EdtJaljella->text(), QStringLiteral("6"));
+
+    // The till's request empties the window and shows the card asked for.
+    test::AddRow(db, "KORTTI", {{"KorttiNro", "0000000012340050"}, {"KorttiLyh", "1234/0050"}, {"AsNo", QString("1005").rightJustified(15)}});
+    context->cardWindows.removeAll(nullptr);
+    QCOMPARE(context->cardWindows.size(), 1);
+    QVERIFY(QMetaObject::invokeMethod(context->cardWindows.first(), "KorttiNroHaku", Q_ARG(QString, "0000000012340050"), Q_ARG(bool, true)));
+    QCOMPARE(window.EdtKorttiLyh->text(), QStringLiteral("1234/0050"));
+
+    // A reader's text that is no hexadecimal number: its message and no search.
+    context->settings.Defaults.UseRFIDCards = true;
+    context->settings.Defaults.UseRFIDUSBHexReader = true;
+    window.BtnUusi->click();
+    window.EdtKorttiNro->setText("04G1");
+    QTest::keyClick(window.EdtKorttiNro, Qt::Key_Return);
+    leave(window.EdtKorttiNro);
+    QCOMPARE(w.messages->errors, QStringList{"No Hex-Number"});
+    QVERIFY(!window.cardLoaded() && window.EdtKorttiLyh->text().isEmpty());
+    // A good one becomes the decimal card number.
+    window.EdtKorttiNro->setText("BC614E");
+    QTest::keyClick(window.EdtKorttiNro, Qt::Key_Return);
+    leave(window.EdtKorttiNro);
+    QCOMPARE(window.EdtKorttiNro->text(), QStringLiteral("0000000012345678"));
+}
+
+QTEST_MAIN(TstCardWindow)
+#include "tst_cardwindow.moc"
