@@ -289,8 +289,9 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
     auto *form = new QFormLayout(rights);
     form->addRow(labelFor(rights, CmbBoxPaikka, QStringLiteral("Paikka")), line(rights, {CmbBoxPaikka, StatusKoPa}));
     form->addRow(labelFor(rights, CmbBoxTyyppi, QStringLiteral("Tyyppi")), CmbBoxTyyppi);
-    form->addRow(labelFor(rights, DEdtVoimAlkaen, QStringLiteral("Voimassa")),
-                 line(rights, {DEdtVoimAlkaen, labelFor(rights, DEdtVoimAsti, QStringLiteral("-")), DEdtVoimAsti}));
+    auto *dates = line(rights, {DEdtVoimAlkaen, labelFor(rights, DEdtVoimAsti, QStringLiteral("-")), DEdtVoimAsti});
+    static_cast<QHBoxLayout *>(dates->layout())->addStretch(1);
+    form->addRow(labelFor(rights, DEdtVoimAlkaen, QStringLiteral("Voimassa")), dates);
     form->addRow(bought, line(rights, {EdtKayntiLkm, used, EdtKaytyLkm, labelFor(rights, EdtJaljella, QStringLiteral("Jäljellä")), EdtJaljella}));
     if (m_priceMode) {
         used->hide(); // price mode keeps a remaining count only
@@ -733,6 +734,8 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter)
         m_cardLoaded = m_cardShown.has_value();
         if (placeAt >= 0 && !CmbBoxPaikka->itemText(placeAt).endsWith(kStar))
             CmbBoxPaikka->setItemText(placeAt, m_placeNames.value(placeAt) + kStar);
+        if (save.right)
+            GetKoPa(EdtKorttiLyh->text(), save.right->place); // shows the right as stored, its change time too
         shell::SetEditReadOnly(EdtKorttiNro, m_cardLoaded);
         BtnPoista->setEnabled(m_cardLoaded);
     }

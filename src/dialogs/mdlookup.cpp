@@ -96,7 +96,7 @@ bool TFDBHaku::eventFilter(QObject *watched, QEvent *event)
             reject();
             return true;
         }
-        if (watched != EdtHaku && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             Q_EMIT picked();
             return true;
         }
@@ -172,6 +172,7 @@ bool TDBMDHaku::Execute()
         detail.setRange(key, key);
         detail.first();
         detailRows.reset(&detail, detailFields, detailTitles, QStringList{ValueFld} + RetFldList);
+        dialog.DBGridDetail->resizeColumnsToContents();
         if (detailRows.rowCount() > 0)
             dialog.DBGridDetail->setCurrentIndex(detailRows.index(0, 0));
     };
