@@ -103,6 +103,7 @@ void TstCardSave::refusedSavesStoreNothing()
     store::Database &db = t.db();
     CardSave save = newCard();
     const CardSaveResult first = SaveCard(db, save);
+    QCOMPARE(test::RowCount(db, "ZNetKo") + test::RowCount(db, "ZNetKoPa"), 0); // no net copies unless asked for
     save.cardShown = first.cardStored;
     save.rightShown = first.rightStored;
     save.card.pin = "1234";
