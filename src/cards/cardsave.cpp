@@ -215,6 +215,23 @@ CardSaveResult SaveCard(store::Database &db, const CardSave &save)
         store::AppendRow(db, QStringLiteral("KOSEU"), row);
     }
 
+    if (save.event) {
+        const CardEvent &e = *save.event;
+        QList<QPair<QString, QVariant>> row{{QStringLiteral("TapPvm"), e.at.date()},
+                                            {QStringLiteral("TapAika"), e.at.time()},
+                                            {QStringLiteral("TapPaikka"), e.place.left(5)},
+                                            {QStringLiteral("TapKortti"), save.card.number.left(16)},
+                                            {QStringLiteral("TapAsiNro"), key15(save.card.customer)},
+                                            {QStringLiteral("TapYriNro"), key15(save.card.company)},
+                                            {QStringLiteral("TapTyyppi"), typeToStore(e.type)},
+                                            {QStringLiteral("TapNode"), QStringLiteral("0")}};
+        if (e.balanceUse)
+            row += {{QStringLiteral("TapVara"), 1}, {QStringLiteral("TapAsiSum"), e.customerPart}, {QStringLiteral("TapYriSum"), e.companyPart}};
+        store::AppendRow(db, QStringLiteral("TILASTO"), row);
+        if (e.balanceUse && save.netCopies)
+            store::AppendRow(db, QStringLiteral("ZNetTila"), row);
+    }
+
     if (save.netCopies) {
         store::TableCursor copy(db, QStringLiteral("ZNetKo"));
         copy.setIndexFieldNames(kByNumber);

@@ -28,6 +28,16 @@ struct PlaceRightValues {
     bool fingerprint = false;
 };
 
+// A use of the card at a place, for the events table: a visit, or a balance use with the
+// parts the customer and the company paid.
+struct CardEvent {
+    QDateTime at;
+    QString place;
+    int type = 0;
+    bool balanceUse = false;
+    double customerPart = 0, companyPart = 0;
+};
+
 // One save of the card page: what is written, and the rows as they were shown, against which
 // the rows now stored are checked.
 struct CardSave {
@@ -38,6 +48,7 @@ struct CardSave {
     bool rightChanged = false;
     std::optional<QStringList> rightShown;
     std::optional<QDateTime> pendingVisit;
+    std::optional<CardEvent> event; // written with the card, or not at all
     bool log = true;        // leave a row in the change log
     QString user, note;     // the change log's user id and note
     bool priceMode = false;
@@ -59,8 +70,8 @@ struct CardSaveResult {
     std::optional<QStringList> cardStored, rightStored;
 };
 
-// Writes the card header, the place right, the change-log row and the net copies in one
-// transaction, after both checks have passed, with both rows locked against every other
+// Writes the card header, the place right, the change-log row, the event and the net copies in
+// one transaction, after both checks have passed, with both rows locked against every other
 // writer: either all of it is stored or nothing.
 CardSaveResult SaveCard(store::Database &db, const CardSave &save);
 

@@ -1,6 +1,7 @@
 #include "cardwindow.h"
 
 #include "cardsave.h"
+#include "visits.h"
 
 #include "core/error.h"
 #include "core/keyforms.h"
@@ -335,6 +336,7 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
         EnableTyyppi();
     });
     connect(BBtnSavePaikka, &QPushButton::clicked, this, [this] { DBSaveKo(true, false); });
+    connect(BBtnKayty, &QPushButton::clicked, this, &TMdiCUpdKortti::Kayty);
     connect(BBtnPoistaPaikka, &QPushButton::clicked, this, &TMdiCUpdKortti::deletePlace);
     connect(BBtnAsi, &QPushButton::clicked, this, [this] { pickCustomer(false); });
     connect(BBtnYritysKo, &QPushButton::clicked, this, [this] { pickCustomer(true); });
@@ -675,7 +677,7 @@ void TMdiCUpdKortti::Kasvata(int button)
         DEdtVoimAsti->setFocus();
 }
 
-bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter)
+bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<CardEvent> &event)
 {
     if (PageControl->currentIndex() != CardPage || EdtKorttiNro->text().isEmpty())
         return false;
@@ -701,6 +703,7 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter)
     save.rightChanged = m_rightLit;
     save.rightShown = m_rightShown;
     save.pendingVisit = m_pendingVisit;
+    save.event = event;
     save.log = log;
     save.user = c.settings.DataBase.User;
     save.note = EdtAsHuom->text();
@@ -720,6 +723,7 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter)
                                                + c.Translate(QStringLiteral("MdiCUpdKortti.C11"), QStringLiteral(" Virhe:")) + d.shown
                                                + QStringLiteral("<>") + d.stored);
         c.messages().information(this, c.Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta!")));
+        m_pendingVisit.reset(); // the visit was not stored either
         return false;
     }
     m_cardShown = result.cardStored;
@@ -740,6 +744,26 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter)
         BtnPoista->setEnabled(m_cardLoaded);
     }
     return true;
+}
+
+void TMdiCUpdKortti::Kayty()
+{
+    const int type = selectedType();
+    if (selectedPlace().isEmpty() || type <= 0)
+        return;
+    if (type == BalanceCard)
+        return; // balance cards pay on the balance-use page
+    const QDateTime now = QDateTime::currentDateTime();
+    const RightValues right{dayOf(DEdtVoimAlkaen).toDate(), dayOf(DEdtVoimAsti).toDate(), EdtKayntiLkm->text(), EdtKaytyLkm->text(),
+                            EdtJaljella->text()};
+    const auto after = Visit(type, m_priceMode, right, now.date());
+    if (!after)
+        return; // no entry: nothing happens
+    EdtKaytyLkm->setText(after->used);
+    EdtJaljella->setText(after->remaining);
+    m_pendingVisit = now;
+    setRightLit(true);
+    DBSaveKo(false, true, CardEvent{now, selectedPlace(), type, false, 0, 0});
 }
 
 void TMdiCUpdKortti::saveClicked()

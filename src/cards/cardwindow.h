@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cardnumber.h"
+#include "cardsave.h"
 #include "placerights.h"
 
 #include "shell/childwindow.h"
@@ -66,7 +67,9 @@ public:
     void LaskeJaljella();
     void Kasvata(int button);
     // False when the save was refused (changed elsewhere) or failed.
-    bool DBSaveKo(bool log, bool clearAfter);
+    bool DBSaveKo(bool log, bool clearAfter, const std::optional<CardEvent> &event = std::nullopt);
+    // "Käyty": a visit at the chosen place, saved with the card.
+    void Kayty();
     void Vedetty();
     QString TarkistaAsiakas(const QString &customer);
 

@@ -1,5 +1,6 @@
 #include "cards/cardnumber.h"
 #include "cards/placerights.h"
+#include "cards/visits.h"
 #include "core/error.h"
 
 #include <QtTest>
@@ -20,6 +21,9 @@ private Q_SLOTS:
     void extensions();
     void typeRules();
     void extensionButtons();
+    void visits_data();
+    void visits();
+    void balanceSplit();
 };
 
 void TstCardRules::normalization_data()
@@ -218,6 +222,61 @@ void TstCardRules::extensionButtons()
     QCOMPARE(off.caption, QStringLiteral("2"));
     const CardExtButton short_ = CardExtButton::read(1, 1, "a~b");
     QVERIFY(short_.enabled && !short_.visible);
+}
+
+void TstCardRules::visits_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("priceMode");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("until");
+    QTest::addColumn<QStringList>("counts"); // bought, used, remaining
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QStringList>("after"); // empty: refused
+    const QDate jan1(2026, 1, 1), dec31(2026, 12, 31);
+    QTest::newRow("season, last day") << 1 << false << jan1 << dec31 << QStringList{"", "0", ""} << dec31 << QStringList{"", "0", ""};
+    QTest::newRow("season, day after") << 1 << false << jan1 << dec31 << QStringList{"", "0", ""} << QDate(2027, 1, 1) << QStringList{};
+    QTest::newRow("season without dates") << 1 << false << QDate() << QDate() << QStringList{"", "0", ""} << jan1 << QStringList{};
+    QTest::newRow("count used up") << 2 << false << jan1 << dec31 << QStringList{"10", "10", "0"} << jan1 << QStringList{};
+    QTest::newRow("count without dates") << 2 << false << QDate() << QDate() << QStringList{"10", "9", "1"} << jan1
+                                         << QStringList{"10", "10", "0"};
+    QTest::newRow("count outside dates") << 2 << false << jan1 << dec31 << QStringList{"10", "1", "9"} << QDate(2027, 2, 1)
+                                         << QStringList{};
+    QTest::newRow("price mode, last one") << 2 << true << QDate() << QDate() << QStringList{"25,00", "0", "1"} << jan1
+                                          << QStringList{"25,00", "0", "0"};
+    QTest::newRow("price mode, none left") << 2 << true << QDate() << QDate() << QStringList{"25,00", "0", "0"} << jan1 << QStringList{};
+    QTest::newRow("not in use") << 0 << false << jan1 << dec31 << QStringList{"10", "0", "10"} << jan1 << QStringList{};
+    QTest::newRow("balance card") << 3 << false << jan1 << dec31 << QStringList{"", "0", ""} << jan1 << QStringList{};
+}
+
+void TstCardRules::visits()
+{
+    QFETCH(int, type);
+    QFETCH(bool, priceMode);
+    QFETCH(QDate, from);
+    QFETCH(QDate, until);
+    QFETCH(QStringList, counts);
+    QFETCH(QDate, today);
+    QFETCH(QStringList, after);
+    const auto visited = Visit(type, priceMode, {from, until, counts[0], counts[1], counts[2]}, today);
+    QCOMPARE(visited.has_value(), !after.isEmpty());
+    if (visited)
+        QCOMPARE((QStringList{visited->bought, visited->used, visited->remaining}), after);
+}
+
+void TstCardRules::balanceSplit()
+{
+    const PriceSplit shared = SplitPrice(20.0, true, 30.0);
+    QCOMPARE(shared.customerPart, 6.0);
+    QCOMPARE(shared.companyPart, 14.0);
+    QCOMPARE(SplitPrice(20.0, false, 30.0).customerPart, 20.0);
+    QCOMPARE(SplitPrice(20.0, true, 100.0).companyPart, 0.0);
+    QCOMPARE(SplitPrice(20.0, true, 0.0).companyPart, 20.0);
+    const QDate today(2026, 6, 1);
+    QVERIFY(!BalanceUseAllowed(6.0, 5.0, 6.0, QDate(), QDate(), today)); // not enough balance
+    QVERIFY(BalanceUseAllowed(6.0, 6.0, 6.0, QDate(), QDate(), today));
+    QVERIFY(!BalanceUseAllowed(0.0, 5.0, 0.0, QDate(), QDate(), today)); // nothing to pay
+    QVERIFY(!BalanceUseAllowed(6.0, 50.0, 6.0, QDate(2026, 1, 1), QDate(2026, 5, 31), today));
 }
 
 QTEST_GUILESS_MAIN(TstCardRules)

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void findExtendAndSave();
     void newCardAndDelete();
     void lastSwipeTillAndReader();
+    void visitsAreStoredWithTheCard_data() { test::AddEngineRows(); }
+    void visitsAreStoredWithTheCard();
 };
 
 void TstCardWindow::pagesAndLists()
@@ -226,6 +228,57 @@ void TstCardWindow::lastSwipeTillAndReader()
     QTest::keyClick(window.EdtKorttiNro, Qt::Key_Return);
     leave(window.EdtKorttiNro);
     QCOMPARE(window.EdtKorttiNro->text(), QStringLiteral("0000000012345678"));
+}
+
+void TstCardWindow::visitsAreStoredWithTheCard()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    store::Database &db = w.database.db();
+    facility(db);
+    test::AddRow(db, "KORTTIPA", {{"KorttiLyh", "1234/0042"}, {"Paikka", "01"}, {"Tyyppi", 2}, {"KayntiLkm", 10}, {"KaytyLkm", 4},
+                                  {"AikaRyhma", "AA"}});
+    auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
+    TMdiCUpdKortti window(*context);
+    const auto show = [&](const char *place) {
+        window.EdtKorttiNro->setText("42");
+        leave(window.EdtKorttiNro);
+        const int at = window.CmbBoxPaikka->findText(QString::fromUtf8(place), Qt::MatchStartsWith);
+        window.CmbBoxPaikka->setCurrentIndex(at);
+        Q_EMIT window.CmbBoxPaikka->activated(at);
+    };
+    // A count card: one visit more, the event row, and the window emptied.
+    show("Uimahalli");
+    window.BBtnKayty->click();
+    QVERIFY(!window.cardLoaded());
+    QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"})->values.value(6).toInt(), 5);
+    QVERIFY(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"})->values.value(8).toDate().isValid());
+    QCOMPARE(test::RowCount(db, "TILASTO"), 1);
+    QCOMPARE(test::RowCount(db, "KOSEU"), 0); // visits leave no change row
+    QCOMPARE(test::RowCount(db, "ZNetTila"), 0);
+
+    // The season right at the gym ended in April: no entry, nothing stored, nothing said.
+    show("Kuntosali");
+    window.BBtnKayty->click();
+    QVERIFY(window.cardLoaded());
+    QCOMPARE(test::RowCount(db, "TILASTO"), 1);
+
+    // A visit whose card save is refused stores no event row either.
+    window.BtnUusi->click();
+    show("Uimahalli");
+    auto gate = w.database.connectAgain();
+    store::TableCursor right(*gate, "KORTTIPA");
+    right.setIndexFieldNames("KorttiLyh;Paikka");
+    right.open();
+    QVERIFY(right.findKey({"1234/0042", "01"}));
+    right.edit();
+    right.setValue("KaytyLkm", 9);
+    right.post();
+    window.BBtnKayty->click();
+    QCOMPARE(w.messages->informations.last(), QStringLiteral("Tietuetta päivitetty muualta!"));
+    QCOMPARE(test::RowCount(db, "TILASTO"), 1);
+    QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"})->values.value(6).toInt(), 9);
 }
 
 QTEST_MAIN(TstCardWindow)
