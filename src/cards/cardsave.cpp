@@ -1,5 +1,7 @@
 #include "cardsave.h"
 
+#include "netcopies.h"
+
 #include "core/numbers.h"
 #include "store/registerrows.h"
 #include "store/rowwriter.h"
@@ -156,6 +158,26 @@ CardSaveResult SaveCard(store::Database &db, const CardSave &save)
             earlierUntil = realDay(right.value(QStringLiteral("VoimAsti")));
             if (save.right->type == 2)
                 earlierRemaining = right.value(QStringLiteral("KayntiLkm")).toInt() - right.value(QStringLiteral("KaytyLkm")).toInt();
+        }
+    }
+
+    // A balance use takes the money in the database itself: workstations using one company's
+    // balance at once all count, and the customer's part is taken only while it is covered.
+    if (save.debit) {
+        const QString customer = key15(save.card.customer);
+        if (!store::AddToNumber(db, QStringLiteral("ASIAKAS"), QStringLiteral("AsNo"), {customer}, QStringLiteral("Laskutettu"),
+                                -save.debit->customerPart, 0.0)) {
+            result.outcome = CardSaveResult::Outcome::BalanceTooLow;
+            return result;
+        }
+        const QString company = key15(save.card.company);
+        const bool companyDebited = !company.trimmed().isEmpty()
+            && store::AddToNumber(db, QStringLiteral("ASIAKAS"), QStringLiteral("AsNo"), {company}, QStringLiteral("Laskutettu"),
+                                  -save.debit->companyPart);
+        if (save.netCopies) {
+            CopyCustomerToNet(db, customer, save.now);
+            if (companyDebited)
+                CopyCustomerToNet(db, company, save.now);
         }
     }
 

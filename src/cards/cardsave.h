@@ -38,6 +38,11 @@ struct CardEvent {
     double customerPart = 0, companyPart = 0;
 };
 
+// What a balance use takes from the customer's and the company's money.
+struct BalanceDebit {
+    double customerPart = 0, companyPart = 0;
+};
+
 // One save of the card page: what is written, and the rows as they were shown, against which
 // the rows now stored are checked.
 struct CardSave {
@@ -49,6 +54,7 @@ struct CardSave {
     std::optional<QStringList> rightShown;
     std::optional<QDateTime> pendingVisit;
     std::optional<CardEvent> event; // written with the card, or not at all
+    std::optional<BalanceDebit> debit; // taken with the card, or not at all
     bool log = true;        // leave a row in the change log
     QString user, note;     // the change log's user id and note
     bool priceMode = false;
@@ -64,7 +70,8 @@ struct FieldDifference {
 };
 
 struct CardSaveResult {
-    enum class Outcome { Saved, CardChangedElsewhere, RightChangedElsewhere } outcome = Outcome::Saved;
+    // BalanceTooLow: the customer's balance no longer covers the customer's part.
+    enum class Outcome { Saved, CardChangedElsewhere, RightChangedElsewhere, BalanceTooLow } outcome = Outcome::Saved;
     QList<FieldDifference> differences;
     // The rows as stored after the save, to check the next save against.
     std::optional<QStringList> cardStored, rightStored;

@@ -230,6 +230,20 @@ void LockRows(Database &db, const QString &table, const QString &order, const QV
     db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE").arg(RowIdSql(), TableSql(t), where), binds);
 }
 
+bool AddToNumber(Database &db, const QString &table, const QString &order, const QVariantList &key, const QString &field, double amount,
+                 std::optional<double> atLeast)
+{
+    const TableDef &t = tableNamed(table);
+    const QString column = ColumnSql(t.fields[fieldOf(t, field)]);
+    QVariantList binds{amount};
+    QString where = keyEquals(t, order, key, db.engine(), binds);
+    if (atLeast) {
+        where += QStringLiteral(" AND COALESCE(%1, 0) + ? >= ?").arg(column);
+        binds << amount << *atLeast;
+    }
+    return db.exec(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + ? WHERE %3").arg(TableSql(t), column, where), binds).numRowsAffected() > 0;
+}
+
 int DeleteByKey(Database &db, const QString &table, const QString &order, const QVariantList &key)
 {
     const TableDef &t = tableNamed(table);

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <optional>
+
 namespace vadov::store {
 
 // What an insert does when a row with the same unique key is already there.
@@ -68,6 +70,12 @@ QList<double> SumOver(Database &db, const QString &table, const QString &order, 
 // Locks the rows whose leading fields of the lookup order equal the key until the transaction
 // ends, against every other writer (a no-op on SQLite, whose write transaction holds the file).
 void LockRows(Database &db, const QString &table, const QString &order, const QVariantList &key);
+
+// Adds an amount to a number field of the rows with the key, in the database itself (no value
+// read earlier is written back, so workstations adding at once all count); with `atLeast`,
+// only where the result is not below it. Returns whether a row was changed.
+bool AddToNumber(Database &db, const QString &table, const QString &order, const QVariantList &key, const QString &field, double amount,
+                 std::optional<double> atLeast = std::nullopt);
 
 // Deletes the rows whose leading fields of the lookup order equal the key; returns how many.
 int DeleteByKey(Database &db, const QString &table, const QString &order, const QVariantList &key);

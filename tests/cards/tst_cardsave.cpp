@@ -46,6 +46,8 @@ private Q_SLOTS:
     void twoWorkstationsAtOnce_data() { test::AddEngineRows(); }
     void twoWorkstationsAtOnce();
     void priceModeAndDelete();
+    void balanceUsesAllCount_data() { test::AddEngineRows(); }
+    void balanceUsesAllCount();
 };
 
 void TstCardSave::newCardWithRightAndCopies()
@@ -203,6 +205,63 @@ void TstCardSave::priceModeAndDelete()
     QCOMPARE(test::RowCount(db, "KORTTI"), 0);
     QCOMPARE(test::RowCount(db, "KORTTIPA"), 0);
     QCOMPARE(test::RowCount(db, "KOSEU"), 2);
+}
+
+void TstCardSave::balanceUsesAllCount()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    store::Database &db = t.db();
+    constexpr int kWorkstations = 16;
+    test::AddRow(db, "ASIAKAS", {{"AsNo", QString("2001").rightJustified(15)}, {"AsNimi", "Yritys Oy"}, {"Laskutettu", 1000.0}});
+    for (int i = 0; i < kWorkstations; ++i)
+        test::AddRow(db, "ASIAKAS", {{"AsNo", QString::number(3000 + i).rightJustified(15)}, {"AsNimi", "Asiakas"}, {"Laskutettu", 100.0}});
+    const auto balanceUse = [](int i) {
+        CardSave save;
+        save.card = {QString::number(9000000000000000LL + i), QStringLiteral("1234/%1").arg(i, 4, 10, QLatin1Char('0')),
+                     QString::number(3000 + i), "2001", "", true};
+        save.event = CardEvent{QDateTime(QDate(2026, 12, 13), QTime(10, 0)), "01", 3, true, 6.0, 14.0};
+        save.debit = BalanceDebit{6.0, 14.0};
+        save.netCopies = true;
+        return save;
+    };
+    // Sixteen workstations take from one company's balance at the same moment: none is lost.
+    std::atomic<int> saved = 0, failed = 0;
+    std::atomic<bool> go = false;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kWorkstations; ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                auto connection = t.connectAgain();
+                while (!go)
+                    std::this_thread::yield();
+                if (SaveCard(*connection, balanceUse(i)).outcome == CardSaveResult::Outcome::Saved)
+                    saved++;
+            } catch (const store::DbError &) {
+                failed++;
+            }
+        });
+    }
+    go = true;
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(saved.load(), kWorkstations);
+    QCOMPARE(stored(db, "ASIAKAS", "AsNo", {QString("2001").rightJustified(15)}, "Laskutettu").toDouble(), 1000.0 - kWorkstations * 14.0);
+    QCOMPARE(stored(db, "ASIAKAS", "AsNo", {QString("3000").rightJustified(15)}, "Laskutettu").toDouble(), 94.0);
+    QCOMPARE(test::RowCount(db, "TILASTO"), kWorkstations);
+    QCOMPARE(test::RowCount(db, "ZNetTila"), kWorkstations);
+    QCOMPARE(stored(db, "ZNetAsi", "AsNo", {QString("2001").rightJustified(15)}, "AsNimi").toString(), QStringLiteral("Yritys Oy"));
+
+    // A customer whose balance no longer covers the part: nothing is taken or written.
+    test::AddRow(db, "ASIAKAS", {{"AsNo", QString("4000").rightJustified(15)}, {"AsNimi", "Vähävarainen"}, {"Laskutettu", 5.0}});
+    CardSave poor = balanceUse(0);
+    poor.card.customer = "4000";
+    QVERIFY(SaveCard(db, poor).outcome == CardSaveResult::Outcome::BalanceTooLow);
+    QCOMPARE(stored(db, "ASIAKAS", "AsNo", {QString("4000").rightJustified(15)}, "Laskutettu").toDouble(), 5.0);
+    QCOMPARE(stored(db, "ASIAKAS", "AsNo", {QString("2001").rightJustified(15)}, "Laskutettu").toDouble(), 1000.0 - kWorkstations * 14.0);
+    QCOMPARE(test::RowCount(db, "TILASTO"), kWorkstations);
 }
 
 QTEST_GUILESS_MAIN(TstCardSave)
