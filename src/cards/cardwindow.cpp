@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -126,6 +127,7 @@ TMdiCUpdKortti::TMdiCUpdKortti(shell::WorkstationContext &context, QWidget *pare
         PageControl->addTab(page, QString::fromUtf8(caption));
     }
     buildCardPage(PageControl->widget(CardPage));
+    buildBalancePage(PageControl->widget(BalancePage));
 
     auto *box = new QVBoxLayout(this);
     box->addLayout(tools);
@@ -345,6 +347,39 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
     EdtYriNo->installEventFilter(this);
 }
 
+void TMdiCUpdKortti::buildBalancePage(QWidget *page)
+{
+    EdtSaKorttiNro = edit(page, "EdtSaKorttiNro", 16, true);
+    EdtSaKorttiLyh = edit(page, "EdtSaKorttiLyh", 16, true);
+    EdtSaSaldo = edit(page, "EdtSaSaldo", 20, true);
+    EdtSaAsOsuus = edit(page, "EdtSaAsOsuus", 20, true);
+    EdtSaHinta = edit(page, "EdtSaHinta", 20, true);
+    EdtSaAsOsSum = edit(page, "EdtSaAsOsSum", 20, true);
+    EdtSaYrOsSum = edit(page, "EdtSaYrOsSum", 20, true);
+    EdtSaKorttiLyh->setAccessibleName(QStringLiteral("Lyhytnumero"));
+    OvcCBoxTuote = new QComboBox(page);
+    OvcCBoxTuote->setObjectName(QStringLiteral("OvcCBoxTuote"));
+    shell::SetHint(OvcCBoxTuote, QStringLiteral("|Tuote, jolta haetaan hinta laskettaessa hintaa tapahtumalle."));
+    LbKorttiVoimassa = new QLabel(QStringLiteral("Kortti ei ole voimassa!"), page);
+    LbKorttiVoimassa->setObjectName(QStringLiteral("LbKorttiVoimassa"));
+    LbKorttiVoimassa->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    LbKorttiVoimassa->hide();
+    BBtnSaTalleta = shell::MakeButton(page, "BBtnSaTalleta", QStringLiteral("&Talleta"), QStringLiteral("Talleta|Talleta saldon käyttö."));
+    BBtnSaTalleta->setAccessibleName(QStringLiteral("Talleta saldon käyttö"));
+    auto *form = new QFormLayout(page);
+    form->addRow(labelFor(page, EdtSaKorttiNro, QStringLiteral("Kortti")), line(page, {EdtSaKorttiNro, EdtSaKorttiLyh}));
+    form->addRow(labelFor(page, EdtSaSaldo, QStringLiteral("Saldo (Eur)")), EdtSaSaldo);
+    form->addRow(labelFor(page, EdtSaAsOsuus, QStringLiteral("As.osuus %")), EdtSaAsOsuus);
+    form->addRow(labelFor(page, OvcCBoxTuote, QStringLiteral("Tuote")), OvcCBoxTuote);
+    form->addRow(labelFor(page, EdtSaHinta, QStringLiteral("Hinta")), EdtSaHinta);
+    form->addRow(labelFor(page, EdtSaAsOsSum, QStringLiteral("Asiakkaan osuus")), EdtSaAsOsSum);
+    form->addRow(labelFor(page, EdtSaYrOsSum, QStringLiteral("Yrityksen osuus")), EdtSaYrOsSum);
+    form->addRow(QString(), LbKorttiVoimassa);
+    form->addRow(QString(), BBtnSaTalleta);
+    connect(OvcCBoxTuote, &QComboBox::currentIndexChanged, this, &TMdiCUpdKortti::TuoteValittu);
+    connect(BBtnSaTalleta, &QPushButton::clicked, this, &TMdiCUpdKortti::SaldoTalleta);
+}
+
 void TMdiCUpdKortti::loadCodeLists()
 {
     auto &c = context();
@@ -360,8 +395,8 @@ void TMdiCUpdKortti::loadCodeLists()
         if (third)
             *third = list.RetVal2List;
     };
-    QStringList placeProducts, timeNames, timeKinds;
-    load(QStringLiteral("PANIMI"), 3, m_placeCodes, m_placeNames, &placeProducts);
+    QStringList timeNames, timeKinds, productNames;
+    load(QStringLiteral("PANIMI"), 3, m_placeCodes, m_placeNames, &m_placeProducts);
     load(QStringLiteral("ARNIMI"), 3, m_timeGroupCodes, timeNames, &timeKinds);
     load(QStringLiteral("ASIRYHMA"), 2, m_groupCodes, m_groupNames, nullptr);
     // Time groups of kind "A" are not chosen here.
@@ -372,6 +407,14 @@ void TMdiCUpdKortti::loadCodeLists()
         }
     }
     CmbBoxAikaRyhma->addItems(timeNames);
+    dialogs::TDBKoodisto products;
+    products.Database = &c.database();
+    products.TableName = QStringLiteral("KASTUOTE");
+    products.IndexFieldNames = QStringLiteral("TKoodi");
+    c.guarded(this, [&] { products.Execute(); });
+    m_productCodes = products.RetVal0List;
+    const QSignalBlocker quiet(OvcCBoxTuote);
+    OvcCBoxTuote->addItems(products.RetVal1List);
 }
 
 QString TMdiCUpdKortti::selectedPlace() const
@@ -436,6 +479,16 @@ void TMdiCUpdKortti::ClearKoScreen(bool focus)
     setCardLit(false);
     setRightLit(false);
     m_rfidMark = false;
+    // The balance-use page goes until the next balance use.
+    for (QLineEdit *e : {EdtSaKorttiNro, EdtSaKorttiLyh, EdtSaSaldo, EdtSaAsOsuus, EdtSaHinta, EdtSaAsOsSum, EdtSaYrOsSum})
+        e->clear();
+    BBtnSaTalleta->setEnabled(false);
+    LbKorttiVoimassa->hide();
+    if (PageControl->currentIndex() == BalancePage)
+        PageControl->setCurrentIndex(CardPage);
+    PageControl->setTabVisible(BalancePage, false);
+    m_customerShare = 100.0;
+    m_balance = m_price = m_customerPart = m_companyPart = 0;
 }
 
 void TMdiCUpdKortti::KorttiNroHaku(const QString &number, bool clearFirst)
@@ -532,6 +585,7 @@ void TMdiCUpdKortti::GetYri()
     const qsizetype group = m_groupCodes.indexOf(found.AsRyhma);
     EdtYriRyhma->setText(group >= 0 ? m_groupNames.value(group) : QString());
     EdtYriHuom->setText(joinedNotes(found.Huomioitavaa1, found.Huomioitavaa2));
+    m_customerShare = found.AsNimi.isEmpty() ? 100.0 : found.LaskutettuEdVuosi;
 }
 
 QString TMdiCUpdKortti::TarkistaAsiakas(const QString &customer)
@@ -677,7 +731,7 @@ void TMdiCUpdKortti::Kasvata(int button)
         DEdtVoimAsti->setFocus();
 }
 
-bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<CardEvent> &event)
+bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<CardEvent> &event, const std::optional<BalanceDebit> &debit)
 {
     if (PageControl->currentIndex() != CardPage || EdtKorttiNro->text().isEmpty())
         return false;
@@ -704,6 +758,7 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<Car
     save.rightShown = m_rightShown;
     save.pendingVisit = m_pendingVisit;
     save.event = event;
+    save.debit = debit;
     save.log = log;
     save.user = c.settings.DataBase.User;
     save.note = EdtAsHuom->text();
@@ -713,6 +768,11 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<Car
     CardSaveResult result;
     if (!c.guarded(this, [&] { result = SaveCard(c.database(), save); }))
         return false;
+    if (result.outcome == CardSaveResult::Outcome::BalanceTooLow) {
+        m_pendingVisit.reset();
+        c.messages().information(this, QStringLiteral("Kortti ei ole voimassa!"));
+        return false;
+    }
     if (result.outcome == CardSaveResult::Outcome::CardChangedElsewhere) {
         c.messages().information(this, c.Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta (Ko)!")));
         return false;
@@ -751,8 +811,10 @@ void TMdiCUpdKortti::Kayty()
     const int type = selectedType();
     if (selectedPlace().isEmpty() || type <= 0)
         return;
-    if (type == BalanceCard)
-        return; // balance cards pay on the balance-use page
+    if (type == BalanceCard) {
+        openBalancePage();
+        return;
+    }
     const QDateTime now = QDateTime::currentDateTime();
     const RightValues right{dayOf(DEdtVoimAlkaen).toDate(), dayOf(DEdtVoimAsti).toDate(), EdtKayntiLkm->text(), EdtKaytyLkm->text(),
                             EdtJaljella->text()};
@@ -766,8 +828,90 @@ void TMdiCUpdKortti::Kayty()
     DBSaveKo(false, true, CardEvent{now, selectedPlace(), type, false, 0, 0});
 }
 
+namespace {
+
+QString amountText(double value)
+{
+    return QString::asprintf("%8.2f", value).trimmed();
+}
+
+} // namespace
+
+void TMdiCUpdKortti::openBalancePage()
+{
+    PageControl->setTabVisible(BalancePage, true);
+    PageControl->setCurrentIndex(BalancePage);
+    EdtSaKorttiNro->setText(EdtKorttiNro->text());
+    EdtSaKorttiLyh->setText(EdtKorttiLyh->text());
+    setCardLit(true); // the balance use rewrites the card row
+    auto &c = context();
+    std::optional<store::RegisterRow> customer;
+    c.guarded(this, [&] { customer = store::FindRegisterRow(c.database(), QStringLiteral("ASIAKAS"), QStringLiteral("AsNo"), {PadKey15(EdtAsNoKo->text())}); });
+    const store::TableDef &customers = *store::FindTable(QStringLiteral("ASIAKAS"));
+    m_balance = customer ? customer->values.value(customers.fieldIndex(QStringLiteral("Laskutettu"))).toDouble() : 0.0;
+    EdtSaSaldo->setText(amountText(m_balance));
+    if (!EdtYriNo->text().trimmed().isEmpty())
+        GetYri(); // the company's share as it is now
+    EdtSaAsOsuus->setText(amountText(m_customerShare));
+    const int place = CmbBoxPaikka->currentIndex();
+    const qsizetype product = place >= 0 ? m_productCodes.indexOf(m_placeProducts.value(place).left(20)) : -1;
+    {
+        const QSignalBlocker quiet(OvcCBoxTuote);
+        OvcCBoxTuote->setCurrentIndex(static_cast<int>(product));
+    }
+    EdtSaHinta->clear();
+    TuoteValittu();
+}
+
+void TMdiCUpdKortti::TuoteValittu()
+{
+    const int at = OvcCBoxTuote->currentIndex();
+    const QString code = at >= 0 ? m_productCodes.value(at) : (m_productCodes.isEmpty() ? QString() : m_productCodes.last());
+    m_price = 0;
+    bool companyPays = false;
+    auto &c = context();
+    std::optional<store::RegisterRow> product;
+    if (!code.isEmpty())
+        c.guarded(this, [&] { product = store::FindRegisterRow(c.database(), QStringLiteral("KASTUOTE"), QStringLiteral("TKoodi"), {code}); });
+    if (product) {
+        const store::TableDef &t = *store::FindTable(QStringLiteral("KASTUOTE"));
+        companyPays = product->values.value(t.fieldIndex(QStringLiteral("TYriOsallistuu"))).toInt() == 1;
+        m_price = product->values.value(t.fieldIndex(QStringLiteral("THinta"))).toDouble();
+    }
+    const PriceSplit split = SplitPrice(m_price, companyPays, m_customerShare);
+    m_customerPart = split.customerPart;
+    m_companyPart = split.companyPart;
+    EdtSaHinta->setText(amountText(m_price));
+    EdtSaAsOsSum->setText(amountText(m_customerPart));
+    EdtSaYrOsSum->setText(amountText(m_companyPart));
+    const bool valid = BalanceUseAllowed(m_price, m_balance, m_customerPart, dayOf(DEdtVoimAlkaen).toDate(), dayOf(DEdtVoimAsti).toDate(),
+                                         QDate::currentDate());
+    const bool refused = m_price > 0 && !valid;
+    LbKorttiVoimassa->setVisible(refused);
+    BBtnSaTalleta->setEnabled(!refused && at >= 0);
+}
+
+bool TMdiCUpdKortti::SaldoTalleta()
+{
+    const int type = selectedType();
+    if (selectedPlace().isEmpty() || type <= 0 || OvcCBoxTuote->currentIndex() < 0 || !BBtnSaTalleta->isEnabled())
+        return false;
+    const QDateTime now = QDateTime::currentDateTime();
+    m_pendingVisit = now;
+    setRightLit(true);
+    PageControl->setCurrentIndex(CardPage);
+    if (DBSaveKo(false, true, CardEvent{now, selectedPlace(), type, true, m_customerPart, m_companyPart},
+                 BalanceDebit{m_customerPart, m_companyPart}))
+        return true;
+    return false;
+}
+
 void TMdiCUpdKortti::saveClicked()
 {
+    if (PageControl->currentIndex() == BalancePage) {
+        SaldoTalleta();
+        return;
+    }
     if (PageControl->currentIndex() != CardPage)
         return;
     auto &c = context();

@@ -54,6 +54,11 @@ public:
     std::array<QPushButton *, 3> BtnJatka;
     QPushButton *BBtnSavePaikka, *BBtnPoistaPaikka;
     QLabel *StatusKo, *StatusKoPa; // the change lamps
+    // The balance-use page.
+    QLineEdit *EdtSaKorttiNro, *EdtSaKorttiLyh, *EdtSaSaldo, *EdtSaAsOsuus, *EdtSaHinta, *EdtSaAsOsSum, *EdtSaYrOsSum;
+    QComboBox *OvcCBoxTuote;
+    QLabel *LbKorttiVoimassa;
+    QPushButton *BBtnSaTalleta;
     dialogs::TDBMDHaku *CardSearch;
     dialogs::TLookUpDlg *CustomerSearch;
 
@@ -67,9 +72,13 @@ public:
     void LaskeJaljella();
     void Kasvata(int button);
     // False when the save was refused (changed elsewhere) or failed.
-    bool DBSaveKo(bool log, bool clearAfter, const std::optional<CardEvent> &event = std::nullopt);
+    bool DBSaveKo(bool log, bool clearAfter, const std::optional<CardEvent> &event = std::nullopt,
+                  const std::optional<BalanceDebit> &debit = std::nullopt);
     // "Käyty": a visit at the chosen place, saved with the card.
     void Kayty();
+    // The balance-use page: its price and parts for the chosen product, and its save.
+    void TuoteValittu();
+    bool SaldoTalleta();
     void Vedetty();
     QString TarkistaAsiakas(const QString &customer);
 
@@ -84,6 +93,8 @@ protected:
 
 private:
     void buildCardPage(QWidget *page);
+    void buildBalancePage(QWidget *page);
+    void openBalancePage();
     void loadCodeLists();
     void GetAsi();
     void GetYri();
@@ -102,7 +113,8 @@ private:
 
     CardNumberRules m_rules;
     bool m_priceMode = false;
-    QStringList m_placeCodes, m_placeNames, m_timeGroupCodes, m_groupCodes, m_groupNames;
+    QStringList m_placeCodes, m_placeNames, m_placeProducts, m_timeGroupCodes, m_groupCodes, m_groupNames, m_productCodes;
+    double m_customerShare = 100.0, m_balance = 0, m_price = 0, m_customerPart = 0, m_companyPart = 0;
     std::array<CardExtButton, 3> m_extButtons;
     bool m_cardLoaded = false;
     QString m_loadedCustomerNo;

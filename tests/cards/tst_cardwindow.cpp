@@ -65,6 +65,7 @@ private Q_SLOTS:
     void lastSwipeTillAndReader();
     void visitsAreStoredWithTheCard_data() { test::AddEngineRows(); }
     void visitsAreStoredWithTheCard();
+    void balanceUse();
 };
 
 void TstCardWindow::pagesAndLists()
@@ -279,6 +280,69 @@ void TstCardWindow::visitsAreStoredWithTheCard()
     QCOMPARE(w.messages->informations.last(), QStringLiteral("Tietuetta päivitetty muualta!"));
     QCOMPARE(test::RowCount(db, "TILASTO"), 1);
     QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"})->values.value(6).toInt(), 9);
+}
+
+void TstCardWindow::balanceUse()
+{
+    test::Workstation w("sqlite");
+    store::Database &db = w.database.db();
+    facility(db);
+    // The card's customer has 100 euros and works for a company that pays 70 % of the gym.
+    test::AddRow(db, "ASIAKAS", {{"AsNo", QString("2001").rightJustified(15)}, {"AsNimi", "Yritys Oy"}, {"Laskutettu", 1000.0},
+                                 {"LaskutettuEdVuosi", 30.0}});
+    store::TableCursor customers(db, "ASIAKAS");
+    customers.setIndexFieldNames("AsNo");
+    customers.open();
+    QVERIFY(customers.findKey({QString("1005").rightJustified(15)}));
+    customers.edit();
+    customers.setValue("Laskutettu", 100.0);
+    customers.setValue("AsLasNo", QString("2001").rightJustified(15));
+    customers.post();
+    test::AddRow(db, "KASTUOTE", {{"TKoodi", "1002"}, {"TNimi", "Kuntosali"}, {"THinta", 20.0}, {"TYriOsallistuu", 1}});
+    test::AddRow(db, "KASTUOTE", {{"TKoodi", "1003"}, {"TNimi", "Hieronta"}, {"THinta", 200.0}, {"TYriOsallistuu", 0}});
+    store::TableCursor right(db, "KORTTIPA");
+    right.setIndexFieldNames("KorttiLyh;Paikka");
+    right.open();
+    QVERIFY(right.findKey({"1234/0042", "02"}));
+    right.edit();
+    right.setValue("Tyyppi", 3);
+    right.setNull("VoimAlkaen");
+    right.setNull("VoimAsti");
+    right.post();
+    auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
+    TMdiCUpdKortti window(*context);
+    window.EdtKorttiNro->setText("42");
+    leave(window.EdtKorttiNro);
+    QCOMPARE(window.EdtYriNo->text(), QStringLiteral("2001"));
+
+    // "Käyty" on a balance card opens the balance use with the gym's product.
+    window.BBtnKayty->click();
+    QCOMPARE(window.PageControl->currentIndex(), int(TMdiCUpdKortti::BalancePage));
+    QCOMPARE(window.EdtSaSaldo->text(), QStringLiteral("100.00"));
+    QCOMPARE(window.EdtSaAsOsuus->text(), QStringLiteral("30.00"));
+    QCOMPARE(window.EdtSaHinta->text(), QStringLiteral("20.00"));
+    QCOMPARE(window.EdtSaAsOsSum->text(), QStringLiteral("6.00"));
+    QCOMPARE(window.EdtSaYrOsSum->text(), QStringLiteral("14.00"));
+    QVERIFY(window.BBtnSaTalleta->isEnabled() && window.LbKorttiVoimassa->isHidden());
+    // A product the balance does not cover cannot be used.
+    window.OvcCBoxTuote->setCurrentIndex(window.OvcCBoxTuote->findText("Hieronta"));
+    QVERIFY(!window.LbKorttiVoimassa->isHidden() && !window.BBtnSaTalleta->isEnabled());
+    window.OvcCBoxTuote->setCurrentIndex(window.OvcCBoxTuote->findText("Kuntosali"));
+    window.BBtnSaTalleta->click();
+
+    const auto balance = [&](const char *number) {
+        return store::FindRegisterRow(db, "ASIAKAS", "AsNo", {QString::fromLatin1(number).rightJustified(15)})->values.value(16).toDouble();
+    };
+    QCOMPARE(balance("1005"), 94.0);
+    QCOMPARE(balance("2001"), 986.0);
+    QCOMPARE(test::RowCount(db, "TILASTO"), 1);
+    store::TableCursor events(db, "TILASTO");
+    events.open();
+    events.first();
+    QCOMPARE(events.value("TapAsiSum").toDouble(), 6.0);
+    QCOMPARE(events.value("TapYriSum").toDouble(), 14.0);
+    QCOMPARE(events.value("TapVara").toInt(), 1);
+    QVERIFY(!window.cardLoaded() && !window.PageControl->isTabVisible(TMdiCUpdKortti::BalancePage));
 }
 
 QTEST_MAIN(TstCardWindow)
