@@ -1,6 +1,7 @@
 #include "cardwindow.h"
 
 #include "cardsave.h"
+#include "history.h"
 #include "visits.h"
 
 #include "core/error.h"
@@ -19,6 +20,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -128,6 +132,21 @@ TMdiCUpdKortti::TMdiCUpdKortti(shell::WorkstationContext &context, QWidget *pare
     }
     buildCardPage(PageControl->widget(CardPage));
     buildBalancePage(PageControl->widget(BalancePage));
+    {
+        QWidget *page = PageControl->widget(HistoryPage);
+        SGridHistoria = new QTableWidget(page);
+        SGridHistoria->setObjectName(QStringLiteral("SGridHistoria"));
+        SGridHistoria->setAccessibleName(QStringLiteral("Kortin historia"));
+        SGridHistoria->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        SGridHistoria->verticalHeader()->hide();
+        SGridHistoria->verticalHeader()->setDefaultSectionSize(16);
+        SGridHistoria->horizontalHeader()->setSectionsMovable(true);
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixed.setPointSize(8);
+        SGridHistoria->setFont(fixed);
+        auto *box = new QVBoxLayout(page);
+        box->addWidget(SGridHistoria);
+    }
 
     auto *box = new QVBoxLayout(this);
     box->addLayout(tools);
@@ -1040,12 +1059,42 @@ bool TMdiCUpdKortti::eventFilter(QObject *watched, QEvent *event)
     return ChildWindow::eventFilter(watched, event);
 }
 
+void TMdiCUpdKortti::TaytaHistoria()
+{
+    auto &c = context();
+    CardHistory history;
+    const auto placeName = [this](const QString &code) -> QString {
+        const qsizetype at = m_placeCodes.indexOf(code.left(5));
+        return at >= 0 ? m_placeNames.value(at) : code.left(35);
+    };
+    const auto translate = [&c](const QString &key, const QString &text) -> QString { return c.Translate(key, text); };
+    if (!c.guarded(this, [&] {
+            history = ReadCardHistory(c.database(), EdtKorttiLyh->text(), c.settings.Defaults.GridMaxCount, m_priceMode, translate, placeName);
+        }))
+        return;
+    SGridHistoria->clear();
+    SGridHistoria->setColumnCount(static_cast<int>(history.headers.size()));
+    SGridHistoria->setRowCount(static_cast<int>(history.rows.size()));
+    SGridHistoria->setHorizontalHeaderLabels(history.headers);
+    for (int r = 0; r < history.rows.size(); ++r) {
+        for (int col = 0; col < history.rows[r].size(); ++col)
+            SGridHistoria->setItem(r, col, new QTableWidgetItem(history.rows[r][col]));
+    }
+    const QList<int> widths = m_priceMode ? QList<int>{120, 20, 155, 45, 60, 60, 40, 50, 180, 80} : QList<int>{120, 20, 155, 45, 60, 40, 50, 180, 80};
+    for (int col = 0; col < widths.size(); ++col)
+        SGridHistoria->setColumnWidth(col, widths[col]);
+}
+
 void TMdiCUpdKortti::pageChanged(int page)
 {
     BtnVedetty->setEnabled(page != CustomerPage && EdtKorttiNro->text().isEmpty());
     // The customer's pages need a customer.
-    if ((page == PhotoPage || page == WorkPage || page == HistoryPage) && EdtAsNoKo->text().trimmed().isEmpty())
+    if ((page == PhotoPage || page == WorkPage || page == HistoryPage) && EdtAsNoKo->text().trimmed().isEmpty()) {
         PageControl->setCurrentIndex(CardPage);
+        return;
+    }
+    if (page == HistoryPage)
+        TaytaHistoria();
 }
 
 void RegisterWindows(shell::WindowRegistry &registry)

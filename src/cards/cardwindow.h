@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QTableWidget;
 
 namespace vadov::dialogs {
 class TDBMDHaku;
@@ -59,6 +60,7 @@ public:
     QComboBox *OvcCBoxTuote;
     QLabel *LbKorttiVoimassa;
     QPushButton *BBtnSaTalleta;
+    QTableWidget *SGridHistoria;
     dialogs::TDBMDHaku *CardSearch;
     dialogs::TLookUpDlg *CustomerSearch;
 
@@ -79,6 +81,8 @@ public:
     // The balance-use page: its price and parts for the chosen product, and its save.
     void TuoteValittu();
     bool SaldoTalleta();
+    // The history page: the card's change rows, newest first, with their totals.
+    void TaytaHistoria();
     void Vedetty();
     QString TarkistaAsiakas(const QString &customer);
 

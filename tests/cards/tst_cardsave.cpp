@@ -1,6 +1,7 @@
 #include "support/testdatabase.h"
 
 #include "cards/cardsave.h"
+#include "cards/history.h"
 #include "store/registerrows.h"
 #include "store/tablecursor.h"
 
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void priceModeAndDelete();
     void balanceUsesAllCount_data() { test::AddEngineRows(); }
     void balanceUsesAllCount();
+    void historyNewestFirstWithTotals();
 };
 
 void TstCardSave::newCardWithRightAndCopies()
@@ -262,6 +264,41 @@ void TstCardSave::balanceUsesAllCount()
     QCOMPARE(stored(db, "ASIAKAS", "AsNo", {QString("4000").rightJustified(15)}, "Laskutettu").toDouble(), 5.0);
     QCOMPARE(stored(db, "ASIAKAS", "AsNo", {QString("2001").rightJustified(15)}, "Laskutettu").toDouble(), 1000.0 - kWorkstations * 14.0);
     QCOMPARE(test::RowCount(db, "TILASTO"), kWorkstations);
+}
+
+void TstCardSave::historyNewestFirstWithTotals()
+{
+    test::TestDatabase t("sqlite");
+    store::Database &db = t.db();
+    // 25 place-level rows of one visit more each (1 ... 25 minutes past ten), one card-level row.
+    for (int i = 1; i <= 25; ++i)
+        test::AddRow(db, "KOSEU", {{"KorttiLyh", "1234/0042"}, {"Paikka", i % 2 ? "01" : "99"}, {"AsNo", QString("1005").rightJustified(15)},
+                                   {"Pvm", QDate(2026, 12, 1)}, {"Aika", QTime(10, i)}, {"VoimAlkaen", QDate(2026, 1, 1)},
+                                   {"VoimAsti", QDate(2026, 12, 31)}, {"Jaljella", 10 + i}, {"EdelJaljella", 10 + i - 1},
+                                   {"Tunnus", "ANNA"}, {"Tyyppi", 2}});
+    test::AddRow(db, "KOSEU", {{"KorttiLyh", "1234/0042"}, {"AsNo", QString("1005").rightJustified(15)}, {"Pvm", QDate(2026, 12, 2)},
+                               {"Aika", QTime(9, 0)}, {"Tunnus", "ANNA"}, {"Tyyppi", 0}});
+    test::AddRow(db, "KOSEU", {{"KorttiLyh", "9999/0001"}, {"AsNo", "x"}, {"Pvm", QDate(2026, 12, 3)}, {"Aika", QTime(9, 0)}});
+    const auto same = [](const QString &, const QString &text) { return text; };
+    const auto place = [](const QString &code) { return code == "01" ? QStringLiteral("Uimahalli") : code; };
+    const CardHistory history = ReadCardHistory(db, "1234/0042", 20, false, same, place);
+    QCOMPARE(history.headers.size(), 9);
+    QCOMPARE(history.rows.size(), 20); // 19 rows and the totals
+    QCOMPARE(history.rows[0][0], QStringLiteral("02.12.2026 09:00")); // newest first: the card-level row
+    QCOMPARE(history.rows[0][1], QStringLiteral(" "));
+    QCOMPARE(history.rows[0][2], QString());
+    QCOMPARE(history.rows[0][3], QString());
+    QCOMPARE(history.rows[1][0], QStringLiteral("01.12.2026 10:25"));
+    QCOMPARE(history.rows[1][1], QStringLiteral("M"));
+    QCOMPARE(history.rows[1][2], QStringLiteral("01.01.2026-31.12.2026"));
+    QCOMPARE(history.rows[1][3], QStringLiteral("     1"));
+    QCOMPARE(history.rows[1][4], QStringLiteral("Uimahalli"));
+    QCOMPARE(history.rows[1][5], QStringLiteral("  35"));
+    QCOMPARE(history.rows[1][8], QStringLiteral("1005"));
+    QCOMPARE(history.rows[2][4], QStringLiteral("99")); // a place no longer in the list: its code
+    QCOMPARE(history.rows[19][2], QStringLiteral("Yhteensä"));
+    QCOMPARE(history.rows[19][3], QStringLiteral("    18")); // the 18 place rows shown
+    QCOMPARE(ReadCardHistory(db, "1234/0042", 20, true, same, place).headers.value(4), QStringLiteral("Hinta"));
 }
 
 QTEST_GUILESS_MAIN(TstCardSave)
