@@ -1,6 +1,7 @@
 #include "cardwindow.h"
 
 #include "cardsave.h"
+#include "customerpage.h"
 #include "history.h"
 #include "visits.h"
 
@@ -131,6 +132,17 @@ TMdiCUpdKortti::TMdiCUpdKortti(shell::WorkstationContext &context, QWidget *pare
         PageControl->addTab(page, QString::fromUtf8(caption));
     }
     buildCardPage(PageControl->widget(CardPage));
+    {
+        // The customer page takes the place of its empty page.
+        QWidget *empty = PageControl->widget(CustomerPage);
+        Asiakas = new TCustomerPage(context, PageControl);
+        Asiakas->setObjectName(QStringLiteral("TabAsiakas"));
+        PageControl->removeTab(CustomerPage);
+        PageControl->insertTab(CustomerPage, Asiakas, QStringLiteral("&Asiakas"));
+        delete empty;
+        Asiakas->checkCustomer = [this](const QString &number) { return TarkistaAsiakas(number); };
+        connect(Asiakas, &TCustomerPage::stateChanged, this, &TMdiCUpdKortti::updateToolButtons);
+    }
     buildBalancePage(PageControl->widget(BalancePage));
     {
         QWidget *page = PageControl->widget(HistoryPage);
@@ -188,12 +200,15 @@ TMdiCUpdKortti::TMdiCUpdKortti(shell::WorkstationContext &context, QWidget *pare
     connect(BtnTalleta, &QPushButton::clicked, this, &TMdiCUpdKortti::saveClicked);
     connect(BtnUusi, &QPushButton::clicked, this, [this] {
         ClearKoScreen(true);
+        Asiakas->ClearScreen(true);
         PageControl->setCurrentIndex(CardPage);
         EdtKorttiNro->setFocus();
     });
     connect(BtnPoista, &QPushButton::clicked, this, [this] {
         if (PageControl->currentIndex() == CardPage)
             deleteCard();
+        else if (PageControl->currentIndex() == CustomerPage)
+            Asiakas->Poista();
     });
     connect(BtnSulje, &QPushButton::clicked, this, &ChildWindow::closeWindow);
     connect(PageControl, &QTabWidget::currentChanged, this, &TMdiCUpdKortti::pageChanged);
@@ -221,6 +236,7 @@ TMdiCUpdKortti::TMdiCUpdKortti(shell::WorkstationContext &context, QWidget *pare
     setFocusProxy(EdtKorttiNro);
     FormCreate();
     ClearKoScreen(false);
+    Asiakas->ClearScreen(false);
 }
 
 TMdiCUpdKortti::~TMdiCUpdKortti() = default;
@@ -582,6 +598,8 @@ void TMdiCUpdKortti::GetAsi()
 {
     if (EdtAsNoKo->text().trimmed().isEmpty())
         return;
+    Asiakas->ClearScreen(false);
+    Asiakas->Haku(PadKey15(EdtAsNoKo->text()));
     shell::FoundCustomer found;
     context().guarded(this, [&] { found = context().FindAsi(EdtAsNoKo->text()); });
     EdtAsNimiKo->setText(found.AsNimi);
@@ -812,6 +830,7 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<Car
     setRightLit(false);
     if (clearAfter) {
         ClearKoScreen(true);
+        Asiakas->ClearScreen(true);
     } else {
         // The place now has a right: the list says so.
         m_cardLoaded = m_cardShown.has_value();
@@ -931,6 +950,10 @@ void TMdiCUpdKortti::saveClicked()
         SaldoTalleta();
         return;
     }
+    if (PageControl->currentIndex() == CustomerPage) {
+        Asiakas->Talleta();
+        return;
+    }
     if (PageControl->currentIndex() != CardPage)
         return;
     auto &c = context();
@@ -991,6 +1014,10 @@ void TMdiCUpdKortti::Vedetty()
 
 void TMdiCUpdKortti::search()
 {
+    if (PageControl->currentIndex() == CustomerPage) {
+        Asiakas->Search();
+        return;
+    }
     if (PageControl->currentIndex() != CardPage)
         return;
     if (!CardSearch->Execute())
@@ -1085,11 +1112,51 @@ void TMdiCUpdKortti::TaytaHistoria()
         SGridHistoria->setColumnWidth(col, widths[col]);
 }
 
+void TMdiCUpdKortti::updateToolButtons()
+{
+    if (PageControl->currentIndex() != CustomerPage)
+        return;
+    const bool save = Asiakas->lit() || Asiakas->loaded();
+    BtnTalleta->setEnabled(save);
+    BtnPoista->setEnabled(Asiakas->loaded());
+    shell::SetDefaultButton(this, save ? BtnTalleta : BtnHaku);
+}
+
 void TMdiCUpdKortti::pageChanged(int page)
 {
+    const int left = m_page;
+    m_page = page;
+    // Leaving the customer page with unsaved changes asks for the save first.
+    if (left == CustomerPage && page != CustomerPage && Asiakas->lit()) {
+        auto &c = context();
+        const bool save = c.messages().confirm(
+            this, c.Translate(QStringLiteral("MdiCUpdKortti.C29"), QStringLiteral("Asiakkaan tiedot tallennettava ensin ! |Tellennetaanko ?")));
+        if (!save || !Asiakas->Talleta() || Asiakas->lit()) {
+            m_page = CustomerPage;
+            const QSignalBlocker quiet(PageControl);
+            PageControl->setCurrentIndex(CustomerPage);
+            return;
+        }
+    }
     BtnVedetty->setEnabled(page != CustomerPage && EdtKorttiNro->text().isEmpty());
+    if (page == CustomerPage) {
+        updateToolButtons();
+    } else if (left == CustomerPage) {
+        // The card page's own states again.
+        BtnTalleta->setEnabled(m_cardLoaded || m_cardLit);
+        BtnPoista->setEnabled(m_cardLoaded);
+        shell::SetDefaultButton(this, m_cardLoaded || m_cardLit ? BtnTalleta : BtnHaku);
+    }
+    if (page == CardPage && !Asiakas->EdtAsNo->text().trimmed().isEmpty()
+        && Asiakas->EdtAsNo->text().trimmed() != EdtAsNoKo->text().trimmed()) {
+        // The customer chosen on the customer page becomes the card's customer.
+        EdtAsNoKo->setText(Asiakas->EdtAsNo->text().trimmed());
+        m_loadedCustomerNo = EdtAsNoKo->text();
+        setCardLit(true);
+        GetAsi();
+    }
     // The customer's pages need a customer.
-    if ((page == PhotoPage || page == WorkPage || page == HistoryPage) && EdtAsNoKo->text().trimmed().isEmpty()) {
+    if ((page == PhotoPage || page == WorkPage || page == HistoryPage) && Asiakas->EdtAsNo->text().trimmed().isEmpty()) {
         PageControl->setCurrentIndex(CardPage);
         return;
     }

@@ -28,6 +28,8 @@ class TLookUpDlg;
 
 namespace vadov::cards {
 
+class TCustomerPage;
+
 // The card window: a card with its customer and company, and its right at each place of
 // the facility. Cards are typed, scanned, read by a USB RFID reader, taken from the gates'
 // last swipe or found through their customer; the till shows its customer's card here.
@@ -61,6 +63,7 @@ public:
     QLabel *LbKorttiVoimassa;
     QPushButton *BBtnSaTalleta;
     QTableWidget *SGridHistoria;
+    TCustomerPage *Asiakas; // the customer page
     dialogs::TDBMDHaku *CardSearch;
     dialogs::TLookUpDlg *CustomerSearch;
 
@@ -110,6 +113,8 @@ private:
     void deleteCard();
     void deletePlace();
     void pageChanged(int page);
+    // The tool bar's buttons for the page shown.
+    void updateToolButtons();
     void setCardLit(bool lit);
     void setRightLit(bool lit);
     void dateLeft();
@@ -129,6 +134,7 @@ private:
     bool m_loadedFinger = false;
     std::optional<QDateTime> m_pendingVisit;
     bool m_cardLit = false, m_rightLit = false;
+    int m_page = 0; // the page shown before the current one
 };
 
 // The card window of the main window's menus and tool bar.

@@ -2,6 +2,7 @@
 #include "support/workstation.h"
 
 #include "cards/cardwindow.h"
+#include "cards/customerpage.h"
 #include "store/param.h"
 #include "store/registerrows.h"
 #include "store/tablecursor.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace vadov;
@@ -66,6 +68,8 @@ private Q_SLOTS:
     void visitsAreStoredWithTheCard_data() { test::AddEngineRows(); }
     void visitsAreStoredWithTheCard();
     void balanceUse();
+    void customerPage_data() { test::AddEngineRows(); }
+    void customerPage();
 };
 
 void TstCardWindow::pagesAndLists()
@@ -343,6 +347,87 @@ void TstCardWindow::balanceUse()
     QCOMPARE(events.value("TapYriSum").toDouble(), 14.0);
     QCOMPARE(events.value("TapVara").toInt(), 1);
     QVERIFY(!window.cardLoaded() && !window.PageControl->isTabVisible(TMdiCUpdKortti::BalancePage));
+}
+
+void TstCardWindow::customerPage()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    store::Database &db = w.database.db();
+    facility(db);
+    test::AddRow(db, "PARAM", {{"Avain", "AsiNo"}, {"ArvoInt32", 2000}});
+    test::AddRow(db, "ASIAKAS", {{"AsNo", QString("1500").rightJustified(15)}, {"AsNimi", "Firma Oy"}, {"LaskutettuEdVuosi", 30.0}});
+    test::AddRow(db, "LUOKAT01", {{"Koodi", "HARR"}, {"Selite", "Harrastukset"}, {"Monivalinta", true}});
+    test::AddRow(db, "LUOKAT01", {{"Koodi", "IKA"}, {"Selite", "Ikäryhmä"}, {"Monivalinta", false}});
+    for (const auto &[first, code, text] : {std::tuple{"HARR", "UI", "Uinti"}, std::tuple{"HARR", "KU", "Kuntosali"},
+                                           std::tuple{"IKA", "NU", "Nuori"}, std::tuple{"IKA", "AI", "Aikuinen"}})
+        test::AddRow(db, "LUOKAT02", {{"Luokka01", first}, {"Koodi", code}, {"Selite", text}});
+    auto context = w.makeContext();
+    TMdiCUpdKortti window(*context);
+    window.PageControl->setCurrentIndex(TMdiCUpdKortti::CustomerPage);
+    TCustomerPage &page = *window.Asiakas;
+    QCOMPARE(page.OvcOutlineLuokka->topLevelItemCount(), 2);
+
+    // "U" takes the next number; a new customer with a company and two kinds of ticks.
+    page.EdtAsNo->setText("u");
+    leave(page.EdtAsNo);
+    QCOMPARE(page.EdtAsNo->text(), QStringLiteral("2001"));
+    QVERIFY(page.lit() && !page.loaded());
+    page.EdtAsNimi->setText("Uusi Asiakas");
+    page.EdtAsLasNo->setText("1500");
+    leave(page.EdtAsLasNo);
+    QCOMPARE(page.EdtYriNimi->text(), QStringLiteral("Firma Oy"));
+    QCOMPARE(page.customerShare(), 30.0);
+    page.ChkBoxSaakoMark->setChecked(false);
+    QTreeWidgetItem *hobbies = page.OvcOutlineLuokka->topLevelItem(0), *age = page.OvcOutlineLuokka->topLevelItem(1);
+    hobbies->child(0)->setCheckState(0, Qt::Checked);
+    hobbies->child(1)->setCheckState(0, Qt::Checked);
+    age->child(0)->setCheckState(0, Qt::Checked);
+    age->child(1)->setCheckState(0, Qt::Checked); // one choice only: the first tick goes
+    QCOMPARE(age->child(0)->checkState(0), Qt::Unchecked);
+    window.BtnTalleta->click();
+    const QString key = QString("2001").rightJustified(15);
+    const auto stored = [&](const char *field) {
+        return store::FindRegisterRow(db, "ASIAKAS", "AsNo", {key})->values.value(store::FindTable("ASIAKAS")->fieldIndex(field));
+    };
+    QCOMPARE(stored("AsNimi").toString(), QStringLiteral("Uusi Asiakas"));
+    QCOMPARE(stored("AsLasNo").toString(), QString("1500").rightJustified(15));
+    QCOMPARE(stored("SaakoMarkkinoida").toInt(), 2);
+    QCOMPARE(test::RowCount(db, "ASLUOKKA"), 3);
+    QVERIFY(page.loaded() && !page.lit());
+
+    // A share outside -1 ... 101 is refused with its message.
+    page.OvcNEdtAsOsuus->setText("150");
+    QTest::keyClicks(page.EdtAsNimi, "x");
+    window.BtnTalleta->click();
+    QCOMPARE(w.messages->confirmations.size(), 1);
+    QVERIFY(w.messages->confirmations[0].startsWith("Syötetty arvo on virheellinen:|Arvon on oltava välillä: -1 - 101|"));
+    page.OvcNEdtAsOsuus->setText("100");
+
+    // Changed elsewhere since it was shown: refused, the page keeps its entries.
+    auto elsewhere = w.database.connectAgain();
+    store::TableCursor other(*elsewhere, "ASIAKAS");
+    other.setIndexFieldNames("AsNo");
+    other.open();
+    QVERIFY(other.findKey({key}));
+    other.edit();
+    other.setValue("PuhNo", "040 1");
+    other.post();
+    QVERIFY(!page.Talleta());
+    QCOMPARE(w.messages->informations.last(), QStringLiteral("Tietuetta päivitetty muualta!"));
+    QCOMPARE(page.EdtAsNimi->text(), QStringLiteral("Uusi Asiakasx"));
+    QCOMPARE(stored("AsNimi").toString(), QStringLiteral("Uusi Asiakas"));
+
+    // Loaded again: ticks and permission come back; then deleted, its classes staying.
+    page.ClearScreen(false);
+    QVERIFY(page.Haku(key));
+    QCOMPARE(hobbies->child(1)->checkState(0), Qt::Checked);
+    QCOMPARE(age->child(1)->checkState(0), Qt::Checked);
+    QVERIFY(!page.ChkBoxSaakoMark->isChecked());
+    window.BtnPoista->click();
+    QVERIFY(!store::FindRegisterRow(db, "ASIAKAS", "AsNo", {key}));
+    QCOMPARE(test::RowCount(db, "ASLUOKKA"), 3);
 }
 
 QTEST_MAIN(TstCardWindow)

@@ -1,0 +1,533 @@
+#include "customerpage.h"
+
+#include "customers.h"
+
+#include "core/keyforms.h"
+#include "core/numbers.h"
+#include "dialogs/koodisto.h"
+#include "dialogs/lookup.h"
+#include "shell/context.h"
+#include "shell/dayfield.h"
+#include "shell/hints.h"
+#include "shell/messages.h"
+#include "store/lookups.h"
+#include "store/param.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+namespace vadov::cards {
+
+namespace {
+
+const QString kCustomers = QStringLiteral("ASIAKAS");
+constexpr int kPairRole = Qt::UserRole;      // a level-2 node's (level-1, level-2) codes
+constexpr int kMultipleRole = Qt::UserRole + 1; // whether its siblings may be ticked together
+
+QLineEdit *edit(QWidget *parent, const char *name, int maxLength, bool readOnly = false)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(maxLength);
+    if (readOnly)
+        shell::SetEditReadOnly(e, true);
+    return e;
+}
+
+QLabel *labelFor(QWidget *parent, QWidget *buddy, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("Lab") + buddy->objectName());
+    label->setBuddy(buddy);
+    return label;
+}
+
+QWidget *line(QWidget *parent, std::initializer_list<QWidget *> widgets)
+{
+    auto *row = new QWidget(parent);
+    auto *box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *w : widgets)
+        box->addWidget(w);
+    return row;
+}
+
+QPushButton *pick(QWidget *parent, const char *name, const QString &hint, const QString &accessible)
+{
+    auto *b = shell::MakeButton(parent, name, QStringLiteral("..."), hint);
+    b->setAccessibleName(accessible);
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    return b;
+}
+
+} // namespace
+
+TCustomerPage::TCustomerPage(shell::WorkstationContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_binder(kCustomers)
+{
+    EdtAsNo = edit(this, "EdtAsNo", 15);
+    EdtAsNimi = edit(this, "EdtAsNimi", 35);
+    CmbBoxAsiRyhma = new QComboBox(this);
+    CmbBoxAsiRyhma->setObjectName(QStringLiteral("CmbBoxAsiRyhma"));
+    EdtKatuOsoite1 = edit(this, "EdtKatuOsoite1", 30);
+    EdtKatuOsoite2 = edit(this, "EdtKatuOsoite2", 30);
+    EdtKatuOsoite2->setAccessibleName(QStringLiteral("Osoite, toinen rivi"));
+    EdtPostiNo = edit(this, "EdtPostiNo", 5);
+    EdtPostiToimiPaikka = edit(this, "EdtPostiToimiPaikka", 25);
+    EdtPostiToimiPaikka->setAccessibleName(QStringLiteral("Postitoimipaikka"));
+    EdtPuhNo = edit(this, "EdtPuhNo", 15);
+    EdtPuhNoGsm = edit(this, "EdtPuhNoGsm", 15);
+    EdtPuhNoGsm->setAccessibleName(QStringLiteral("Matkapuhelin"));
+    EdtYhteysHenkilo = edit(this, "EdtYhteysHenkilo", 35);
+    EdtAsLasNo = edit(this, "EdtAsLasNo", 15);
+    EdtYriNimi = edit(this, "EdtYriNimi", 35, true);
+    EdtYriNimi->setAccessibleName(QStringLiteral("Yrityksen nimi"));
+    DEditSyntymaAika = shell::MakeDayField(this, "DEditSyntymaAika", QStringLiteral("|Syntymäaika."));
+    EdtEMail = edit(this, "EdtEMail", 80);
+    EdtHuomioitavaa1 = edit(this, "EdtHuomioitavaa1", 40);
+    EdtHuomioitavaa2 = edit(this, "EdtHuomioitavaa2", 40);
+    EdtHuomioitavaa2->setAccessibleName(QStringLiteral("Huomioitavaa, toinen rivi"));
+    OvcNEdtSaldo = edit(this, "OvcNEdtSaldo", 12);
+    OvcNEdtAsOsuus = edit(this, "OvcNEdtAsOsuus", 8);
+    for (QLineEdit *e : {OvcNEdtSaldo, OvcNEdtAsOsuus})
+        e->setAlignment(Qt::AlignRight);
+    ChkBoxSaakoMark = new QCheckBox(QStringLiteral("Saa markkinoida"), this);
+    ChkBoxSaakoMark->setObjectName(QStringLiteral("ChkBoxSaakoMark"));
+    OvcOutlineLuokka = new QTreeWidget(this);
+    OvcOutlineLuokka->setObjectName(QStringLiteral("OvcOutlineLuokka"));
+    OvcOutlineLuokka->setAccessibleName(QStringLiteral("Luokitus"));
+    OvcOutlineLuokka->setHeaderHidden(true);
+    StatusAsi = new QLabel(QStringLiteral("\u25CF"), this);
+    StatusAsi->setObjectName(QStringLiteral("StatusAsi"));
+    StatusAsi->setStyleSheet(QStringLiteral("color: #c00000;"));
+    StatusAsi->setAccessibleName(QStringLiteral("Tietoja muutettu."));
+    StatusAsi->hide();
+    BtnSeuraava = shell::MakeButton(this, "BtnSeuraava", QStringLiteral("U"), QStringLiteral("|Seuraava vapaa asiakasnumero."));
+    BtnSeuraava->setAccessibleName(QStringLiteral("Seuraava vapaa asiakasnumero"));
+    BtnSeuraava->setFixedWidth(BtnSeuraava->fontMetrics().horizontalAdvance(QStringLiteral("U")) + 24);
+    BtnPostiNo = pick(this, "BtnPostiNo", QStringLiteral("|Hae postinumero."), QStringLiteral("Hae postinumero"));
+    BtnYritys = pick(this, "BtnYritys", QStringLiteral("|Hae yritys."), QStringLiteral("Hae yritys"));
+
+    // Stored as typed; the number, the company, the birth date and the permission are read
+    // when saving.
+    for (const auto &[field, e] : std::initializer_list<std::pair<const char *, QLineEdit *>>{
+             {"AsNimi", EdtAsNimi}, {"KatuOsoite1", EdtKatuOsoite1}, {"KatuOsoite2", EdtKatuOsoite2}, {"PostiNo", EdtPostiNo},
+             {"PostiToimiPaikka", EdtPostiToimiPaikka}, {"PuhNo", EdtPuhNo}, {"MatkaPuh", EdtPuhNoGsm}, {"YhteysHenkilo", EdtYhteysHenkilo},
+             {"Email1", EdtEMail}, {"Huomioitavaa1", EdtHuomioitavaa1}, {"Huomioitavaa2", EdtHuomioitavaa2}})
+        m_binder.text(QString::fromLatin1(field), e, e->maxLength());
+    m_binder.number(QStringLiteral("Laskutettu"), OvcNEdtSaldo, 2, 0.0);
+    m_binder.number(QStringLiteral("LaskutettuEdVuosi"), OvcNEdtAsOsuus, 2, 100.0);
+    dialogs::TDBKoodisto groups;
+    groups.Database = &context.database();
+    groups.TableName = QStringLiteral("ASIRYHMA");
+    groups.IndexFieldNames = QStringLiteral("Koodi");
+    context.guarded(this, [&] { groups.Execute(); });
+    m_groupCodes = groups.RetVal0List;
+    CmbBoxAsiRyhma->addItems(groups.RetVal1List);
+    m_binder.codes(QStringLiteral("AsRyhma"), CmbBoxAsiRyhma, m_groupCodes, context.settings.Defaults.CustomerGroup);
+
+    auto *form = new QFormLayout;
+    form->addRow(labelFor(this, EdtAsNo, QStringLiteral("Numero")), line(this, {EdtAsNo, BtnSeuraava, StatusAsi}));
+    form->addRow(labelFor(this, EdtAsNimi, QStringLiteral("Nimi")), EdtAsNimi);
+    form->addRow(labelFor(this, CmbBoxAsiRyhma, QStringLiteral("Ryhmä")), CmbBoxAsiRyhma);
+    form->addRow(labelFor(this, EdtKatuOsoite1, QStringLiteral("Osoite")), EdtKatuOsoite1);
+    form->addRow(QString(), EdtKatuOsoite2);
+    form->addRow(labelFor(this, EdtPostiNo, QStringLiteral("Postiosoite")), line(this, {EdtPostiNo, BtnPostiNo, EdtPostiToimiPaikka}));
+    form->addRow(labelFor(this, EdtPuhNo, QStringLiteral("Puhelin")), line(this, {EdtPuhNo, EdtPuhNoGsm}));
+    form->addRow(labelFor(this, EdtYhteysHenkilo, QStringLiteral("Yhteyshenkilö")), EdtYhteysHenkilo);
+    form->addRow(labelFor(this, EdtAsLasNo, QStringLiteral("Yritys")), line(this, {EdtAsLasNo, BtnYritys, EdtYriNimi}));
+    form->addRow(labelFor(this, DEditSyntymaAika, QStringLiteral("Syntymäaika")), DEditSyntymaAika);
+    form->addRow(labelFor(this, EdtEMail, QStringLiteral("e-Mail")), EdtEMail);
+    form->addRow(labelFor(this, EdtHuomioitavaa1, QStringLiteral("Huomioitavaa")), EdtHuomioitavaa1);
+    form->addRow(QString(), EdtHuomioitavaa2);
+    form->addRow(labelFor(this, OvcNEdtSaldo, QStringLiteral("Saldo (Eur)")),
+                 line(this, {OvcNEdtSaldo, labelFor(this, OvcNEdtAsOsuus, QStringLiteral("As.osuus %")), OvcNEdtAsOsuus}));
+    form->addRow(QString(), ChkBoxSaakoMark);
+    auto *classes = new QVBoxLayout;
+    auto *classesLabel = labelFor(this, OvcOutlineLuokka, QStringLiteral("Luokitus"));
+    classes->addWidget(classesLabel);
+    classes->addWidget(OvcOutlineLuokka, 1);
+    auto *box = new QHBoxLayout(this);
+    box->addLayout(form, 3);
+    box->addLayout(classes, 2);
+    buildTree();
+    if (OvcOutlineLuokka->topLevelItemCount() == 0) {
+        OvcOutlineLuokka->hide();
+        classesLabel->hide();
+    }
+
+    const auto makeLookup = [this, &context](const char *name) {
+        auto *l = new dialogs::TLookUpDlg(QString::fromLatin1(name), this);
+        l->Database = &context.database();
+        l->dialogParent = this;
+        l->onError = [this](const QString &text) { m_context.messages().error(this, text); };
+        return l;
+    };
+    CustomerSearch = makeLookup("CustomerSearch");
+    CustomerSearch->TableName = kCustomers;
+    CustomerSearch->LookupDisplay = QStringLiteral("AsNo;AsNimi;KatuOsoite1");
+    CustomerSearch->Headers = {QStringLiteral("Numero"), QStringLiteral("Nimi"), QStringLiteral("Osoite")};
+    CustomerSearch->LookupField = QStringLiteral("AsNo");
+    CustomerSearch->RetFldList = {QStringLiteral("AsNo"), QStringLiteral("AsNimi")};
+    CustomerSearch->RGNameList = {QStringLiteral("N&umero"), QStringLiteral("&Nimi")};
+    CustomerSearch->IndexList = {QStringLiteral("AsNo"), QStringLiteral("AsNimi")};
+    CustomerSearch->KeyIndex = 1;
+    CustomerSearch->FormCaption = QStringLiteral("Asiakkaan haku");
+    CustomerSearch->RGCaption = QStringLiteral("Valinta");
+    CustomerSearch->FormWidth = 742;
+    PostSearch = makeLookup("PostSearch");
+    PostSearch->TableName = QStringLiteral("POSTINRO");
+    PostSearch->LookupDisplay = QStringLiteral("PostiNo;PostiToimiPaikka");
+    PostSearch->Headers = {QStringLiteral("Numero"), QStringLiteral("Nimi")};
+    PostSearch->LookupField = QStringLiteral("PostiNo");
+    PostSearch->RetFldList = {QStringLiteral("PostiNo"), QStringLiteral("PostiToimiPaikka")};
+    PostSearch->RGNameList = {QStringLiteral("N&umero"), QStringLiteral("&Toimipaikka")};
+    PostSearch->IndexList = {QStringLiteral("PostiNo"), QStringLiteral("PostiToimiPaikka")};
+    PostSearch->KeyIndex = 1;
+    PostSearch->FormCaption = QStringLiteral("Postinumeron valinta");
+
+    // Every edit lights the lamp; loading does not.
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        connect(e, &QLineEdit::textEdited, this, [this] { setLit(true); });
+    connect(CmbBoxAsiRyhma, &QComboBox::activated, this, [this] { setLit(true); });
+    connect(ChkBoxSaakoMark, &QCheckBox::clicked, this, [this] { setLit(true); });
+    connect(DEditSyntymaAika, &QDateEdit::editingFinished, this, [this] {
+        if (!m_loading)
+            setLit(true);
+    });
+    connect(OvcOutlineLuokka, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
+        if (m_loading || item->checkState(0) != Qt::Checked || item->data(0, kMultipleRole).toBool())
+            return setLit(m_lit || !m_loading);
+        // A class of one choice: ticking one clears its siblings.
+        const QSignalBlocker quiet(OvcOutlineLuokka);
+        QTreeWidgetItem *parent = item->parent();
+        for (int i = 0; parent && i < parent->childCount(); ++i) {
+            if (parent->child(i) != item)
+                parent->child(i)->setCheckState(0, Qt::Unchecked);
+        }
+        setLit(true);
+    });
+    connect(BtnSeuraava, &QPushButton::clicked, this, [this] {
+        if (m_loaded || !EdtAsNo->text().trimmed().isEmpty())
+            return;
+        EdtAsNo->setText(nextNumber());
+        EdtAsNo->setFocus();
+    });
+    connect(BtnPostiNo, &QPushButton::clicked, this, [this] {
+        if (!PostSearch->Execute())
+            return;
+        EdtPostiNo->setText(PostSearch->RetValList.value(0));
+        EdtPostiToimiPaikka->setText(PostSearch->RetValList.value(1));
+        m_lastPostCode = EdtPostiNo->text();
+        setLit(true);
+        EdtPuhNo->setFocus();
+    });
+    connect(BtnYritys, &QPushButton::clicked, this, [this] {
+        if (!CustomerSearch->Execute())
+            return;
+        EdtAsLasNo->setText(StripKey15(CustomerSearch->Value));
+        EdtYriNimi->setText(CustomerSearch->RetValList.value(1));
+        FindAsiYri();
+        setLit(true);
+        EdtHuomioitavaa1->setFocus();
+    });
+    for (QLineEdit *e : {EdtAsNo, EdtPostiNo, EdtAsLasNo, OvcNEdtAsOsuus})
+        e->installEventFilter(this);
+}
+
+void TCustomerPage::buildTree()
+{
+    dialogs::TDBKoodisto first, second;
+    first.Database = second.Database = &m_context.database();
+    first.TableName = QStringLiteral("LUOKAT01");
+    first.IndexFieldNames = QStringLiteral("Koodi");
+    first.FldCount = 3;
+    second.TableName = QStringLiteral("LUOKAT02");
+    second.IndexFieldNames = QStringLiteral("Luokka01;Koodi");
+    second.FldCount = 3;
+    if (!m_context.guarded(this, [&] {
+            first.Execute();
+            second.Execute();
+        }))
+        return;
+    const QSignalBlocker quiet(OvcOutlineLuokka);
+    for (int i = 0; i < first.RetVal0List.size(); ++i) {
+        auto *node = new QTreeWidgetItem(OvcOutlineLuokka, {first.RetVal1List.value(i).left(100)});
+        const QString multiple = first.RetVal2List.value(i);
+        const bool several = multiple == QLatin1String("True") || multiple == QLatin1String("1") || multiple == QLatin1String("true");
+        for (int j = 0; j < second.RetVal0List.size(); ++j) {
+            if (second.RetVal0List[j] != first.RetVal0List[i])
+                continue;
+            auto *leaf = new QTreeWidgetItem(node, {second.RetVal2List.value(j)});
+            leaf->setFlags(leaf->flags() | Qt::ItemIsUserCheckable);
+            leaf->setCheckState(0, Qt::Unchecked);
+            leaf->setData(0, kPairRole, QStringList{first.RetVal0List[i].left(5), second.RetVal1List.value(j).left(5)});
+            leaf->setData(0, kMultipleRole, several);
+        }
+    }
+    if (m_context.settings.Defaults.CustomerExpandAll)
+        OvcOutlineLuokka->expandAll();
+}
+
+QList<std::pair<QString, QString>> TCustomerPage::ticks() const
+{
+    QList<std::pair<QString, QString>> ticked;
+    for (int i = 0; i < OvcOutlineLuokka->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *node = OvcOutlineLuokka->topLevelItem(i);
+        for (int j = 0; j < node->childCount(); ++j) {
+            if (node->child(j)->checkState(0) == Qt::Checked) {
+                const QStringList pair = node->child(j)->data(0, kPairRole).toStringList();
+                ticked.append({pair.value(0), pair.value(1)});
+            }
+        }
+    }
+    return ticked;
+}
+
+void TCustomerPage::setLit(bool lit)
+{
+    m_lit = lit;
+    StatusAsi->setVisible(lit);
+    Q_EMIT stateChanged();
+}
+
+void TCustomerPage::ClearScreen(bool focus)
+{
+    m_loading = true;
+    m_shown.reset();
+    m_binder.clear();
+    for (QLineEdit *e : {EdtAsNo, EdtAsLasNo, EdtYriNimi})
+        e->clear();
+    shell::SetEditReadOnly(EdtAsNo, false);
+    shell::ClearDay(DEditSyntymaAika);
+    OvcNEdtSaldo->setText(registers::NumberText(0.0, 2));
+    OvcNEdtAsOsuus->setText(registers::NumberText(100.0, 2));
+    ChkBoxSaakoMark->setChecked(true);
+    {
+        const QSignalBlocker quiet(OvcOutlineLuokka);
+        for (QTreeWidgetItemIterator it(OvcOutlineLuokka); *it; ++it) {
+            if ((*it)->parent())
+                (*it)->setCheckState(0, Qt::Unchecked);
+        }
+    }
+    m_lastPostCode.clear();
+    m_lastCompany.clear();
+    m_customerShare = 100.0;
+    m_loaded = false;
+    m_loading = false;
+    setLit(false);
+    if (focus && isVisible())
+        EdtAsNo->setFocus();
+}
+
+bool TCustomerPage::Haku(const QString &key)
+{
+    if (key.trimmed().isEmpty())
+        return false;
+    std::optional<store::RegisterRow> row;
+    ClassTicks classTicks;
+    if (!m_context.guarded(this, [&] {
+            row = store::FindRegisterRow(m_context.database(), kCustomers, QStringLiteral("AsNo"), {key});
+            if (row)
+                classTicks = ReadClassTicks(m_context.database(), key);
+        }))
+        return false;
+    if (!row) {
+        shell::SetEditReadOnly(EdtAsNo, false);
+        setLit(true); // a new customer
+        return false;
+    }
+    m_loading = true;
+    const store::TableDef &t = m_binder.table();
+    const auto v = [&](const char *field) { return row->values.value(t.fieldIndex(QString::fromLatin1(field))); };
+    m_shown = row->texts;
+    m_binder.load(row->values);
+    EdtAsNo->setText(StripKey15(v("AsNo").toString()));
+    EdtAsLasNo->setText(StripKey15(v("AsLasNo").toString()));
+    m_lastPostCode = EdtPostiNo->text();
+    const QDate born = v("SyntymaAika").toDate();
+    if (born.isValid() && born.year() >= 1900)
+        DEditSyntymaAika->setDate(born);
+    else
+        shell::ClearDay(DEditSyntymaAika);
+    if (v("Laskutettu").isNull())
+        OvcNEdtSaldo->setText(registers::NumberText(0.0, 2));
+    if (v("LaskutettuEdVuosi").isNull())
+        OvcNEdtAsOsuus->setText(registers::NumberText(100.0, 2));
+    ChkBoxSaakoMark->setChecked(v("SaakoMarkkinoida").isNull() || v("SaakoMarkkinoida").toInt() < 2);
+    {
+        const QSignalBlocker quiet(OvcOutlineLuokka);
+        for (QTreeWidgetItemIterator it(OvcOutlineLuokka); *it; ++it) {
+            const QStringList pair = (*it)->data(0, kPairRole).toStringList();
+            if (pair.size() == 2)
+                (*it)->setCheckState(0, classTicks.contains({pair[0], pair[1]}) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    m_lastCompany = QStringLiteral("\x01"); // the company is looked up again
+    FindAsiYri();
+    shell::SetEditReadOnly(EdtAsNo, true);
+    m_loaded = true;
+    m_loading = false;
+    setLit(false);
+    if (isVisible())
+        EdtAsNimi->setFocus();
+    return true;
+}
+
+void TCustomerPage::FindAsiYri()
+{
+    const QString company = EdtAsLasNo->text();
+    if (company.trimmed().isEmpty()) {
+        EdtYriNimi->clear();
+        m_customerShare = 100.0;
+        m_lastCompany = QStringLiteral("\x01");
+        return;
+    }
+    if (company == m_lastCompany)
+        return;
+    shell::FoundCustomer found;
+    m_context.guarded(this, [&] { found = m_context.FindAsi(company); });
+    EdtYriNimi->setText(found.AsNimi);
+    m_customerShare = found.AsNimi.isEmpty() ? 100.0 : found.LaskutettuEdVuosi;
+    m_lastCompany = company;
+}
+
+QString TCustomerPage::nextNumber()
+{
+    QString number;
+    m_context.guarded(this, [&] { number = store::ParamNext(m_context.database(), QStringLiteral("AsiNo"), true); });
+    return number;
+}
+
+bool TCustomerPage::Talleta()
+{
+    auto &c = m_context;
+    QString number = EdtAsNo->text().trimmed();
+    if (number.compare(QLatin1String("U"), Qt::CaseInsensitive) == 0 || (number.isEmpty() && !EdtAsNimi->text().trimmed().isEmpty()))
+        number = nextNumber();
+    if (checkCustomer)
+        number = checkCustomer(number);
+    EdtAsNo->setText(number);
+    if (EdtAsNimi->text().trimmed().isEmpty()) {
+        c.messages().information(this, c.Translate(QStringLiteral("MdiCUpdKortti.C28"), QStringLiteral("Asiakkaan nimi puuttuu !")));
+        return false;
+    }
+    if (number.isEmpty()) {
+        c.messages().information(this, QStringLiteral("Asiakasnumero puuttuu !"));
+        return false;
+    }
+    if (!m_lit)
+        return true;
+    QList<QPair<QString, QVariant>> values;
+    try {
+        values = m_binder.values();
+    } catch (const ConversionError &e) {
+        c.messages().information(this, e.message());
+        return false;
+    }
+    double share = 100.0;
+    for (const auto &[field, value] : std::as_const(values)) {
+        if (field == QLatin1String("LaskutettuEdVuosi"))
+            share = value.toDouble();
+    }
+    if (share < -1.0 || share > 101.0) {
+        c.messages().confirm(this, c.Translate(QStringLiteral("MdiCUpdAsi.C04"), QStringLiteral("Syötetty arvo on virheellinen:|Arvon on oltava välillä: -1 - 101"))
+                                       + QStringLiteral("|") + OvcNEdtAsOsuus->text());
+        return false;
+    }
+    const QString key = PadKey15(number);
+    const QDateTime now = QDateTime::currentDateTime();
+    values += {{QStringLiteral("AsNo"), key},
+               {QStringLiteral("AsLasNo"), PadKey15(EdtAsLasNo->text())},
+               {QStringLiteral("SyntymaAika"), shell::IsEmptyDay(DEditSyntymaAika) ? QVariant() : QVariant(DEditSyntymaAika->date())},
+               {QStringLiteral("AikaLeima"), now},
+               {QStringLiteral("SaakoMarkkinoida"), ChkBoxSaakoMark->isChecked() ? 1 : 2}};
+    store::SaveOutcome outcome = store::SaveOutcome::Saved;
+    if (!c.guarded(this, [&] { outcome = SaveCustomer(c.database(), key, m_shown, values, ticks(), c.settings.Internet.SaveData, now); }))
+        return false;
+    if (outcome == store::SaveOutcome::ChangedElsewhere) {
+        c.messages().information(this, c.Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta!")));
+        return false;
+    }
+    // The page keeps its values; the next save is checked against the row as now stored.
+    Haku(key);
+    return true;
+}
+
+void TCustomerPage::Poista()
+{
+    auto &c = m_context;
+    const QString number = EdtAsNo->text().trimmed();
+    if (number.isEmpty())
+        return;
+    const QString question = c.Translate(QStringLiteral("MdiCUpdKortti.C08"), QStringLiteral("Poistetaanko asiakas|")) + number
+        + QStringLiteral(" / ") + EdtAsNimi->text() + QStringLiteral(" ?");
+    if (!c.messages().confirm(this, question))
+        return;
+    bool deleted = false;
+    if (c.guarded(this, [&] { deleted = DeleteCustomer(c.database(), PadKey15(number)); }) && deleted)
+        ClearScreen(true);
+}
+
+void TCustomerPage::Search()
+{
+    if (!CustomerSearch->Execute())
+        return;
+    ClearScreen(false);
+    QString number = StripKey15(CustomerSearch->Value);
+    if (checkCustomer)
+        number = checkCustomer(number);
+    Haku(PadKey15(number));
+}
+
+void TCustomerPage::numberExit()
+{
+    if (m_loaded)
+        return;
+    QString number = EdtAsNo->text().trimmed();
+    if (number.compare(QLatin1String("U"), Qt::CaseInsensitive) == 0)
+        number = nextNumber();
+    if (checkCustomer && !number.isEmpty())
+        number = checkCustomer(number);
+    EdtAsNo->setText(number);
+    if (!number.isEmpty())
+        Haku(PadKey15(number));
+}
+
+void TCustomerPage::postCodeExit()
+{
+    if (EdtPostiNo->text() == m_lastPostCode)
+        return;
+    std::optional<QString> office;
+    if (!EdtPostiNo->text().trimmed().isEmpty())
+        m_context.guarded(this, [&] { office = store::FindPostOffice(m_context.database(), EdtPostiNo->text()); });
+    EdtPostiToimiPaikka->setText(office.value_or(QString()));
+    m_lastPostCode = EdtPostiNo->text();
+}
+
+bool TCustomerPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == EdtAsNo && !BtnSeuraava->hasFocus())
+            numberExit();
+        else if (watched == EdtPostiNo && !BtnPostiNo->hasFocus())
+            postCodeExit();
+        else if (watched == EdtAsLasNo && !BtnYritys->hasFocus())
+            FindAsiYri();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vadov::cards

@@ -1,0 +1,56 @@
+#include "customers.h"
+
+#include "netcopies.h"
+
+#include "store/rowwriter.h"
+#include "store/tablecursor.h"
+
+namespace vadov::cards {
+
+namespace {
+const QString kClasses = QStringLiteral("ASLUOKKA");
+const QString kClassOrder = QStringLiteral("Asno;Luokka01;Luokka02");
+}
+
+ClassTicks ReadClassTicks(store::Database &db, const QString &customerKey)
+{
+    ClassTicks ticks;
+    store::TableCursor c(db, kClasses);
+    c.setIndexFieldNames(kClassOrder);
+    c.open();
+    c.setRange({customerKey}, {customerKey});
+    for (c.first(); c.hasRow() && !c.eof(); c.next())
+        ticks.append({c.text(QStringLiteral("Luokka01")), c.text(QStringLiteral("Luokka02"))});
+    return ticks;
+}
+
+store::SaveOutcome SaveCustomer(store::Database &db, const QString &customerKey, const std::optional<QStringList> &shown,
+                                const QList<QPair<QString, QVariant>> &values, const ClassTicks &ticks, bool netCopies,
+                                const QDateTime &now)
+{
+    store::Transaction transaction(db);
+    const store::SaveOutcome outcome =
+        store::SaveRegisterRow(db, {QStringLiteral("ASIAKAS"), QStringLiteral("AsNo"), {customerKey}, shown, values, {}});
+    if (outcome != store::SaveOutcome::Saved)
+        return outcome;
+    store::DeleteByKey(db, kClasses, kClassOrder, {customerKey});
+    store::RowInserter rows(db, kClasses, {QStringLiteral("Asno"), QStringLiteral("Luokka01"), QStringLiteral("Luokka02")},
+                            store::OnConflict::Ignore);
+    for (const auto &[first, second] : ticks)
+        rows.insert({customerKey, first.left(5), second.left(5)});
+    if (netCopies)
+        CopyCustomerToNet(db, customerKey, now);
+    transaction.commit();
+    return outcome;
+}
+
+bool DeleteCustomer(store::Database &db, const QString &customerKey)
+{
+    store::Transaction transaction(db);
+    store::DeleteByKey(db, QStringLiteral("ASKUVA"), QStringLiteral("AsNo"), {customerKey});
+    const bool deleted = store::DeleteByKey(db, QStringLiteral("ASIAKAS"), QStringLiteral("AsNo"), {customerKey}) > 0;
+    transaction.commit();
+    return deleted;
+}
+
+} // namespace vadov::cards
