@@ -4,12 +4,102 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+#include <optional>
 
 namespace vadov::shell {
 
+namespace {
+
+// A day as the desk types it: "5.3.2026", "5.3.26" (two-digit years fall in the hundred
+// years from 1920), "5.3." (this year).
+std::optional<QDate> readDay(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})?\\s*$"));
+    const auto m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int year = m.captured(3).isEmpty() ? QDate::currentDate().year() : m.captured(3).toInt();
+    if (m.captured(3).size() == 2)
+        year += year < 20 ? 2000 : 1900;
+    const QDate day(year, m.captured(2).toInt(), m.captured(1).toInt());
+    if (!day.isValid() || day.year() < 1900)
+        return std::nullopt;
+    return day;
+}
+
+// The text is typed freely and read when the field is left or Enter is pressed; "." alone
+// is today. The calendar and the arrow keys work as in any date field.
+class DayEdit : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QString typed = event->text();
+        const bool printable = !typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (printable) {
+            QLineEdit *text = lineEdit();
+            if (text->text().trimmed().isEmpty() || text->selectedText() == text->text())
+                text->setText(QString());
+            text->insert(typed);
+            if (text->text() == QLatin1String("."))
+                setDate(QDate::currentDate());
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            takeTyped();
+        QDateEdit::keyPressEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        takeTyped();
+        QDateEdit::focusOutEvent(event);
+    }
+
+    // Only a whole day with its four-digit year counts while typing: "5.3." or "5.3.19" are
+    // read when the field is left, so that typing on does not find a day too early.
+    QValidator::State validate(QString &input, int &) const override
+    {
+        static const QRegularExpression whole(QStringLiteral("^\\s*\\d{1,2}\\.\\d{1,2}\\.\\d{4}\\s*$"));
+        if (input.trimmed().isEmpty() || (whole.match(input).hasMatch() && readDay(input)))
+            return QValidator::Acceptable;
+        static const QRegularExpression partial(QStringLiteral("^\\s*\\d{0,2}(\\.\\d{0,2}(\\.\\d{0,4})?)?\\s*$"));
+        return partial.match(input).hasMatch() ? QValidator::Intermediate : QValidator::Invalid;
+    }
+
+    QDateTime dateTimeFromText(const QString &text) const override
+    {
+        const auto day = readDay(text);
+        return QDateTime(day ? *day : minimumDate(), QTime(0, 0));
+    }
+
+private:
+    void takeTyped()
+    {
+        const QString text = lineEdit()->text();
+        if (text.trimmed().isEmpty()) {
+            ClearDay(this);
+            return;
+        }
+        const auto day = readDay(text);
+        if (day)
+            setDate(*day);
+        else
+            setDate(date()); // shows the day it had
+    }
+};
+
+} // namespace
+
 QDateEdit *MakeDayField(QWidget *parent, const char *name, const QString &hint)
 {
-    auto *field = new QDateEdit(parent);
+    auto *field = new DayEdit(parent);
     field->setObjectName(QString::fromLatin1(name));
     field->setDisplayFormat(QStringLiteral("d.M.yyyy"));
     field->setCalendarPopup(true);

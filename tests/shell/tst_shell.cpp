@@ -1,6 +1,7 @@
 #include "support/workstation.h"
 
 #include "core/inifile.h"
+#include "shell/dayfield.h"
 #include "shell/hints.h"
 #include "shell/kieli.h"
 #include "shell/localize.h"
@@ -12,6 +13,7 @@
 #include "store/users.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +110,8 @@ class TstShell : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void dayFieldsTakeTheDesksForms_data();
+    void dayFieldsTakeTheDesksForms();
     void logInChecks_data() { test::AddEngineRows(); }
     void logInChecks();
     void sharedRecordLogsInWithoutDialog_data() { test::AddEngineRows(); }
@@ -415,4 +419,41 @@ void TstShell::serverSelectionNeedsAChoice()
 }
 
 QTEST_MAIN(TstShell)
+void TstShell::dayFieldsTakeTheDesksForms_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("day"); // invalid: stays empty
+    QTest::newRow("today") << "." << QDate::currentDate();
+    QTest::newRow("full") << "5.3.2026" << QDate(2026, 3, 5);
+    QTest::newRow("two-digit year, 2000s") << "5.3.19" << QDate(2019, 3, 5);
+    QTest::newRow("two-digit year, 1900s") << "5.3.20" << QDate(1920, 3, 5);
+    QTest::newRow("this year") << "24.12." << QDate(QDate::currentDate().year(), 12, 24);
+    QTest::newRow("no such day") << "31.2.2026" << QDate();
+    QTest::newRow("letters") << "abc" << QDate();
+}
+
+void TstShell::dayFieldsTakeTheDesksForms()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, day);
+    QWidget parent;
+    QDateEdit *field = shell::MakeDayField(&parent, "DEdt", QString());
+    parent.show();
+    field->setFocus();
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    if (day.isValid())
+        QCOMPARE(field->date(), day);
+    else
+        QVERIFY(shell::IsEmptyDay(field));
+    // Typed over a day shown, and left by the focus going elsewhere.
+    field->setDate(QDate(2000, 1, 1));
+    field->selectAll();
+    QTest::keyClicks(field, "1.2.2003");
+    field->clearFocus();
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(field, &out);
+    QCOMPARE(field->date(), QDate(2003, 2, 1));
+}
+
 #include "tst_shell.moc"
