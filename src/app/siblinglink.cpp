@@ -1,14 +1,14 @@
 #include "siblinglink.h"
 
-#include <QLocalSocket>
+#include "shell/sibling.h"
 
-#include <unistd.h>
+#include <QLocalSocket>
 
 namespace vadov::app {
 
 QString SiblingLink::SocketName(const QString &windowClass, const QString &caption)
 {
-    return QStringLiteral("%1-%2-%3").arg(windowClass, caption).arg(getuid());
+    return shell::SiblingSocketName(windowClass, caption);
 }
 
 bool SiblingLink::listen(const QString &windowClass, const QString &caption, std::function<void()> restore)

@@ -2,6 +2,7 @@
 
 #include "cardsave.h"
 #include "customerpage.h"
+#include "photopage.h"
 #include "history.h"
 #include "visits.h"
 
@@ -142,6 +143,13 @@ TMdiCUpdKortti::TMdiCUpdKortti(shell::WorkstationContext &context, QWidget *pare
         delete empty;
         Asiakas->checkCustomer = [this](const QString &number) { return TarkistaAsiakas(number); };
         connect(Asiakas, &TCustomerPage::stateChanged, this, &TMdiCUpdKortti::updateToolButtons);
+        QWidget *emptyPhoto = PageControl->widget(PhotoPage);
+        Kuva = new TPhotoPage(context, PageControl);
+        Kuva->setObjectName(QStringLiteral("TabKuva"));
+        PageControl->removeTab(PhotoPage);
+        PageControl->insertTab(PhotoPage, Kuva, QStringLiteral("&Kuva"));
+        delete emptyPhoto;
+        connect(Asiakas, &TCustomerPage::customerShown, Kuva, &TPhotoPage::showCustomer);
     }
     buildBalancePage(PageControl->widget(BalancePage));
     {

@@ -29,6 +29,7 @@ class TLookUpDlg;
 namespace vadov::cards {
 
 class TCustomerPage;
+class TPhotoPage;
 
 // The card window: a card with its customer and company, and its right at each place of
 // the facility. Cards are typed, scanned, read by a USB RFID reader, taken from the gates'
@@ -64,6 +65,7 @@ public:
     QPushButton *BBtnSaTalleta;
     QTableWidget *SGridHistoria;
     TCustomerPage *Asiakas; // the customer page
+    TPhotoPage *Kuva;       // the photo page
     dialogs::TDBMDHaku *CardSearch;
     dialogs::TLookUpDlg *CustomerSearch;
 

@@ -328,6 +328,7 @@ void TCustomerPage::ClearScreen(bool focus)
     m_loaded = false;
     m_loading = false;
     setLit(false);
+    Q_EMIT customerShown(QString(), QString(), QString());
     if (focus && isVisible())
         EdtAsNo->setFocus();
 }
@@ -381,6 +382,7 @@ bool TCustomerPage::Haku(const QString &key)
     m_loaded = true;
     m_loading = false;
     setLit(false);
+    Q_EMIT customerShown(key, EdtAsNo->text(), EdtAsNimi->text());
     if (isVisible())
         EdtAsNimi->setFocus();
     return true;

@@ -61,6 +61,8 @@ public:
 Q_SIGNALS:
     // The page was emptied, loaded or changed: the window's buttons follow.
     void stateChanged();
+    // A stored customer is shown (the key empty: none).
+    void customerShown(const QString &key, const QString &number, const QString &name);
 
 private:
     void buildTree();

@@ -3,6 +3,7 @@
 
 #include "cards/cardwindow.h"
 #include "cards/customerpage.h"
+#include "cards/photopage.h"
 #include "store/param.h"
 #include "store/registerrows.h"
 #include "store/tablecursor.h"
@@ -17,6 +18,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vadov;
@@ -70,6 +74,7 @@ private Q_SLOTS:
     void balanceUse();
     void customerPage_data() { test::AddEngineRows(); }
     void customerPage();
+    void photos();
 };
 
 void TstCardWindow::pagesAndLists()
@@ -428,6 +433,73 @@ void TstCardWindow::customerPage()
     window.BtnPoista->click();
     QVERIFY(!store::FindRegisterRow(db, "ASIAKAS", "AsNo", {key}));
     QCOMPARE(test::RowCount(db, "ASLUOKKA"), 3);
+}
+
+void TstCardWindow::photos()
+{
+    test::Workstation w("sqlite");
+    store::Database &db = w.database.db();
+    facility(db);
+    QTemporaryDir files;
+    const QString caption = QStringLiteral("VadovTestPic%1").arg(QCoreApplication::applicationPid());
+    auto context = w.makeContext([&](Settings &s) {
+        s.Vezer.TakePicSrv = caption;
+        s.Vezer.File = files.filePath("Vid01");
+        s.Vezer.Interval = 5000;
+        s.Defaults.CompanyNumbers = "1234";
+    });
+    QProcess program;
+    program.start(QStringLiteral(VADOV_PICSRV), {caption});
+    QVERIFY(program.waitForReadyRead(10000)); // it says when it answers
+    TMdiCUpdKortti window(*context);
+    window.EdtKorttiNro->setText("0042");
+    leave(window.EdtKorttiNro);
+    QVERIFY(window.cardLoaded());
+    TPhotoPage &page = *window.Kuva;
+    QCOMPARE(page.EdtAsNimiKu->text(), QStringLiteral("Korhonen Juha"));
+
+    // Taken by the program: stored for the customer when it has come.
+    page.BtnKuvaa->click();
+    QTRY_COMPARE(test::RowCount(db, "ASKUVA"), 1);
+    QVERIFY(!page.ImgAsKuva->isHidden());
+    // From a file: it replaces the picture.
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QVERIFY(picture.save(files.filePath("own.png")));
+    QVERIFY(page.LoadKuvaTiedosto(files.filePath("own.png")));
+    QCOMPARE(test::RowCount(db, "ASKUVA"), 1);
+    // No picture, or too large: refused with a message, nothing stored.
+    QFile text(files.filePath("notes.jpg"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    QVERIFY(!page.LoadKuvaTiedosto(files.filePath("notes.jpg")));
+    QFile large(files.filePath("large.jpg"));
+    QVERIFY(large.open(QIODevice::WriteOnly));
+    QVERIFY(large.resize(TPhotoPage::kMaxPictureBytes + 1));
+    large.close();
+    QVERIFY(!page.LoadKuvaTiedosto(files.filePath("large.jpg")));
+    QCOMPARE(w.messages->informations.size(), 2);
+    const auto storedPicture = [&] { return store::FindRegisterRow(db, "ASKUVA", "AsNo", {QString("1005").rightJustified(15)})->values.value(1).toByteArray(); };
+    QImage back;
+    QVERIFY(back.loadFromData(storedPicture()));
+    QCOMPARE(back.size(), QSize(40, 30));
+
+    // Shown again with the customer; deleted without asking.
+    window.BtnUusi->click();
+    QVERIFY(page.ImgAsKuva->isHidden());
+    window.EdtKorttiNro->setText("0042");
+    leave(window.EdtKorttiNro);
+    QVERIFY(!page.ImgAsKuva->isHidden());
+    page.BtnPoistaKuva->click();
+    QCOMPARE(test::RowCount(db, "ASKUVA"), 0);
+
+    // A program that is not running: said, nothing else happens.
+    program.kill();
+    program.waitForFinished();
+    context->settings.Vezer.TakePicSrv = caption + "X";
+    page.BtnKuvaa->click();
+    QCOMPARE(w.messages->informations.last(), QStringLiteral("Kuvan haku ei onnistunut! (") + caption + "X)");
 }
 
 QTEST_MAIN(TstCardWindow)
