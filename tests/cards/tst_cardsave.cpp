@@ -2,6 +2,7 @@
 
 #include "cards/cardsave.h"
 #include "cards/history.h"
+#include "cards/worktracking.h"
 #include "store/registerrows.h"
 #include "store/tablecursor.h"
 
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void balanceUsesAllCount_data() { test::AddEngineRows(); }
     void balanceUsesAllCount();
     void historyNewestFirstWithTotals();
+    void workTracking_data() { test::AddEngineRows(); }
+    void workTracking();
 };
 
 void TstCardSave::newCardWithRightAndCopies()
@@ -299,6 +302,41 @@ void TstCardSave::historyNewestFirstWithTotals()
     QCOMPARE(history.rows[19][2], QStringLiteral("Yhteensä"));
     QCOMPARE(history.rows[19][3], QStringLiteral("    18")); // the 18 place rows shown
     QCOMPARE(ReadCardHistory(db, "1234/0042", 20, true, same, place).headers.value(4), QStringLiteral("Hinta"));
+}
+
+void TstCardSave::workTracking()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    store::Database &db = t.db();
+    const QDate day(2026, 12, 13);
+    const auto rowsAt = [&](const char *table, const QTime &time) {
+        store::TableCursor c(db, QString::fromLatin1(table));
+        c.setIndexFieldNames("KorttiLyh;Pvm;Aika");
+        c.open();
+        c.setRange({"1234/0042", day, time}, {"1234/0042", day, time});
+        return c.recordCount();
+    };
+    // A new entry: one work row and one change row under its key.
+    WorkSave save{"1234/0042", {day, QTime(10, 0)}, "1005", "7", std::nullopt, QString(), "ANNA", "Uusi"};
+    SaveWork(db, save);
+    QCOMPARE(rowsAt("TYOSEURA", QTime(10, 0)), 1);
+    QCOMPARE(rowsAt("TYOSEUMU", QTime(10, 0)), 1);
+    QCOMPARE(store::FindRegisterRow(db, "TYOSEURA", "KorttiLyh;Pvm;Aika", {"1234/0042", day, QTime(10, 0)})->values.value(4).toString(),
+             QStringLiteral("  7"));
+    // Edited from 10:00 to 11:00: the history moves with it and gets one more row.
+    SaveWork(db, {"1234/0042", {day, QTime(11, 0)}, "1005", "8", WorkKey{day, QTime(10, 0)}, "7", "ANNA", "Siirretty"});
+    QCOMPARE(rowsAt("TYOSEURA", QTime(10, 0)), 0);
+    QCOMPARE(rowsAt("TYOSEUMU", QTime(10, 0)), 0);
+    QCOMPARE(rowsAt("TYOSEURA", QTime(11, 0)), 1);
+    QCOMPARE(rowsAt("TYOSEUMU", QTime(11, 0)), 2);
+    // A new entry with the key of another replaces it.
+    SaveWork(db, {"1234/0042", {day, QTime(11, 0)}, "1005", "9", std::nullopt, QString(), "PEKKA", "Korvattu"});
+    QCOMPARE(rowsAt("TYOSEURA", QTime(11, 0)), 1);
+    QCOMPARE(rowsAt("TYOSEUMU", QTime(11, 0)), 3);
+    DeleteWork(db, "1234/0042", {day, QTime(11, 0)});
+    QCOMPARE(test::RowCount(db, "TYOSEURA") + test::RowCount(db, "TYOSEUMU"), 0);
 }
 
 QTEST_GUILESS_MAIN(TstCardSave)

@@ -1,0 +1,72 @@
+#include "worktracking.h"
+
+#include "store/rowwriter.h"
+#include "store/sql.h"
+#include "store/tablecursor.h"
+
+namespace vadov::cards {
+
+namespace {
+
+const QString kWork = QStringLiteral("TYOSEURA");
+const QString kChanges = QStringLiteral("TYOSEUMU");
+const QString kOrder = QStringLiteral("KorttiLyh;Pvm;Aika");
+
+QString rightAligned(const QString &text, int width)
+{
+    return text.trimmed().isEmpty() ? QString() : text.trimmed().rightJustified(width);
+}
+
+void appendChange(store::Database &db, const WorkSave &save, const WorkKey &state, const QString &code)
+{
+    store::AppendRow(db, kChanges,
+                     {{QStringLiteral("KorttiLyh"), save.shortCode}, {QStringLiteral("Pvm"), save.key.date}, {QStringLiteral("Aika"), save.key.time},
+                      {QStringLiteral("APvm"), state.date}, {QStringLiteral("AAika"), state.time},
+                      {QStringLiteral("AAsno"), rightAligned(save.customer, 15)}, {QStringLiteral("ATyomaare"), rightAligned(code, 3)},
+                      {QStringLiteral("Kayttaja"), save.user.left(25)}, {QStringLiteral("Selite"), save.text.left(100)}});
+}
+
+} // namespace
+
+void SaveWork(store::Database &db, const WorkSave &save)
+{
+    store::Transaction transaction(db);
+    const QVariantList newKey{save.shortCode, save.key.date, save.key.time};
+    if (save.picked && !(*save.picked == save.key)) {
+        // The change rows go with the entry to its new key, all at once.
+        const store::TableDef &t = *store::FindTable(kChanges);
+        const auto column = [&](const char *field) { return store::KeyColumnSql(t.fields[t.fieldIndex(QString::fromLatin1(field))]); };
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %5 = ? AND %6 = ?")
+                    .arg(store::TableSql(t), store::ColumnSql(t.fields[t.fieldIndex(QStringLiteral("Pvm"))]),
+                         store::ColumnSql(t.fields[t.fieldIndex(QStringLiteral("Aika"))]), column("KorttiLyh"), column("Pvm"), column("Aika")),
+                {store::ToStorage(t.fields[1], save.key.date, db.engine()), store::ToStorage(t.fields[2], save.key.time, db.engine()),
+                 store::KeyValue(t.fields[0], save.shortCode, db.engine()), store::KeyValue(t.fields[1], save.picked->date, db.engine()),
+                 store::KeyValue(t.fields[2], save.picked->time, db.engine())});
+    }
+    if (save.picked)
+        store::DeleteByKey(db, kWork, kOrder, {save.shortCode, save.picked->date, save.picked->time});
+    store::DeleteByKey(db, kWork, kOrder, newKey);
+    store::AppendRow(db, kWork,
+                     {{QStringLiteral("KorttiLyh"), save.shortCode}, {QStringLiteral("Pvm"), save.key.date}, {QStringLiteral("Aika"), save.key.time},
+                      {QStringLiteral("AsNo"), rightAligned(save.customer, 15)}, {QStringLiteral("TyoMaare"), rightAligned(save.code, 3)}});
+    if (save.picked) {
+        // An entry written before change rows were kept gets its earlier state recorded first.
+        store::TableCursor changes(db, kChanges);
+        changes.setIndexFieldNames(kOrder);
+        changes.open();
+        if (!changes.findKey(newKey))
+            appendChange(db, save, *save.picked, save.pickedCode);
+    }
+    appendChange(db, save, save.key, save.code);
+    transaction.commit();
+}
+
+void DeleteWork(store::Database &db, const QString &shortCode, const WorkKey &key)
+{
+    store::Transaction transaction(db);
+    store::DeleteByKey(db, kChanges, kOrder, {shortCode, key.date, key.time});
+    store::DeleteByKey(db, kWork, kOrder, {shortCode, key.date, key.time});
+    transaction.commit();
+}
+
+} // namespace vadov::cards
