@@ -3,6 +3,7 @@
 #include "cardsave.h"
 #include "customerpage.h"
 #include "photopage.h"
+#include "workpage.h"
 #include "history.h"
 #include "visits.h"
 
@@ -150,6 +151,12 @@ TMdiCUpdKortti::TMdiCUpdKortti(shell::WorkstationContext &context, QWidget *pare
         PageControl->insertTab(PhotoPage, Kuva, QStringLiteral("&Kuva"));
         delete emptyPhoto;
         connect(Asiakas, &TCustomerPage::customerShown, Kuva, &TPhotoPage::showCustomer);
+        QWidget *emptyWork = PageControl->widget(WorkPage);
+        Tyoseuranta = new TWorkPage(context, PageControl);
+        Tyoseuranta->setObjectName(QStringLiteral("TabTyoseuranta"));
+        PageControl->removeTab(WorkPage);
+        PageControl->insertTab(WorkPage, Tyoseuranta, QStringLiteral("&Työseuranta"));
+        delete emptyWork;
     }
     buildBalancePage(PageControl->widget(BalancePage));
     {
@@ -600,6 +607,7 @@ void TMdiCUpdKortti::HakuKo(const QString &value, CardSearch::Field field, const
         m_cardLoaded = false;
         setCardLit(true); // saving creates the card
     }
+    Tyoseuranta->GetTyoSeura(EdtKorttiLyh->text(), EdtAsNoKo->text());
 }
 
 void TMdiCUpdKortti::GetAsi()

@@ -30,6 +30,7 @@ namespace vadov::cards {
 
 class TCustomerPage;
 class TPhotoPage;
+class TWorkPage;
 
 // The card window: a card with its customer and company, and its right at each place of
 // the facility. Cards are typed, scanned, read by a USB RFID reader, taken from the gates'
@@ -66,6 +67,7 @@ public:
     QTableWidget *SGridHistoria;
     TCustomerPage *Asiakas; // the customer page
     TPhotoPage *Kuva;       // the photo page
+    TWorkPage *Tyoseuranta; // the work-tracking page (shown where work is tracked)
     dialogs::TDBMDHaku *CardSearch;
     dialogs::TLookUpDlg *CustomerSearch;
 

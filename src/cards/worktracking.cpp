@@ -1,5 +1,6 @@
 #include "worktracking.h"
 
+#include "store/registerrows.h"
 #include "store/rowwriter.h"
 #include "store/sql.h"
 #include "store/tablecursor.h"
@@ -59,6 +60,46 @@ void SaveWork(store::Database &db, const WorkSave &save)
     }
     appendChange(db, save, save.key, save.code);
     transaction.commit();
+}
+
+std::optional<QString> WorkTypeText(store::Database &db, const QString &code)
+{
+    if (code.trimmed().isEmpty())
+        return std::nullopt;
+    const auto row = store::FindRegisterRow(db, QStringLiteral("TYOMAARE"), QStringLiteral("Koodi"), {code.trimmed().rightJustified(3)});
+    return row ? std::optional<QString>(row->values.value(1).toString()) : std::nullopt;
+}
+
+QList<WorkRow> ReadWork(store::Database &db, const QString &shortCode, const QDate &from, const QDate &to)
+{
+    QList<WorkRow> rows;
+    store::TableCursor c(db, kWork);
+    c.setIndexFieldNames(kOrder);
+    c.open();
+    c.setRange({shortCode, from.isValid() ? from : QDate(1900, 1, 1), QTime(0, 0)},
+               {shortCode, to.isValid() ? to : QDate(2999, 12, 31), QTime(23, 59, 59)});
+    for (c.first(); c.hasRow() && !c.eof(); c.next()) {
+        const QString code = c.text(QStringLiteral("TyoMaare"));
+        rows.append({{c.value(QStringLiteral("Pvm")).toDate(), c.value(QStringLiteral("Aika")).toTime()}, code.trimmed(),
+                     WorkTypeText(db, code).value_or(QString())});
+    }
+    return rows;
+}
+
+QList<QStringList> ReadWorkChanges(store::Database &db, const QString &shortCode, const WorkKey &key)
+{
+    QList<QStringList> rows;
+    store::TableCursor c(db, kChanges);
+    c.setIndexFieldNames(kOrder);
+    c.open();
+    c.setRange({shortCode, key.date, key.time}, {shortCode, key.date, key.time});
+    for (c.first(); c.hasRow() && !c.eof(); c.next()) {
+        const QString code = c.text(QStringLiteral("ATyomaare"));
+        rows.append({c.value(QStringLiteral("APvm")).toDate().toString(QStringLiteral("d.M.yyyy")),
+                     c.value(QStringLiteral("AAika")).toTime().toString(QStringLiteral("hh:mm:ss")), code.trimmed(),
+                     WorkTypeText(db, code).value_or(QString()), c.text(QStringLiteral("Kayttaja")), c.text(QStringLiteral("Selite"))});
+    }
+    return rows;
 }
 
 void DeleteWork(store::Database &db, const QString &shortCode, const WorkKey &key)

@@ -32,6 +32,18 @@ struct WorkSave {
 // lost), the entry replaces one with the same key, and the change of this save is recorded.
 void SaveWork(store::Database &db, const WorkSave &save);
 
+// The card's entries between two days (both included), in time order: date, time, work type
+// (blanks removed) and its description; and the change rows of one entry: the date, time and
+// work type they record, its description, the user and the reason.
+struct WorkRow {
+    WorkKey key;
+    QString code, description;
+};
+QList<WorkRow> ReadWork(store::Database &db, const QString &shortCode, const QDate &from, const QDate &to);
+QList<QStringList> ReadWorkChanges(store::Database &db, const QString &shortCode, const WorkKey &key);
+// A work type's description; none when there is no such type.
+std::optional<QString> WorkTypeText(store::Database &db, const QString &code);
+
 // Deletes an entry with its change rows, in one transaction.
 void DeleteWork(store::Database &db, const QString &shortCode, const WorkKey &key);
 

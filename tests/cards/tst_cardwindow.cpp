@@ -4,6 +4,7 @@
 #include "cards/cardwindow.h"
 #include "cards/customerpage.h"
 #include "cards/photopage.h"
+#include "cards/workpage.h"
 #include "store/param.h"
 #include "store/registerrows.h"
 #include "store/tablecursor.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QImage>
 #include <QProcess>
@@ -75,6 +77,7 @@ private Q_SLOTS:
     void customerPage_data() { test::AddEngineRows(); }
     void customerPage();
     void photos();
+    void workTrackingPage();
 };
 
 void TstCardWindow::pagesAndLists()
@@ -500,6 +503,50 @@ void TstCardWindow::photos()
     context->settings.Vezer.TakePicSrv = caption + "X";
     page.BtnKuvaa->click();
     QCOMPARE(w.messages->informations.last(), QStringLiteral("Kuvan haku ei onnistunut! (") + caption + "X)");
+}
+
+void TstCardWindow::workTrackingPage()
+{
+    test::Workstation w("sqlite");
+    store::Database &db = w.database.db();
+    facility(db);
+    test::AddRow(db, "TYOMAARE", {{"Koodi", "  7"}, {"Selite", "Huolto"}});
+    auto context = w.makeContext([](Settings &s) {
+        s.Defaults.CompanyNumbers = "1234";
+        s.DataBase.User = "ANNA";
+    });
+    TMdiCUpdKortti window(*context);
+    window.EdtKorttiNro->setText("0042");
+    leave(window.EdtKorttiNro);
+    TWorkPage &page = *window.Tyoseuranta;
+    page.EdtTMPvm->setDate(QDate(2026, 12, 13));
+    page.MEdtTMAika->setText("10:00:00");
+    page.EdtTMTyoMaare->setText("7");
+    Q_EMIT page.EdtTMTyoMaare->editingFinished();
+    QCOMPARE(page.EdtTMTyoMaareSelite->text(), QStringLiteral("Huolto"));
+    page.EdtTMSelite->setText("Uusi");
+    page.BtnTMTalleta->click();
+    QCOMPARE(page.DBGridTyoSeurat->rowCount(), 1);
+    QCOMPARE(page.DBGridTyoSeurat->item(0, 3)->text(), QStringLiteral("Huolto"));
+    // Picked and moved to 11:00: its changes go with it, one more added.
+    page.pick(0);
+    QVERIFY(page.editing() && page.BtnTMPoista->isEnabled());
+    page.MEdtTMAika->setText("11:00:00");
+    page.EdtTMSelite->setText("Siirretty");
+    page.BtnTMTalleta->click();
+    QCOMPARE(page.DBGridTyoSeurat->rowCount(), 1);
+    QCOMPARE(page.DBGridTyoSeurat->item(0, 1)->text(), QStringLiteral("11:00:00"));
+    QCOMPARE(page.DBGridTyoSeuraMuutokset->rowCount(), 2);
+    QCOMPARE(page.DBGridTyoSeuraMuutokset->item(1, 4)->text(), QStringLiteral("ANNA"));
+    // A time that is empty saves nothing; deleting asks first.
+    page.EdtTMPvm->setDate(QDate(2026, 12, 14));
+    page.MEdtTMAika->clear();
+    page.BtnTMTalleta->click();
+    QCOMPARE(test::RowCount(db, "TYOSEURA"), 1);
+    page.pick(0);
+    page.BtnTMPoista->click();
+    QCOMPARE(w.messages->confirmations, QStringList{"Poistetaanko työseuranta?"});
+    QCOMPARE(test::RowCount(db, "TYOSEURA") + test::RowCount(db, "TYOSEUMU"), 0);
 }
 
 QTEST_MAIN(TstCardWindow)
