@@ -496,6 +496,12 @@ void TstCardWindow::photos()
     QVERIFY(!page.ImgAsKuva->isHidden());
     page.BtnPoistaKuva->click();
     QCOMPARE(test::RowCount(db, "ASKUVA"), 0);
+    // A deleted customer's photo goes with the customer.
+    QVERIFY(page.LoadKuvaTiedosto(files.filePath("own.png")));
+    window.PageControl->setCurrentIndex(TMdiCUpdKortti::CustomerPage);
+    window.BtnPoista->click();
+    QCOMPARE(test::RowCount(db, "ASKUVA"), 0);
+    QVERIFY(!store::FindRegisterRow(db, "ASIAKAS", "AsNo", {QString("1005").rightJustified(15)}));
 
     // A program that is not running: said, nothing else happens.
     program.kill();
