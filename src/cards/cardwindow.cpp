@@ -1124,8 +1124,11 @@ void TMdiCUpdKortti::TaytaHistoria()
             SGridHistoria->setItem(r, col, new QTableWidgetItem(history.rows[r][col]));
     }
     const QList<int> widths = m_priceMode ? QList<int>{120, 20, 155, 45, 60, 60, 40, 50, 180, 80} : QList<int>{120, 20, 155, 45, 60, 40, 50, 180, 80};
-    for (int col = 0; col < widths.size(); ++col)
-        SGridHistoria->setColumnWidth(col, widths[col]);
+    // The widths the desk knows, widened where this screen's font needs it.
+    for (int col = 0; col < widths.size(); ++col) {
+        SGridHistoria->resizeColumnToContents(col);
+        SGridHistoria->setColumnWidth(col, std::max(SGridHistoria->columnWidth(col), widths[col]));
+    }
 }
 
 void TMdiCUpdKortti::updateToolButtons()
