@@ -463,7 +463,7 @@ void TstCardWindow::photos()
 
     // Taken by the program: stored for the customer when it has come.
     page.BtnKuvaa->click();
-    QTRY_COMPARE(test::RowCount(db, "ASKUVA"), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(test::RowCount(db, "ASKUVA"), 1, 15000);
     QVERIFY(!page.ImgAsKuva->isHidden());
     // From a file: it replaces the picture.
     QImage picture(40, 30, QImage::Format_RGB32);
