@@ -14,6 +14,7 @@
 #include "dialogs/mdlookup.h"
 #include "shell/dayfield.h"
 #include "shell/defaultbutton.h"
+#include "shell/formrows.h"
 #include "shell/hints.h"
 #include "shell/messages.h"
 #include "store/param.h"
@@ -45,34 +46,6 @@ namespace {
 const QString kRights = QStringLiteral("KORTTIPA");
 const QString kByRight = QStringLiteral("KorttiLyh;Paikka");
 const QString kStar = QStringLiteral(" (*)");
-
-QLineEdit *edit(QWidget *parent, const char *name, int maxLength, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    if (readOnly)
-        shell::SetEditReadOnly(e, true);
-    return e;
-}
-
-QLabel *labelFor(QWidget *parent, QWidget *buddy, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("Lab") + buddy->objectName());
-    label->setBuddy(buddy);
-    return label;
-}
-
-QWidget *line(QWidget *parent, std::initializer_list<QWidget *> widgets)
-{
-    auto *row = new QWidget(parent);
-    auto *box = new QHBoxLayout(row);
-    box->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *w : widgets)
-        box->addWidget(w);
-    return row;
-}
 
 // A change lamp: shown lit, with its hint as the name a screen reader says.
 QLabel *lamp(QWidget *parent, const char *name)
@@ -263,29 +236,25 @@ void TMdiCUpdKortti::FormClose()
 
 void TMdiCUpdKortti::buildCardPage(QWidget *page)
 {
-    EdtKorttiNro = edit(page, "EdtKorttiNro", 16);
-    EdtKorttiLyh = edit(page, "EdtKorttiLyh", 16, true);
-    EdtAsNoKo = edit(page, "EdtAsNoKo", 15);
-    EdtAsNimiKo = edit(page, "EdtAsNimiKo", 35, true);
-    EdtAsRyhmaKo = edit(page, "EdtAsRyhmaKo", 35, true);
-    EdtAsHuom = edit(page, "EdtAsHuom", 81, true);
-    EdtYriNo = edit(page, "EdtYriNo", 15);
-    EdtYriNimiKo = edit(page, "EdtYriNimiKo", 35, true);
-    EdtYriRyhma = edit(page, "EdtYriRyhma", 35, true);
-    EdtYriHuom = edit(page, "EdtYriHuom", 81, true);
-    EdtPinCode = edit(page, "EdtPinCode", 8);
+    EdtKorttiNro = shell::MakeEdit(page, "EdtKorttiNro", 16);
+    EdtKorttiLyh = shell::MakeEdit(page, "EdtKorttiLyh", 16, true);
+    EdtAsNoKo = shell::MakeEdit(page, "EdtAsNoKo", 15);
+    EdtAsNimiKo = shell::MakeEdit(page, "EdtAsNimiKo", 35, true);
+    EdtAsRyhmaKo = shell::MakeEdit(page, "EdtAsRyhmaKo", 35, true);
+    EdtAsHuom = shell::MakeEdit(page, "EdtAsHuom", 81, true);
+    EdtYriNo = shell::MakeEdit(page, "EdtYriNo", 15);
+    EdtYriNimiKo = shell::MakeEdit(page, "EdtYriNimiKo", 35, true);
+    EdtYriRyhma = shell::MakeEdit(page, "EdtYriRyhma", 35, true);
+    EdtYriHuom = shell::MakeEdit(page, "EdtYriHuom", 81, true);
+    EdtPinCode = shell::MakeEdit(page, "EdtPinCode", 8);
     EdtAsNimiKo->setAccessibleName(QStringLiteral("Asiakkaan nimi"));
     EdtAsRyhmaKo->setAccessibleName(QStringLiteral("Asiakasryhmä"));
     EdtAsHuom->setAccessibleName(QStringLiteral("Asiakkaan huomautukset"));
     EdtYriNimiKo->setAccessibleName(QStringLiteral("Yrityksen nimi"));
     EdtYriRyhma->setAccessibleName(QStringLiteral("Yrityksen ryhmä"));
     EdtYriHuom->setAccessibleName(QStringLiteral("Yrityksen huomautukset"));
-    BBtnAsi = shell::MakeButton(page, "BBtnAsi", QStringLiteral("..."), QStringLiteral("Asiakas|Valitse kortin asiakas."));
-    BBtnYritysKo = shell::MakeButton(page, "BBtnYritysKo", QStringLiteral("..."), QStringLiteral("Yritys|Valitse kortin yritys."));
-    BBtnAsi->setAccessibleName(QStringLiteral("Valitse asiakas"));
-    BBtnYritysKo->setAccessibleName(QStringLiteral("Valitse yritys"));
-    for (QPushButton *b : {BBtnAsi, BBtnYritysKo})
-        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    BBtnAsi = shell::MakePickButton(page, "BBtnAsi", QStringLiteral("Asiakas|Valitse kortin asiakas."), QStringLiteral("Valitse asiakas"));
+    BBtnYritysKo = shell::MakePickButton(page, "BBtnYritysKo", QStringLiteral("Yritys|Valitse kortin yritys."), QStringLiteral("Valitse yritys"));
     BtnAsiakas = shell::MakeButton(page, "BtnAsiakas", QStringLiteral("Asiakasrekisteri"), QStringLiteral("|Asiakasrekisterin päivitys."));
     BtnAsiakas->hide(); // the customer page of this window keeps customers
     BBtnKayty = shell::MakeButton(page, "BBtnKayty", QStringLiteral("&Käyty"), QStringLiteral("Käyty|Kirjaa käynti."));
@@ -295,16 +264,16 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
     StatusKoPa = lamp(page, "StatusKoPa");
 
     auto *header = new QFormLayout;
-    header->addRow(labelFor(page, EdtKorttiNro, QStringLiteral("Kortti")), line(page, {EdtKorttiNro, EdtKorttiLyh, StatusKo}));
-    header->addRow(labelFor(page, EdtAsNoKo, QStringLiteral("Asiakas")), line(page, {EdtAsNoKo, BBtnAsi, EdtAsNimiKo}));
-    header->addRow(QString(), line(page, {EdtAsRyhmaKo, EdtAsHuom}));
-    header->addRow(labelFor(page, EdtYriNo, QStringLiteral("Yritys")), line(page, {EdtYriNo, BBtnYritysKo, EdtYriNimiKo}));
-    header->addRow(QString(), line(page, {EdtYriRyhma, EdtYriHuom}));
-    auto *pinLabel = labelFor(page, EdtPinCode, QStringLiteral("Pin-Koodi"));
+    header->addRow(shell::MakeLabelFor(page, EdtKorttiNro, QStringLiteral("Kortti")), shell::MakeLine(page, {EdtKorttiNro, EdtKorttiLyh, StatusKo}));
+    header->addRow(shell::MakeLabelFor(page, EdtAsNoKo, QStringLiteral("Asiakas")), shell::MakeLine(page, {EdtAsNoKo, BBtnAsi, EdtAsNimiKo}));
+    header->addRow(QString(), shell::MakeLine(page, {EdtAsRyhmaKo, EdtAsHuom}));
+    header->addRow(shell::MakeLabelFor(page, EdtYriNo, QStringLiteral("Yritys")), shell::MakeLine(page, {EdtYriNo, BBtnYritysKo, EdtYriNimiKo}));
+    header->addRow(QString(), shell::MakeLine(page, {EdtYriRyhma, EdtYriHuom}));
+    auto *pinLabel = shell::MakeLabelFor(page, EdtPinCode, QStringLiteral("Pin-Koodi"));
     header->addRow(pinLabel, EdtPinCode);
     pinLabel->hide(); // PIN codes are kept as they are stored, not shown here
     EdtPinCode->hide();
-    header->addRow(QString(), line(page, {CBoxNaytoSaldoLCD, BtnAsiakas, BBtnKayty}));
+    header->addRow(QString(), shell::MakeLine(page, {CBoxNaytoSaldoLCD, BtnAsiakas, BBtnKayty}));
 
     auto *rights = new QGroupBox(QStringLiteral("Paikka"), page);
     rights->setObjectName(QStringLiteral("GBPaikka"));
@@ -315,14 +284,14 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
     CmbBoxTyyppi->addItems({QStringLiteral("Ei käytössä"), QStringLiteral("Kausikortti"), QStringLiteral("Määräkortti"), QStringLiteral("Saldokortti")});
     DEdtVoimAlkaen = shell::MakeDayField(rights, "DEdtVoimAlkaen", QStringLiteral("|Voimassa alkaen."));
     DEdtVoimAsti = shell::MakeDayField(rights, "DEdtVoimAsti", QStringLiteral("|Voimassa asti."));
-    EdtKayntiLkm = edit(rights, "EdtKayntiLkm", m_priceMode ? 10 : 5);
-    EdtKaytyLkm = edit(rights, "EdtKaytyLkm", 5);
-    EdtJaljella = edit(rights, "EdtJaljella", 10, !m_priceMode);
+    EdtKayntiLkm = shell::MakeEdit(rights, "EdtKayntiLkm", m_priceMode ? 10 : 5);
+    EdtKaytyLkm = shell::MakeEdit(rights, "EdtKaytyLkm", 5);
+    EdtJaljella = shell::MakeEdit(rights, "EdtJaljella", 10, !m_priceMode);
     CmbBoxAikaRyhma = new QComboBox(rights);
     CmbBoxAikaRyhma->setObjectName(QStringLiteral("CmbBoxAikaRyhma"));
-    EdtKayPvm = edit(rights, "EdtKayPvm", 10, true);
-    EdtKayAika = edit(rights, "EdtKayAika", 10, true);
-    EdtMuutettu = edit(rights, "EdtMuutettu", 20, true);
+    EdtKayPvm = shell::MakeEdit(rights, "EdtKayPvm", 10, true);
+    EdtKayAika = shell::MakeEdit(rights, "EdtKayAika", 10, true);
+    EdtMuutettu = shell::MakeEdit(rights, "EdtMuutettu", 20, true);
     EdtKayAika->setAccessibleName(QStringLiteral("Käyntiaika"));
     ChkBoxFinger = new QCheckBox(QStringLiteral("Sormenjälki"), rights);
     ChkBoxFinger->setObjectName(QStringLiteral("ChkBoxFinger"));
@@ -336,25 +305,25 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
     BBtnPoistaPaikka = shell::MakeButton(rights, "BBtnPoistaPaikka", QStringLiteral("&Poista"), QStringLiteral("Poista|Poista paikan oikeus."));
     BBtnSavePaikka->setAccessibleName(QStringLiteral("Talleta paikka"));
     BBtnPoistaPaikka->setAccessibleName(QStringLiteral("Poista paikka"));
-    auto *bought = labelFor(rights, EdtKayntiLkm,
+    auto *bought = shell::MakeLabelFor(rights, EdtKayntiLkm,
                             m_priceMode ? context().Translate(QStringLiteral("MdiCUpdKortti.C01"), QStringLiteral("Hinta")) : QStringLiteral("Ostettu"));
-    auto *used = labelFor(rights, EdtKaytyLkm, QStringLiteral("Käyty"));
+    auto *used = shell::MakeLabelFor(rights, EdtKaytyLkm, QStringLiteral("Käyty"));
     auto *form = new QFormLayout(rights);
-    form->addRow(labelFor(rights, CmbBoxPaikka, QStringLiteral("Paikka")), line(rights, {CmbBoxPaikka, StatusKoPa}));
-    form->addRow(labelFor(rights, CmbBoxTyyppi, QStringLiteral("Tyyppi")), CmbBoxTyyppi);
-    auto *dates = line(rights, {DEdtVoimAlkaen, labelFor(rights, DEdtVoimAsti, QStringLiteral("-")), DEdtVoimAsti});
+    form->addRow(shell::MakeLabelFor(rights, CmbBoxPaikka, QStringLiteral("Paikka")), shell::MakeLine(rights, {CmbBoxPaikka, StatusKoPa}));
+    form->addRow(shell::MakeLabelFor(rights, CmbBoxTyyppi, QStringLiteral("Tyyppi")), CmbBoxTyyppi);
+    auto *dates = shell::MakeLine(rights, {DEdtVoimAlkaen, shell::MakeLabelFor(rights, DEdtVoimAsti, QStringLiteral("-")), DEdtVoimAsti});
     static_cast<QHBoxLayout *>(dates->layout())->addStretch(1);
-    form->addRow(labelFor(rights, DEdtVoimAlkaen, QStringLiteral("Voimassa")), dates);
-    form->addRow(bought, line(rights, {EdtKayntiLkm, used, EdtKaytyLkm, labelFor(rights, EdtJaljella, QStringLiteral("Jäljellä")), EdtJaljella}));
+    form->addRow(shell::MakeLabelFor(rights, DEdtVoimAlkaen, QStringLiteral("Voimassa")), dates);
+    form->addRow(bought, shell::MakeLine(rights, {EdtKayntiLkm, used, EdtKaytyLkm, shell::MakeLabelFor(rights, EdtJaljella, QStringLiteral("Jäljellä")), EdtJaljella}));
     if (m_priceMode) {
         used->hide(); // price mode keeps a remaining count only
         EdtKaytyLkm->hide();
     }
-    form->addRow(labelFor(rights, CmbBoxAikaRyhma, QStringLiteral("Aikaryhmä")), CmbBoxAikaRyhma);
-    form->addRow(labelFor(rights, EdtKayPvm, QStringLiteral("Käyty viimeksi")), line(rights, {EdtKayPvm, EdtKayAika}));
-    form->addRow(labelFor(rights, EdtMuutettu, QStringLiteral("Muutettu")), EdtMuutettu);
+    form->addRow(shell::MakeLabelFor(rights, CmbBoxAikaRyhma, QStringLiteral("Aikaryhmä")), CmbBoxAikaRyhma);
+    form->addRow(shell::MakeLabelFor(rights, EdtKayPvm, QStringLiteral("Käyty viimeksi")), shell::MakeLine(rights, {EdtKayPvm, EdtKayAika}));
+    form->addRow(shell::MakeLabelFor(rights, EdtMuutettu, QStringLiteral("Muutettu")), EdtMuutettu);
     form->addRow(QString(), ChkBoxFinger);
-    form->addRow(QString(), line(rights, {BtnJatka[0], BtnJatka[1], BtnJatka[2], BBtnSavePaikka, BBtnPoistaPaikka}));
+    form->addRow(QString(), shell::MakeLine(rights, {BtnJatka[0], BtnJatka[1], BtnJatka[2], BBtnSavePaikka, BBtnPoistaPaikka}));
 
     auto *box = new QVBoxLayout(page);
     box->addLayout(header);
@@ -399,13 +368,13 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
 
 void TMdiCUpdKortti::buildBalancePage(QWidget *page)
 {
-    EdtSaKorttiNro = edit(page, "EdtSaKorttiNro", 16, true);
-    EdtSaKorttiLyh = edit(page, "EdtSaKorttiLyh", 16, true);
-    EdtSaSaldo = edit(page, "EdtSaSaldo", 20, true);
-    EdtSaAsOsuus = edit(page, "EdtSaAsOsuus", 20, true);
-    EdtSaHinta = edit(page, "EdtSaHinta", 20, true);
-    EdtSaAsOsSum = edit(page, "EdtSaAsOsSum", 20, true);
-    EdtSaYrOsSum = edit(page, "EdtSaYrOsSum", 20, true);
+    EdtSaKorttiNro = shell::MakeEdit(page, "EdtSaKorttiNro", 16, true);
+    EdtSaKorttiLyh = shell::MakeEdit(page, "EdtSaKorttiLyh", 16, true);
+    EdtSaSaldo = shell::MakeEdit(page, "EdtSaSaldo", 20, true);
+    EdtSaAsOsuus = shell::MakeEdit(page, "EdtSaAsOsuus", 20, true);
+    EdtSaHinta = shell::MakeEdit(page, "EdtSaHinta", 20, true);
+    EdtSaAsOsSum = shell::MakeEdit(page, "EdtSaAsOsSum", 20, true);
+    EdtSaYrOsSum = shell::MakeEdit(page, "EdtSaYrOsSum", 20, true);
     EdtSaKorttiLyh->setAccessibleName(QStringLiteral("Lyhytnumero"));
     OvcCBoxTuote = new QComboBox(page);
     OvcCBoxTuote->setObjectName(QStringLiteral("OvcCBoxTuote"));
@@ -417,13 +386,13 @@ void TMdiCUpdKortti::buildBalancePage(QWidget *page)
     BBtnSaTalleta = shell::MakeButton(page, "BBtnSaTalleta", QStringLiteral("&Talleta"), QStringLiteral("Talleta|Talleta saldon käyttö."));
     BBtnSaTalleta->setAccessibleName(QStringLiteral("Talleta saldon käyttö"));
     auto *form = new QFormLayout(page);
-    form->addRow(labelFor(page, EdtSaKorttiNro, QStringLiteral("Kortti")), line(page, {EdtSaKorttiNro, EdtSaKorttiLyh}));
-    form->addRow(labelFor(page, EdtSaSaldo, QStringLiteral("Saldo (Eur)")), EdtSaSaldo);
-    form->addRow(labelFor(page, EdtSaAsOsuus, QStringLiteral("As.osuus %")), EdtSaAsOsuus);
-    form->addRow(labelFor(page, OvcCBoxTuote, QStringLiteral("Tuote")), OvcCBoxTuote);
-    form->addRow(labelFor(page, EdtSaHinta, QStringLiteral("Hinta")), EdtSaHinta);
-    form->addRow(labelFor(page, EdtSaAsOsSum, QStringLiteral("Asiakkaan osuus")), EdtSaAsOsSum);
-    form->addRow(labelFor(page, EdtSaYrOsSum, QStringLiteral("Yrityksen osuus")), EdtSaYrOsSum);
+    form->addRow(shell::MakeLabelFor(page, EdtSaKorttiNro, QStringLiteral("Kortti")), shell::MakeLine(page, {EdtSaKorttiNro, EdtSaKorttiLyh}));
+    form->addRow(shell::MakeLabelFor(page, EdtSaSaldo, QStringLiteral("Saldo (Eur)")), EdtSaSaldo);
+    form->addRow(shell::MakeLabelFor(page, EdtSaAsOsuus, QStringLiteral("As.osuus %")), EdtSaAsOsuus);
+    form->addRow(shell::MakeLabelFor(page, OvcCBoxTuote, QStringLiteral("Tuote")), OvcCBoxTuote);
+    form->addRow(shell::MakeLabelFor(page, EdtSaHinta, QStringLiteral("Hinta")), EdtSaHinta);
+    form->addRow(shell::MakeLabelFor(page, EdtSaAsOsSum, QStringLiteral("Asiakkaan osuus")), EdtSaAsOsSum);
+    form->addRow(shell::MakeLabelFor(page, EdtSaYrOsSum, QStringLiteral("Yrityksen osuus")), EdtSaYrOsSum);
     form->addRow(QString(), LbKorttiVoimassa);
     form->addRow(QString(), BBtnSaTalleta);
     connect(OvcCBoxTuote, &QComboBox::currentIndexChanged, this, &TMdiCUpdKortti::TuoteValittu);

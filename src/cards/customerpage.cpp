@@ -8,6 +8,7 @@
 #include "dialogs/lookup.h"
 #include "shell/context.h"
 #include "shell/dayfield.h"
+#include "shell/formrows.h"
 #include "shell/hints.h"
 #include "shell/messages.h"
 #include "store/lookups.h"
@@ -36,71 +37,35 @@ const QString kCustomers = QStringLiteral("ASIAKAS");
 constexpr int kPairRole = Qt::UserRole;      // a level-2 node's (level-1, level-2) codes
 constexpr int kMultipleRole = Qt::UserRole + 1; // whether its siblings may be ticked together
 
-QLineEdit *edit(QWidget *parent, const char *name, int maxLength, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    if (readOnly)
-        shell::SetEditReadOnly(e, true);
-    return e;
-}
-
-QLabel *labelFor(QWidget *parent, QWidget *buddy, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("Lab") + buddy->objectName());
-    label->setBuddy(buddy);
-    return label;
-}
-
-QWidget *line(QWidget *parent, std::initializer_list<QWidget *> widgets)
-{
-    auto *row = new QWidget(parent);
-    auto *box = new QHBoxLayout(row);
-    box->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *w : widgets)
-        box->addWidget(w);
-    return row;
-}
-
-QPushButton *pick(QWidget *parent, const char *name, const QString &hint, const QString &accessible)
-{
-    auto *b = shell::MakeButton(parent, name, QStringLiteral("..."), hint);
-    b->setAccessibleName(accessible);
-    b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
-    return b;
-}
-
 } // namespace
 
 TCustomerPage::TCustomerPage(shell::WorkstationContext &context, QWidget *parent)
     : QWidget(parent), m_context(context), m_binder(kCustomers)
 {
-    EdtAsNo = edit(this, "EdtAsNo", 15);
-    EdtAsNimi = edit(this, "EdtAsNimi", 35);
+    EdtAsNo = shell::MakeEdit(this, "EdtAsNo", 15);
+    EdtAsNimi = shell::MakeEdit(this, "EdtAsNimi", 35);
     CmbBoxAsiRyhma = new QComboBox(this);
     CmbBoxAsiRyhma->setObjectName(QStringLiteral("CmbBoxAsiRyhma"));
-    EdtKatuOsoite1 = edit(this, "EdtKatuOsoite1", 30);
-    EdtKatuOsoite2 = edit(this, "EdtKatuOsoite2", 30);
+    EdtKatuOsoite1 = shell::MakeEdit(this, "EdtKatuOsoite1", 30);
+    EdtKatuOsoite2 = shell::MakeEdit(this, "EdtKatuOsoite2", 30);
     EdtKatuOsoite2->setAccessibleName(QStringLiteral("Osoite, toinen rivi"));
-    EdtPostiNo = edit(this, "EdtPostiNo", 5);
-    EdtPostiToimiPaikka = edit(this, "EdtPostiToimiPaikka", 25);
+    EdtPostiNo = shell::MakeEdit(this, "EdtPostiNo", 5);
+    EdtPostiToimiPaikka = shell::MakeEdit(this, "EdtPostiToimiPaikka", 25);
     EdtPostiToimiPaikka->setAccessibleName(QStringLiteral("Postitoimipaikka"));
-    EdtPuhNo = edit(this, "EdtPuhNo", 15);
-    EdtPuhNoGsm = edit(this, "EdtPuhNoGsm", 15);
+    EdtPuhNo = shell::MakeEdit(this, "EdtPuhNo", 15);
+    EdtPuhNoGsm = shell::MakeEdit(this, "EdtPuhNoGsm", 15);
     EdtPuhNoGsm->setAccessibleName(QStringLiteral("Matkapuhelin"));
-    EdtYhteysHenkilo = edit(this, "EdtYhteysHenkilo", 35);
-    EdtAsLasNo = edit(this, "EdtAsLasNo", 15);
-    EdtYriNimi = edit(this, "EdtYriNimi", 35, true);
+    EdtYhteysHenkilo = shell::MakeEdit(this, "EdtYhteysHenkilo", 35);
+    EdtAsLasNo = shell::MakeEdit(this, "EdtAsLasNo", 15);
+    EdtYriNimi = shell::MakeEdit(this, "EdtYriNimi", 35, true);
     EdtYriNimi->setAccessibleName(QStringLiteral("Yrityksen nimi"));
     DEditSyntymaAika = shell::MakeDayField(this, "DEditSyntymaAika", QStringLiteral("|Syntymäaika."));
-    EdtEMail = edit(this, "EdtEMail", 80);
-    EdtHuomioitavaa1 = edit(this, "EdtHuomioitavaa1", 40);
-    EdtHuomioitavaa2 = edit(this, "EdtHuomioitavaa2", 40);
+    EdtEMail = shell::MakeEdit(this, "EdtEMail", 80);
+    EdtHuomioitavaa1 = shell::MakeEdit(this, "EdtHuomioitavaa1", 40);
+    EdtHuomioitavaa2 = shell::MakeEdit(this, "EdtHuomioitavaa2", 40);
     EdtHuomioitavaa2->setAccessibleName(QStringLiteral("Huomioitavaa, toinen rivi"));
-    OvcNEdtSaldo = edit(this, "OvcNEdtSaldo", 12);
-    OvcNEdtAsOsuus = edit(this, "OvcNEdtAsOsuus", 8);
+    OvcNEdtSaldo = shell::MakeEdit(this, "OvcNEdtSaldo", 12);
+    OvcNEdtAsOsuus = shell::MakeEdit(this, "OvcNEdtAsOsuus", 8);
     for (QLineEdit *e : {OvcNEdtSaldo, OvcNEdtAsOsuus})
         e->setAlignment(Qt::AlignRight);
     ChkBoxSaakoMark = new QCheckBox(QStringLiteral("Saa markkinoida"), this);
@@ -117,8 +82,8 @@ TCustomerPage::TCustomerPage(shell::WorkstationContext &context, QWidget *parent
     BtnSeuraava = shell::MakeButton(this, "BtnSeuraava", QStringLiteral("U"), QStringLiteral("|Seuraava vapaa asiakasnumero."));
     BtnSeuraava->setAccessibleName(QStringLiteral("Seuraava vapaa asiakasnumero"));
     BtnSeuraava->setFixedWidth(BtnSeuraava->fontMetrics().horizontalAdvance(QStringLiteral("U")) + 24);
-    BtnPostiNo = pick(this, "BtnPostiNo", QStringLiteral("|Hae postinumero."), QStringLiteral("Hae postinumero"));
-    BtnYritys = pick(this, "BtnYritys", QStringLiteral("|Hae yritys."), QStringLiteral("Hae yritys"));
+    BtnPostiNo = shell::MakePickButton(this, "BtnPostiNo", QStringLiteral("|Hae postinumero."), QStringLiteral("Hae postinumero"));
+    BtnYritys = shell::MakePickButton(this, "BtnYritys", QStringLiteral("|Hae yritys."), QStringLiteral("Hae yritys"));
 
     // Stored as typed; the number, the company, the birth date and the permission are read
     // when saving.
@@ -139,24 +104,24 @@ TCustomerPage::TCustomerPage(shell::WorkstationContext &context, QWidget *parent
     m_binder.codes(QStringLiteral("AsRyhma"), CmbBoxAsiRyhma, m_groupCodes, context.settings.Defaults.CustomerGroup);
 
     auto *form = new QFormLayout;
-    form->addRow(labelFor(this, EdtAsNo, QStringLiteral("Numero")), line(this, {EdtAsNo, BtnSeuraava, StatusAsi}));
-    form->addRow(labelFor(this, EdtAsNimi, QStringLiteral("Nimi")), EdtAsNimi);
-    form->addRow(labelFor(this, CmbBoxAsiRyhma, QStringLiteral("Ryhmä")), CmbBoxAsiRyhma);
-    form->addRow(labelFor(this, EdtKatuOsoite1, QStringLiteral("Osoite")), EdtKatuOsoite1);
+    form->addRow(shell::MakeLabelFor(this, EdtAsNo, QStringLiteral("Numero")), shell::MakeLine(this, {EdtAsNo, BtnSeuraava, StatusAsi}));
+    form->addRow(shell::MakeLabelFor(this, EdtAsNimi, QStringLiteral("Nimi")), EdtAsNimi);
+    form->addRow(shell::MakeLabelFor(this, CmbBoxAsiRyhma, QStringLiteral("Ryhmä")), CmbBoxAsiRyhma);
+    form->addRow(shell::MakeLabelFor(this, EdtKatuOsoite1, QStringLiteral("Osoite")), EdtKatuOsoite1);
     form->addRow(QString(), EdtKatuOsoite2);
-    form->addRow(labelFor(this, EdtPostiNo, QStringLiteral("Postiosoite")), line(this, {EdtPostiNo, BtnPostiNo, EdtPostiToimiPaikka}));
-    form->addRow(labelFor(this, EdtPuhNo, QStringLiteral("Puhelin")), line(this, {EdtPuhNo, EdtPuhNoGsm}));
-    form->addRow(labelFor(this, EdtYhteysHenkilo, QStringLiteral("Yhteyshenkilö")), EdtYhteysHenkilo);
-    form->addRow(labelFor(this, EdtAsLasNo, QStringLiteral("Yritys")), line(this, {EdtAsLasNo, BtnYritys, EdtYriNimi}));
-    form->addRow(labelFor(this, DEditSyntymaAika, QStringLiteral("Syntymäaika")), DEditSyntymaAika);
-    form->addRow(labelFor(this, EdtEMail, QStringLiteral("e-Mail")), EdtEMail);
-    form->addRow(labelFor(this, EdtHuomioitavaa1, QStringLiteral("Huomioitavaa")), EdtHuomioitavaa1);
+    form->addRow(shell::MakeLabelFor(this, EdtPostiNo, QStringLiteral("Postiosoite")), shell::MakeLine(this, {EdtPostiNo, BtnPostiNo, EdtPostiToimiPaikka}));
+    form->addRow(shell::MakeLabelFor(this, EdtPuhNo, QStringLiteral("Puhelin")), shell::MakeLine(this, {EdtPuhNo, EdtPuhNoGsm}));
+    form->addRow(shell::MakeLabelFor(this, EdtYhteysHenkilo, QStringLiteral("Yhteyshenkilö")), EdtYhteysHenkilo);
+    form->addRow(shell::MakeLabelFor(this, EdtAsLasNo, QStringLiteral("Yritys")), shell::MakeLine(this, {EdtAsLasNo, BtnYritys, EdtYriNimi}));
+    form->addRow(shell::MakeLabelFor(this, DEditSyntymaAika, QStringLiteral("Syntymäaika")), DEditSyntymaAika);
+    form->addRow(shell::MakeLabelFor(this, EdtEMail, QStringLiteral("e-Mail")), EdtEMail);
+    form->addRow(shell::MakeLabelFor(this, EdtHuomioitavaa1, QStringLiteral("Huomioitavaa")), EdtHuomioitavaa1);
     form->addRow(QString(), EdtHuomioitavaa2);
-    form->addRow(labelFor(this, OvcNEdtSaldo, QStringLiteral("Saldo (Eur)")),
-                 line(this, {OvcNEdtSaldo, labelFor(this, OvcNEdtAsOsuus, QStringLiteral("As.osuus %")), OvcNEdtAsOsuus}));
+    form->addRow(shell::MakeLabelFor(this, OvcNEdtSaldo, QStringLiteral("Saldo (Eur)")),
+                 shell::MakeLine(this, {OvcNEdtSaldo, shell::MakeLabelFor(this, OvcNEdtAsOsuus, QStringLiteral("As.osuus %")), OvcNEdtAsOsuus}));
     form->addRow(QString(), ChkBoxSaakoMark);
     auto *classes = new QVBoxLayout;
-    auto *classesLabel = labelFor(this, OvcOutlineLuokka, QStringLiteral("Luokitus"));
+    auto *classesLabel = shell::MakeLabelFor(this, OvcOutlineLuokka, QStringLiteral("Luokitus"));
     classes->addWidget(classesLabel);
     classes->addWidget(OvcOutlineLuokka, 1);
     auto *box = new QHBoxLayout(this);

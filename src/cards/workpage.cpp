@@ -3,6 +3,7 @@
 #include "dialogs/lookup.h"
 #include "shell/context.h"
 #include "shell/dayfield.h"
+#include "shell/formrows.h"
 #include "shell/hints.h"
 #include "shell/messages.h"
 
@@ -44,14 +45,6 @@ void fill(QTableWidget *g, const QList<QStringList> &rows)
     }
 }
 
-QLabel *labelFor(QWidget *parent, QWidget *buddy, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("Lab") + buddy->objectName());
-    label->setBuddy(buddy);
-    return label;
-}
-
 } // namespace
 
 TWorkPage::TWorkPage(shell::WorkstationContext &context, QWidget *parent) : QWidget(parent), m_context(context)
@@ -71,9 +64,7 @@ TWorkPage::TWorkPage(shell::WorkstationContext &context, QWidget *parent) : QWid
     EdtTMSelite = new QLineEdit(this);
     EdtTMSelite->setObjectName(QStringLiteral("EdtTMSelite"));
     EdtTMSelite->setMaxLength(100);
-    BtnTyoMaare = shell::MakeButton(this, "BtnTyoMaare", QStringLiteral("..."), QStringLiteral("|Hae työmääre."));
-    BtnTyoMaare->setAccessibleName(QStringLiteral("Hae työmääre"));
-    BtnTyoMaare->setFixedWidth(BtnTyoMaare->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    BtnTyoMaare = shell::MakePickButton(this, "BtnTyoMaare", QStringLiteral("|Hae työmääre."), QStringLiteral("Hae työmääre"));
     BtnTMUusi = shell::MakeButton(this, "BtnTMUusi", QStringLiteral("&Uusi"), QStringLiteral("|Uusi työseuranta."));
     BtnTMTalleta = shell::MakeButton(this, "BtnTMTalleta", QStringLiteral("&Talleta"), QStringLiteral("|Talleta työseuranta."));
     BtnTMPoista = shell::MakeButton(this, "BtnTMPoista", QStringLiteral("&Poista"), QStringLiteral("|Poista työseuranta."));
@@ -89,23 +80,23 @@ TWorkPage::TWorkPage(shell::WorkstationContext &context, QWidget *parent) : QWid
                                     QStringLiteral("Käyttäjä"), QStringLiteral("Muutoksen selite")});
 
     auto *entry = new QFormLayout;
-    entry->addRow(labelFor(this, EdtTMPvm, QStringLiteral("Päivämäärä")), EdtTMPvm);
-    entry->addRow(labelFor(this, MEdtTMAika, QStringLiteral("Aika")), MEdtTMAika);
+    entry->addRow(shell::MakeLabelFor(this, EdtTMPvm, QStringLiteral("Päivämäärä")), EdtTMPvm);
+    entry->addRow(shell::MakeLabelFor(this, MEdtTMAika, QStringLiteral("Aika")), MEdtTMAika);
     auto *code = new QHBoxLayout;
     code->addWidget(EdtTMTyoMaare);
     code->addWidget(BtnTyoMaare);
     code->addWidget(EdtTMTyoMaareSelite, 1);
-    entry->addRow(labelFor(this, EdtTMTyoMaare, QStringLiteral("Työmääre")), code);
-    entry->addRow(labelFor(this, EdtTMSelite, QStringLiteral("Selite")), EdtTMSelite);
+    entry->addRow(shell::MakeLabelFor(this, EdtTMTyoMaare, QStringLiteral("Työmääre")), code);
+    entry->addRow(shell::MakeLabelFor(this, EdtTMSelite, QStringLiteral("Selite")), EdtTMSelite);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {BtnTMUusi, BtnTMTalleta, BtnTMPoista})
         buttons->addWidget(b);
     buttons->addStretch();
     auto *filter = new QHBoxLayout;
     filter->addWidget(new QLabel(QStringLiteral("Lajittelu:"), this));
-    filter->addWidget(labelFor(this, EdtTMAPvm, QStringLiteral("Alkaen")));
+    filter->addWidget(shell::MakeLabelFor(this, EdtTMAPvm, QStringLiteral("Alkaen")));
     filter->addWidget(EdtTMAPvm);
-    filter->addWidget(labelFor(this, EdtTMLPvm, QStringLiteral("Asti")));
+    filter->addWidget(shell::MakeLabelFor(this, EdtTMLPvm, QStringLiteral("Asti")));
     filter->addWidget(EdtTMLPvm);
     filter->addStretch();
     auto *box = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "dialogs/lookup.h"
 #include "shell/defaultbutton.h"
+#include "shell/formrows.h"
 #include "shell/hints.h"
 #include "shell/messages.h"
 #include "shell/radiogroup.h"
@@ -24,24 +25,6 @@ namespace vadov::registers {
 namespace {
 
 const QString kOne = QStringLiteral("1");
-
-QLabel *labelFor(QWidget *parent, QWidget *buddy, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("Lab") + buddy->objectName());
-    label->setBuddy(buddy);
-    return label;
-}
-
-QWidget *line(QWidget *parent, std::initializer_list<QWidget *> widgets)
-{
-    auto *row = new QWidget(parent);
-    auto *box = new QHBoxLayout(row);
-    box->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *w : widgets)
-        box->addWidget(w);
-    return row;
-}
 
 // A whole number typed, 0 for anything that is not one.
 int wholeOrZero(const QString &text)
@@ -67,14 +50,6 @@ QString cleanedNumber(QString text, bool cents)
 
 } // namespace
 
-QLineEdit *TMDICUpdYritys::edit(QWidget *page, const char *name, int maxLength)
-{
-    auto *e = new QLineEdit(page);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
 TMDICUpdYritys::TMDICUpdYritys(shell::WorkstationContext &context, QWidget *parent)
     : ChildWindow(context, QStringLiteral("TMDICUpdYritys"), parent), m_company(QStringLiteral("YRITYS")), m_accounts(QStringLiteral("LASPARA"))
 {
@@ -82,11 +57,11 @@ TMDICUpdYritys::TMDICUpdYritys(shell::WorkstationContext &context, QWidget *pare
     setWindowTitle(QStringLiteral("Yrityksen perustiedot"));
     BtnTalleta = shell::MakeButton(this, "BtnTalleta", QStringLiteral("Talleta"), QStringLiteral("Talleta yritystiedot|Talleta yritystiedot"));
     BtnSulje = shell::MakeButton(this, "BtnSulje", QStringLiteral("Sulje"), QStringLiteral("Sulje|Sulje ikkuna"));
-    EdtYritysNimi = edit(this, "EdtYritysNimi", 35);
-    EdtYritysNimi2 = edit(this, "EdtYritysNimi2", 35);
+    EdtYritysNimi = shell::MakeEdit(this, "EdtYritysNimi", 35);
+    EdtYritysNimi2 = shell::MakeEdit(this, "EdtYritysNimi2", 35);
     EdtYritysNimi2->setAccessibleName(QStringLiteral("Yritys, toinen rivi"));
     auto *top = new QFormLayout;
-    top->addRow(labelFor(this, EdtYritysNimi, QStringLiteral("Yritys")), EdtYritysNimi);
+    top->addRow(shell::MakeLabelFor(this, EdtYritysNimi, QStringLiteral("Yritys")), EdtYritysNimi);
     top->addRow(QString(), EdtYritysNimi2);
 
     PageControl = new QTabWidget(this);
@@ -95,23 +70,22 @@ TMDICUpdYritys::TMDICUpdYritys(shell::WorkstationContext &context, QWidget *pare
     basics->setObjectName(QStringLiteral("TabPerustiedot"));
     PageControl->addTab(basics, QStringLiteral("&Yrityksen perustiedot"));
     auto *f = new QFormLayout(basics);
-    EdtYhteyshenkilo = edit(basics, "EdtYhteyshenkilo", 35);
-    f->addRow(labelFor(basics, EdtYhteyshenkilo, QStringLiteral("Yhteyshenkilö")), EdtYhteyshenkilo);
-    EdtKatuOsoite1 = edit(basics, "EdtKatuOsoite1", 25);
-    EdtKatuOsoite2 = edit(basics, "EdtKatuOsoite2", 25);
+    EdtYhteyshenkilo = shell::MakeEdit(basics, "EdtYhteyshenkilo", 35);
+    f->addRow(shell::MakeLabelFor(basics, EdtYhteyshenkilo, QStringLiteral("Yhteyshenkilö")), EdtYhteyshenkilo);
+    EdtKatuOsoite1 = shell::MakeEdit(basics, "EdtKatuOsoite1", 25);
+    EdtKatuOsoite2 = shell::MakeEdit(basics, "EdtKatuOsoite2", 25);
     EdtKatuOsoite2->setAccessibleName(QStringLiteral("Katuosoite, toinen rivi"));
-    f->addRow(labelFor(basics, EdtKatuOsoite1, QStringLiteral("Katuosoite")), EdtKatuOsoite1);
+    f->addRow(shell::MakeLabelFor(basics, EdtKatuOsoite1, QStringLiteral("Katuosoite")), EdtKatuOsoite1);
     f->addRow(QString(), EdtKatuOsoite2);
-    EdtPostiNo = edit(basics, "EdtPostiNo", 5);
-    EdtPostiToimiPaikka = edit(basics, "EdtPostiToimiPaikka", 25);
+    EdtPostiNo = shell::MakeEdit(basics, "EdtPostiNo", 5);
+    EdtPostiToimiPaikka = shell::MakeEdit(basics, "EdtPostiToimiPaikka", 25);
     EdtPostiToimiPaikka->setAccessibleName(QStringLiteral("Postitoimipaikka"));
     shell::SetEditReadOnly(EdtPostiToimiPaikka, true);
-    BtnPostiNo = shell::MakeButton(basics, "BtnPostiNo", QStringLiteral("..."), QStringLiteral("Hae postiosoite|Hae postiosoite"));
-    BtnPostiNo->setAccessibleName(QStringLiteral("Hae postiosoite"));
-    f->addRow(labelFor(basics, EdtPostiNo, QStringLiteral("Postiosoite")), line(basics, {EdtPostiNo, BtnPostiNo, EdtPostiToimiPaikka}));
+    BtnPostiNo = shell::MakePickButton(basics, "BtnPostiNo", QStringLiteral("Hae postiosoite|Hae postiosoite"), QStringLiteral("Hae postiosoite"));
+    f->addRow(shell::MakeLabelFor(basics, EdtPostiNo, QStringLiteral("Postiosoite")), shell::MakeLine(basics, {EdtPostiNo, BtnPostiNo, EdtPostiToimiPaikka}));
     const auto plain = [&](QLineEdit *&e, const char *name, int width, const QString &caption) {
-        e = edit(basics, name, width);
-        f->addRow(labelFor(basics, e, caption), e);
+        e = shell::MakeEdit(basics, name, width);
+        f->addRow(shell::MakeLabelFor(basics, e, caption), e);
     };
     plain(EdtPuhNo, "EdtPuhNo", 20, QStringLiteral("Puhelinnumero"));
     plain(EdtFaxNo, "EdtFaxNo", 20, QStringLiteral("Faksinumero"));
@@ -119,14 +93,14 @@ TMDICUpdYritys::TMDICUpdYritys(shell::WorkstationContext &context, QWidget *pare
     plain(EdtEmail1, "EdtEmail1", 80, QStringLiteral("Sähköposti"));
     plain(EdtLaskutusYhteysHenkilo, "EdtLaskutusYhteysHenkilo", 35, QStringLiteral("Laskutus yhteyshenkilö"));
     plain(EdtAlvEhto, "EdtAlvEhto", 20, QStringLiteral("Alv-ehto"));
-    EdtKassaEhto = edit(basics, "EdtKassaEhto", 3);
-    EdtKassaAle = edit(basics, "EdtKassaAle", 3);
-    EdtNettoEhto = edit(basics, "EdtNettoEhto", 3);
+    EdtKassaEhto = shell::MakeEdit(basics, "EdtKassaEhto", 3);
+    EdtKassaAle = shell::MakeEdit(basics, "EdtKassaAle", 3);
+    EdtNettoEhto = shell::MakeEdit(basics, "EdtNettoEhto", 3);
     EdtKassaAle->setAccessibleName(QStringLiteral("Alennus"));
     EdtNettoEhto->setAccessibleName(QStringLiteral("Nettoehto"));
-    auto *terms = line(basics, {EdtKassaEhto, labelFor(basics, EdtKassaAle, QStringLiteral("Alennus")), EdtKassaAle,
-                                labelFor(basics, EdtNettoEhto, QStringLiteral("Nettoehto")), EdtNettoEhto});
-    f->addRow(labelFor(basics, EdtKassaEhto, QStringLiteral("Maksuehto: Kassaehto")), terms);
+    auto *terms = shell::MakeLine(basics, {EdtKassaEhto, shell::MakeLabelFor(basics, EdtKassaAle, QStringLiteral("Alennus")), EdtKassaAle,
+                                shell::MakeLabelFor(basics, EdtNettoEhto, QStringLiteral("Nettoehto")), EdtNettoEhto});
+    f->addRow(shell::MakeLabelFor(basics, EdtKassaEhto, QStringLiteral("Maksuehto: Kassaehto")), terms);
     plain(EdtLyTunnus, "EdtLyTunnus", 10, QStringLiteral("Ly-tunnus"));
     plain(EdtKrnro, "EdtKrnro", 10, QStringLiteral("Kaupparekisterinro"));
     plain(EdtKotipaikka, "EdtKotipaikka", 25, QStringLiteral("Kotipaikka"));
@@ -139,24 +113,24 @@ TMDICUpdYritys::TMDICUpdYritys(shell::WorkstationContext &context, QWidget *pare
     cbOnkoVerollinen = new QCheckBox(QStringLiteral("Verollinen"), money);
     cbOnkoVerollinen->setObjectName(QStringLiteral("cbOnkoVerollinen"));
     m->addRow(QString(), cbOnkoVerollinen);
-    EdtAlvProsentti = edit(money, "EdtAlvProsentti", 10);
-    m->addRow(labelFor(money, EdtAlvProsentti, QStringLiteral("Alv-prosentti")), EdtAlvProsentti);
-    EdtValuuttaNo1 = edit(money, "EdtValuuttaNo1", 3);
-    EdtValuuttaNo2 = edit(money, "EdtValuuttaNo2", 3);
-    EdtValuuttaNimi1 = edit(money, "EdtValuuttaNimi1", 3);
-    EdtValuuttaNimi2 = edit(money, "EdtValuuttaNimi2", 3);
+    EdtAlvProsentti = shell::MakeEdit(money, "EdtAlvProsentti", 10);
+    m->addRow(shell::MakeLabelFor(money, EdtAlvProsentti, QStringLiteral("Alv-prosentti")), EdtAlvProsentti);
+    EdtValuuttaNo1 = shell::MakeEdit(money, "EdtValuuttaNo1", 3);
+    EdtValuuttaNo2 = shell::MakeEdit(money, "EdtValuuttaNo2", 3);
+    EdtValuuttaNimi1 = shell::MakeEdit(money, "EdtValuuttaNimi1", 3);
+    EdtValuuttaNimi2 = shell::MakeEdit(money, "EdtValuuttaNimi2", 3);
     EdtValuuttaNimi1->setAccessibleName(QStringLiteral("1. valuutan nimi"));
     EdtValuuttaNimi2->setAccessibleName(QStringLiteral("2. valuutan nimi"));
     shell::SetEditReadOnly(EdtValuuttaNimi1, true);
     shell::SetEditReadOnly(EdtValuuttaNimi2, true);
-    BtnValuutta1 = shell::MakeButton(money, "BtnValuutta1", QStringLiteral("..."), QStringLiteral("Hae 1. käyttövaluutta|Hae 1. käyttövaluutta"));
-    BtnValuutta2 = shell::MakeButton(money, "BtnValuutta2", QStringLiteral("..."), QStringLiteral("Hae 2. käyttövaluutta|Hae 2. käyttövaluutta"));
-    BtnValuutta1->setAccessibleName(QStringLiteral("Hae 1. käyttövaluutta"));
-    BtnValuutta2->setAccessibleName(QStringLiteral("Hae 2. käyttövaluutta"));
-    m->addRow(labelFor(money, EdtValuuttaNo1, QStringLiteral("1. valuutta")), line(money, {EdtValuuttaNo1, BtnValuutta1, EdtValuuttaNimi1}));
-    m->addRow(labelFor(money, EdtValuuttaNo2, QStringLiteral("2. valuutta")), line(money, {EdtValuuttaNo2, BtnValuutta2, EdtValuuttaNimi2}));
-    EdtValuuttaKerroin = edit(money, "EdtValuuttaKerroin", 10);
-    m->addRow(labelFor(money, EdtValuuttaKerroin, QStringLiteral("Valuuttakerroin")), EdtValuuttaKerroin);
+    BtnValuutta1 = shell::MakePickButton(money, "BtnValuutta1", QStringLiteral("Hae 1. käyttövaluutta|Hae 1. käyttövaluutta"),
+                                         QStringLiteral("Hae 1. käyttövaluutta"));
+    BtnValuutta2 = shell::MakePickButton(money, "BtnValuutta2", QStringLiteral("Hae 2. käyttövaluutta|Hae 2. käyttövaluutta"),
+                                         QStringLiteral("Hae 2. käyttövaluutta"));
+    m->addRow(shell::MakeLabelFor(money, EdtValuuttaNo1, QStringLiteral("1. valuutta")), shell::MakeLine(money, {EdtValuuttaNo1, BtnValuutta1, EdtValuuttaNimi1}));
+    m->addRow(shell::MakeLabelFor(money, EdtValuuttaNo2, QStringLiteral("2. valuutta")), shell::MakeLine(money, {EdtValuuttaNo2, BtnValuutta2, EdtValuuttaNimi2}));
+    EdtValuuttaKerroin = shell::MakeEdit(money, "EdtValuuttaKerroin", 10);
+    m->addRow(shell::MakeLabelFor(money, EdtValuuttaKerroin, QStringLiteral("Valuuttakerroin")), EdtValuuttaKerroin);
     RGValuuttaKerrotaan = new shell::RadioGroup(QStringLiteral("RGValuuttaKerrotaan"), QStringLiteral("Valuuttamuunnos"), money);
     RGValuuttaKerrotaan->setItems({QStringLiteral("Kerrotaan"), QStringLiteral("Jaetaan")});
     shell::SetHint(RGValuuttaKerrotaan,
@@ -169,11 +143,11 @@ TMDICUpdYritys::TMDICUpdYritys(shell::WorkstationContext &context, QWidget *pare
     m->addRow(CBValuutta2Tulostetaan);
     m->addRow(CBLihavointi);
     for (int i = 0; i < 3; ++i) {
-        EdtPankki[i] = edit(money, qPrintable(QStringLiteral("EdtPankki0%1").arg(i + 1)), 25);
-        EdtTili[i] = edit(money, qPrintable(QStringLiteral("EdtTili0%1").arg(i + 1)), 15);
+        EdtPankki[i] = shell::MakeEdit(money, qPrintable(QStringLiteral("EdtPankki0%1").arg(i + 1)), 25);
+        EdtTili[i] = shell::MakeEdit(money, qPrintable(QStringLiteral("EdtTili0%1").arg(i + 1)), 15);
         EdtTili[i]->setAccessibleName(QStringLiteral("Tili %1").arg(i + 1));
-        m->addRow(labelFor(money, EdtPankki[i], QStringLiteral("Pankki")),
-                  line(money, {EdtPankki[i], labelFor(money, EdtTili[i], QStringLiteral("Tili")), EdtTili[i]}));
+        m->addRow(shell::MakeLabelFor(money, EdtPankki[i], QStringLiteral("Pankki")),
+                  shell::MakeLine(money, {EdtPankki[i], shell::MakeLabelFor(money, EdtTili[i], QStringLiteral("Tili")), EdtTili[i]}));
         m_accounts.text(QStringLiteral("Pankki%1").arg(i + 1), EdtPankki[i], 25);
         m_accounts.text(QStringLiteral("Tili%1").arg(i + 1), EdtTili[i], 15);
     }
@@ -229,8 +203,6 @@ TMDICUpdYritys::TMDICUpdYritys(shell::WorkstationContext &context, QWidget *pare
     LookupValuutta->RGNameList = {QStringLiteral("Valuutan &numero"), QStringLiteral("Valuutan n&imi")};
     LookupValuutta->IndexList = {QStringLiteral("ValuuttaNo"), QStringLiteral("ValuuttaNimi;ValuuttaNo")};
 
-    for (QPushButton *b : {BtnPostiNo, BtnValuutta1, BtnValuutta2})
-        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     for (QLineEdit *e : {EdtPostiNo, EdtValuuttaNo1, EdtValuuttaNo2, EdtAlvProsentti, EdtValuuttaKerroin})
         e->installEventFilter(this);
     connect(BtnPostiNo, &QPushButton::clicked, this, [this] {

@@ -50,7 +50,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLineEdit *edit(QWidget *page, const char *name, int maxLength);
     QList<QPair<QString, QVariant>> companyValues() const;
 
     FieldBinder m_company, m_accounts;

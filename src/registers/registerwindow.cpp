@@ -3,6 +3,7 @@
 #include "dialogs/koodisto.h"
 #include "dialogs/lookup.h"
 #include "shell/defaultbutton.h"
+#include "shell/formrows.h"
 #include "shell/hints.h"
 #include "shell/messages.h"
 #include "store/registerrows.h"
@@ -77,14 +78,6 @@ TRegisterWindow::TRegisterWindow(shell::WorkstationContext &context, const QStri
 
 namespace {
 
-QLabel *labelFor(QWidget *parent, const char *name, const QString &caption, QWidget *buddy)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QStringLiteral("Lab") + QString::fromLatin1(name));
-    label->setBuddy(buddy);
-    return label;
-}
-
 template <typename Control>
 Control *named(QWidget *parent, const char *name)
 {
@@ -100,7 +93,7 @@ QLineEdit *TRegisterWindow::addKey(const char *name, const QString &label, int m
     m_key = named<QLineEdit>(this, name);
     m_binder.text(m_keyField, m_key, maxLength);
     m_key->installEventFilter(new FocusOutWatcher(m_key, [this] { keyExit(); }));
-    m_form->addRow(labelFor(this, name, label, m_key), m_key);
+    m_form->addRow(shell::MakeLabelFor(this, m_key, label), m_key);
     setFocusProxy(m_key);
     return m_key;
 }
@@ -109,7 +102,7 @@ QLineEdit *TRegisterWindow::addText(const char *name, const QString &label, cons
 {
     auto *edit = named<QLineEdit>(this, name);
     m_binder.text(field, edit, maxLength);
-    m_target->addRow(labelFor(this, name, label, edit), edit);
+    m_target->addRow(shell::MakeLabelFor(this, edit, label), edit);
     return edit;
 }
 
@@ -119,7 +112,7 @@ QLineEdit *TRegisterWindow::addNumber(const char *name, const QString &label, co
     edit->setAlignment(Qt::AlignRight);
     edit->setMaxLength(20);
     m_binder.number(field, edit, decimals, empty);
-    m_target->addRow(labelFor(this, name, label, edit), edit);
+    m_target->addRow(shell::MakeLabelFor(this, edit, label), edit);
     return edit;
 }
 
@@ -134,7 +127,7 @@ QComboBox *TRegisterWindow::addCodes(const char *name, const QString &label, con
     context().guarded(this, [&] { codes.Execute(); });
     box->addItems(codes.RetVal1List);
     m_binder.codes(field, box, codes.RetVal0List, fallback);
-    m_target->addRow(labelFor(this, name, label, box), box);
+    m_target->addRow(shell::MakeLabelFor(this, box, label), box);
     return box;
 }
 
@@ -143,7 +136,7 @@ QComboBox *TRegisterWindow::addPositions(const char *name, const QString &label,
     auto *box = named<QComboBox>(this, name);
     box->addItems(items);
     m_binder.position(field, box);
-    m_target->addRow(labelFor(this, name, label, box), box);
+    m_target->addRow(shell::MakeLabelFor(this, box, label), box);
     return box;
 }
 
@@ -161,7 +154,7 @@ QLineEdit *TRegisterWindow::addShown(const char *name, const QString &label, con
     auto *edit = named<QLineEdit>(this, name);
     m_binder.shown(field, edit);
     shell::SetEditReadOnly(edit, true);
-    m_target->addRow(labelFor(this, name, label, edit), edit);
+    m_target->addRow(shell::MakeLabelFor(this, edit, label), edit);
     return edit;
 }
 

@@ -3,6 +3,7 @@
 #include "dialogs/koodisto.h"
 #include "dialogs/lookup.h"
 #include "shell/dayfield.h"
+#include "shell/formrows.h"
 #include "shell/hints.h"
 #include "shell/messages.h"
 #include "shell/radiogroup.h"
@@ -115,9 +116,7 @@ TMdiCUpdMyyjat::TMdiCUpdMyyjat(shell::WorkstationContext &context, QWidget *pare
         EdtPostiToimiPaikka->setAccessibleName(QStringLiteral("Postitoimipaikka"));
         binder().text(QStringLiteral("PostiToimiPaikka"), EdtPostiToimiPaikka);
         shell::SetEditReadOnly(EdtPostiToimiPaikka, true);
-        BtnPostiNo = shell::MakeButton(basics, "BtnPostiNo", QStringLiteral("..."), QStringLiteral("Hae postinumero|Hae postinumero"));
-        BtnPostiNo->setAccessibleName(QStringLiteral("Hae postinumero"));
-        BtnPostiNo->setFixedWidth(BtnPostiNo->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+        BtnPostiNo = shell::MakePickButton(basics, "BtnPostiNo", QStringLiteral("Hae postinumero|Hae postinumero"), QStringLiteral("Hae postinumero"));
         auto *line = new QHBoxLayout;
         line->addWidget(EdtPostiNo);
         line->addWidget(BtnPostiNo);

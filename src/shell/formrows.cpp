@@ -1,0 +1,49 @@
+#include "formrows.h"
+
+#include "hints.h"
+#include "messages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace vadov::shell {
+
+QLineEdit *MakeEdit(QWidget *parent, const char *name, int maxLength, bool readOnly)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(maxLength);
+    if (readOnly)
+        SetEditReadOnly(edit, true);
+    return edit;
+}
+
+QLabel *MakeLabelFor(QWidget *parent, QWidget *buddy, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QStringLiteral("Lab") + buddy->objectName());
+    label->setBuddy(buddy);
+    return label;
+}
+
+QWidget *MakeLine(QWidget *parent, std::initializer_list<QWidget *> widgets)
+{
+    auto *row = new QWidget(parent);
+    auto *box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *w : widgets)
+        box->addWidget(w);
+    return row;
+}
+
+QPushButton *MakePickButton(QWidget *parent, const char *name, const QString &hint, const QString &accessibleName)
+{
+    QPushButton *button = MakeButton(parent, name, QStringLiteral("..."), hint);
+    button->setAccessibleName(accessibleName);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
+    return button;
+}
+
+} // namespace vadov::shell

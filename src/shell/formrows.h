@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <initializer_list>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// The pieces the windows' forms are made of.
+namespace vadov::shell {
+
+// A named single-line edit taking at most `maxLength` characters; read-only ones look it.
+QLineEdit *MakeEdit(QWidget *parent, const char *name, int maxLength, bool readOnly = false);
+// A caption for a control: Alt and its letter take the focus there ("Lab" + the control's name).
+QLabel *MakeLabelFor(QWidget *parent, QWidget *buddy, const QString &caption);
+// Controls side by side on one row of a form.
+QWidget *MakeLine(QWidget *parent, std::initializer_list<QWidget *> widgets);
+// The small "..." button beside a field that opens its look-up.
+QPushButton *MakePickButton(QWidget *parent, const char *name, const QString &hint, const QString &accessibleName);
+
+} // namespace vadov::shell
