@@ -229,6 +229,73 @@ void TFHaku::showEvent(QShowEvent *event)
     }
 }
 
+// SearchOptions --------------------------------------------------------------------------
+
+int SearchOptions::prepareDialog(QDialog &dialog, shell::RadioGroup &choices, QWidget &searchPanel) const
+{
+    if (!FormCaption.isEmpty())
+        dialog.setWindowTitle(FormCaption);
+    if (!RGCaption.isEmpty())
+        choices.setTitle(RGCaption);
+    const QStringList items = RGNameList.isEmpty() ? QStringList{QStringLiteral("N&umero"), QStringLiteral("&Nimi")} : RGNameList;
+    choices.setItems(items);
+    choices.setVisible(items.size() != 1);
+    const int choice = std::clamp(KeyIndex, 0, static_cast<int>(items.size()) - 1);
+    choices.setItemIndex(choice);
+    dialog.resize(FormWidth, FormHeight);
+    choices.setMinimumWidth(RGWidth);
+    if (IndexList.size() > 3)
+        searchPanel.setFixedHeight(25 * static_cast<int>(IndexList.size()) + 5);
+    if (!EnableHaku)
+        searchPanel.hide();
+    return choice;
+}
+
+void SearchOptions::keepChoice(const shell::RadioGroup &choices)
+{
+    if (choices.itemIndex() >= 0)
+        KeyIndex = choices.itemIndex();
+}
+
+QVariantList SearchOptions::fixedRange(const QStringList &orderFields) const
+{
+    QVariantList fixed;
+    if (KeyRangeFldList.isEmpty() || KeyRangeFldList.size() != KeyRangeValList.size())
+        return fixed;
+    for (const QString &field : orderFields) {
+        const qsizetype at = KeyRangeFldList.indexOf(field);
+        if (at < 0)
+            break;
+        fixed.append(KeyRangeValList[at]);
+    }
+    return fixed;
+}
+
+void SearchOptions::translateOptions(shell::TLyxLocalize &localize, const QString &prefix)
+{
+    FormCaption = localize.TranslateText(prefix + QStringLiteral("FormCaption"), FormCaption);
+    RGCaption = localize.TranslateText(prefix + QStringLiteral("RGCaption"), RGCaption);
+    for (int i = 0; i < RGNameList.size(); ++i)
+        RGNameList[i] = localize.TranslateText(prefix + QStringLiteral("RGNameList_%1").arg(i), RGNameList[i]);
+}
+
+void SearchOptions::report(QWidget *parent, const QString &text) const
+{
+    if (onError)
+        onError(text);
+    else
+        QMessageBox::critical(parent, QStringLiteral("Vadov"), text, QMessageBox::Abort);
+}
+
+void SearchOptions::guarded(QWidget *parent, const std::function<void()> &step) const
+{
+    try {
+        step();
+    } catch (const Error &e) {
+        report(parent, e.message());
+    }
+}
+
 // TLookUpDlg -----------------------------------------------------------------------------
 
 TLookUpDlg::TLookUpDlg(const QString &objectName, QObject *parent) : QObject(parent)
@@ -241,18 +308,6 @@ QString TLookUpDlg::NormalizeSearch(const QString &text)
     QString upper = text.toUpper();
     upper.replace(QChar(0xE4), QChar(0xC4)).replace(QChar(0xE5), QChar(0xC5)).replace(QChar(0xF6), QChar(0xD6));
     return upper;
-}
-
-void TLookUpDlg::guarded(QWidget *parent, const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const Error &e) {
-        if (onError)
-            onError(e.message());
-        else
-            QMessageBox::critical(parent, QStringLiteral("Vadov"), e.message(), QMessageBox::Abort);
-    }
 }
 
 bool TLookUpDlg::searchable(const store::TableCursor &cursor) const
@@ -271,15 +326,7 @@ void TLookUpDlg::applySearch(TFHaku &dialog, store::TableCursor &cursor, CursorR
 {
     QString normalized = NormalizeSearch(text);
     // Fixed range fields lead the key; the search applies to the first field after them.
-    QVariantList fixed;
-    if (!KeyRangeFldList.isEmpty() && KeyRangeFldList.size() == KeyRangeValList.size()) {
-        for (const QString &field : cursor.orderFields()) {
-            const qsizetype at = KeyRangeFldList.indexOf(field);
-            if (at < 0)
-                break;
-            fixed.append(KeyRangeValList[at]);
-        }
-    }
+    const QVariantList fixed = fixedRange(cursor.orderFields());
     // A number kept right-aligned is searched as the key it makes ("7" is "  7").
     const QStringList order = cursor.orderFields();
     if (fixed.size() < order.size() && !normalized.isEmpty()) {
@@ -321,22 +368,7 @@ bool TLookUpDlg::Execute()
     // One read fills a chunk of the grid and tells whether more rows follow.
     cursor.setBatchSize(CursorRowsModel::kChunk + 1);
     TFHaku dialog(dialogParent);
-    if (!FormCaption.isEmpty())
-        dialog.setWindowTitle(FormCaption);
-    if (!RGCaption.isEmpty())
-        dialog.RGJarjestys->setTitle(RGCaption);
-    const QStringList choices = RGNameList.isEmpty() ? QStringList{QStringLiteral("N&umero"), QStringLiteral("&Nimi")} : RGNameList;
-    dialog.RGJarjestys->setItems(choices);
-    dialog.RGJarjestys->setVisible(choices.size() != 1);
-    const int choice = std::clamp(KeyIndex, 0, static_cast<int>(choices.size()) - 1);
-    dialog.RGJarjestys->setItemIndex(choice);
-
-    dialog.resize(FormWidth, FormHeight);
-    dialog.RGJarjestys->setMinimumWidth(RGWidth);
-    if (IndexList.size() > 3)
-        dialog.Panel1->setFixedHeight(25 * static_cast<int>(IndexList.size()) + 5);
-    if (!EnableHaku)
-        dialog.Panel1->hide();
+    const int choice = prepareDialog(dialog, *dialog.RGJarjestys, *dialog.Panel1);
 
     if (choice < IndexList.size() && !IndexList[choice].isEmpty())
         cursor.setIndexFieldNames(IndexList[choice]);
@@ -392,7 +424,7 @@ bool TLookUpDlg::Execute()
     };
     dialog.exec();
 
-    KeyIndex = dialog.RGJarjestys->itemIndex() < 0 ? KeyIndex : dialog.RGJarjestys->itemIndex();
+    keepChoice(*dialog.RGJarjestys);
     const int row = dialog.DBGrid1->currentIndex().row();
     RetValList.clear();
     for (const QString &field : RetFldList)
@@ -404,12 +436,9 @@ bool TLookUpDlg::Execute()
 void TLookUpDlg::translateTexts(shell::TLyxLocalize &localize, const QString &windowName)
 {
     const QString prefix = windowName + QLatin1Char('.') + objectName() + QLatin1Char('.');
-    FormCaption = localize.TranslateText(prefix + QStringLiteral("FormCaption"), FormCaption);
-    RGCaption = localize.TranslateText(prefix + QStringLiteral("RGCaption"), RGCaption);
+    translateOptions(localize, prefix);
     for (int i = 0; i < Headers.size(); ++i)
         Headers[i] = localize.TranslateText(prefix + QStringLiteral("Headers_%1").arg(i), Headers[i]);
-    for (int i = 0; i < RGNameList.size(); ++i)
-        RGNameList[i] = localize.TranslateText(prefix + QStringLiteral("RGNameList_%1").arg(i), RGNameList[i]);
 }
 
 } // namespace vadov::dialogs

@@ -91,27 +91,19 @@ private:
     bool m_activated = false;
 };
 
-// A configurable lookup over one table: Execute opens the search window and hands back the
-// value of one field of the row picked, and optionally further fields.
-class TLookUpDlg : public QObject, public shell::TranslatableComponent {
-    Q_OBJECT
-
+// What the lookups over one table and over a master and its details share: the connection,
+// the search window's captions, size and order choices, the fields returned besides the
+// value, and the fixed range fields.
+class SearchOptions {
 public:
-    TLookUpDlg(const QString &objectName, QObject *parent = nullptr);
-
     store::Database *Database = nullptr;
-    QString TableName;
-    QString LookupDisplay;
-    QString LookupField;
     QString FormCaption;
     QString RGCaption;
     QString Value;
-    QString ValueDef;
     bool EnableHaku = true;
     bool Transliterate = false;
     int FormHeight = 370;
     int FormWidth = 342;
-    QStringList Headers;
     QStringList RGNameList;
     int RGLeft = 222;
     int RGWidth = 110;
@@ -127,6 +119,35 @@ public:
     // Shows a database error met while searching; the dialog stays open. An error box when unset.
     std::function<void(const QString &)> onError;
 
+protected:
+    // Sets the search window's captions, order choices and size; returns the choice selected.
+    int prepareDialog(QDialog &dialog, shell::RadioGroup &choices, QWidget &searchPanel) const;
+    // Remembers the choice the user left selected.
+    void keepChoice(const shell::RadioGroup &choices);
+    // The values of the fixed range fields that lead an order's fields.
+    QVariantList fixedRange(const QStringList &orderFields) const;
+    // Translates the captions and order choices under "window.component.".
+    void translateOptions(shell::TLyxLocalize &localize, const QString &prefix);
+    // Reports an error through onError, or in an error box.
+    void report(QWidget *parent, const QString &text) const;
+    // Runs a step of the search window; a database error is shown and the window goes on.
+    void guarded(QWidget *parent, const std::function<void()> &step) const;
+};
+
+// A configurable lookup over one table: Execute opens the search window and hands back the
+// value of one field of the row picked, and optionally further fields.
+class TLookUpDlg : public QObject, public SearchOptions, public shell::TranslatableComponent {
+    Q_OBJECT
+
+public:
+    TLookUpDlg(const QString &objectName, QObject *parent = nullptr);
+
+    QString TableName;
+    QString LookupDisplay;
+    QString LookupField;
+    QString ValueDef;
+    QStringList Headers;
+
     bool Execute();
 
     // The text typed into the search field as the search uses it.
@@ -138,8 +159,6 @@ private:
     void applySearch(TFHaku &dialog, store::TableCursor &cursor, CursorRowsModel &model, const QString &text);
     void applyOrder(TFHaku &dialog, store::TableCursor &cursor, CursorRowsModel &model, int choice);
     bool searchable(const store::TableCursor &cursor) const;
-    // Runs a step of the dialog; a database error is shown and the dialog goes on.
-    void guarded(QWidget *parent, const std::function<void()> &step);
 };
 
 } // namespace vadov::dialogs

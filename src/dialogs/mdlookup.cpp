@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -111,6 +110,7 @@ bool TFDBHaku::eventFilter(QObject *watched, QEvent *event)
 TDBMDHaku::TDBMDHaku(const QString &objectName, QObject *parent) : QObject(parent)
 {
     setObjectName(objectName);
+    RGLeft = 290;
 }
 
 bool TDBMDHaku::Execute()
@@ -120,12 +120,6 @@ bool TDBMDHaku::Execute()
         QApplication::beep();
         return false;
     }
-    const auto report = [this](QWidget *parent, const QString &text) {
-        if (onError)
-            onError(text);
-        else
-            QMessageBox::critical(parent, QStringLiteral("Vadov"), text, QMessageBox::Abort);
-    };
     TFDBHaku dialog(dialogParent);
     store::TableCursor master(*Database, MasterTableName);
     store::TableCursor detail(*Database, DetailTableName);
@@ -134,29 +128,9 @@ bool TDBMDHaku::Execute()
     CursorRowsModel masterRows, detailRows;
     masterRows.onError = detailRows.onError = [&](const QString &text) { report(&dialog, text); };
     const QStringList links = MasterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    const auto guarded = [&](const std::function<void()> &step) {
-        try {
-            step();
-        } catch (const Error &e) {
-            report(&dialog, e.message());
-        }
-    };
+    const auto guarded = [&](const std::function<void()> &step) { this->guarded(&dialog, step); };
 
-    if (!FormCaption.isEmpty())
-        dialog.setWindowTitle(FormCaption);
-    if (!RGCaption.isEmpty())
-        dialog.RGJarjestys->setTitle(RGCaption);
-    const QStringList choices = RGNameList.isEmpty() ? QStringList{QStringLiteral("N&umero"), QStringLiteral("&Nimi")} : RGNameList;
-    dialog.RGJarjestys->setItems(choices);
-    dialog.RGJarjestys->setVisible(choices.size() != 1);
-    const int choice = std::clamp(KeyIndex, 0, static_cast<int>(choices.size()) - 1);
-    dialog.RGJarjestys->setItemIndex(choice);
-    dialog.resize(FormWidth, FormHeight);
-    dialog.RGJarjestys->setMinimumWidth(RGWidth);
-    if (IndexList.size() > 3)
-        dialog.Panel1->setFixedHeight(25 * static_cast<int>(IndexList.size()) + 5);
-    if (!EnableHaku)
-        dialog.Panel1->hide();
+    const int choice = prepareDialog(dialog, *dialog.RGJarjestys, *dialog.Panel1);
 
     QStringList masterFields, masterTitles, detailFields, detailTitles;
     // The detail rows of the master row the user is on.
@@ -178,15 +152,7 @@ bool TDBMDHaku::Execute()
     };
     const auto applySearch = [&](const QString &text) {
         QString normalized = TLookUpDlg::NormalizeSearch(text);
-        QVariantList fixed;
-        if (!KeyRangeFldList.isEmpty() && KeyRangeFldList.size() == KeyRangeValList.size()) {
-            for (const QString &field : master.orderFields()) {
-                const qsizetype at = KeyRangeFldList.indexOf(field);
-                if (at < 0)
-                    break;
-                fixed.append(KeyRangeValList[at]);
-            }
-        }
+        const QVariantList fixed = fixedRange(master.orderFields());
         // Every key that begins with the text lies between it and it followed by the highest
         // character there is; a number kept right-aligned is searched as the key it makes.
         static const QString highest = QString::fromUcs4(U"\U0010FFFF");
@@ -242,7 +208,7 @@ bool TDBMDHaku::Execute()
     dialog.EdtHaku->setFocus();
     dialog.exec();
 
-    KeyIndex = dialog.RGJarjestys->itemIndex() < 0 ? KeyIndex : dialog.RGJarjestys->itemIndex();
+    keepChoice(*dialog.RGJarjestys);
     const int row = dialog.DBGridDetail->currentIndex().row();
     RetValList.clear();
     for (const QString &field : RetFldList)
@@ -253,11 +219,7 @@ bool TDBMDHaku::Execute()
 
 void TDBMDHaku::translateTexts(shell::TLyxLocalize &localize, const QString &windowName)
 {
-    const QString prefix = windowName + QLatin1Char('.') + objectName() + QLatin1Char('.');
-    FormCaption = localize.TranslateText(prefix + QStringLiteral("FormCaption"), FormCaption);
-    RGCaption = localize.TranslateText(prefix + QStringLiteral("RGCaption"), RGCaption);
-    for (int i = 0; i < RGNameList.size(); ++i)
-        RGNameList[i] = localize.TranslateText(prefix + QStringLiteral("RGNameList_%1").arg(i), RGNameList[i]);
+    translateOptions(localize, windowName + QLatin1Char('.') + objectName() + QLatin1Char('.'));
 }
 
 } // namespace vadov::dialogs

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/localize.h"
+#include "lookup.h"
 
 #include <QDialog>
 #include <QObject>
@@ -46,39 +46,19 @@ protected:
 
 // A lookup over two tables: the user searches the master (customers), sees its detail rows
 // (their cards) and picks one; Execute hands back a field of the detail row.
-class TDBMDHaku : public QObject, public shell::TranslatableComponent {
+class TDBMDHaku : public QObject, public SearchOptions, public shell::TranslatableComponent {
     Q_OBJECT
 
 public:
     TDBMDHaku(const QString &objectName, QObject *parent = nullptr);
 
-    store::Database *Database = nullptr;
     QString MasterTableName;
     QString DetailTableName;
     QString IndexFieldNames; // the detail order whose leading fields link to the master
     QString MasterFields;    // the master fields they take their values from
-    QString FormCaption;
-    QString RGCaption;
     QString ValueFld;
-    QString Value;
-    bool EnableHaku = true;
-    bool Transliterate = false;
-    int FormHeight = 370;
-    int FormWidth = 342;
     QStringList MasterHeaders; // "field;title" each
     QStringList DetailHeaders;
-    QStringList RGNameList;
-    int RGLeft = 290;
-    int RGWidth = 110;
-    QStringList IndexList;
-    int KeyIndex = 0;
-    QStringList RetFldList;
-    QStringList RetValList;
-    QStringList KeyRangeFldList;
-    QStringList KeyRangeValList;
-
-    QWidget *dialogParent = nullptr;
-    std::function<void(const QString &)> onError;
 
     bool Execute();
 
