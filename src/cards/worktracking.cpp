@@ -5,6 +5,8 @@
 #include "store/sql.h"
 #include "store/tablecursor.h"
 
+#include <QHash>
+
 namespace vadov::cards {
 
 namespace {
@@ -70,9 +72,31 @@ std::optional<QString> WorkTypeText(store::Database &db, const QString &code)
     return row ? std::optional<QString>(row->values.value(1).toString()) : std::nullopt;
 }
 
+namespace {
+
+// Work types are few: each is read once per list.
+class WorkTypeTexts {
+public:
+    explicit WorkTypeTexts(store::Database &db) : m_db(db) {}
+    QString of(const QString &code)
+    {
+        auto found = m_texts.constFind(code);
+        if (found == m_texts.cend())
+            found = m_texts.insert(code, WorkTypeText(m_db, code).value_or(QString()));
+        return *found;
+    }
+
+private:
+    store::Database &m_db;
+    QHash<QString, QString> m_texts;
+};
+
+} // namespace
+
 QList<WorkRow> ReadWork(store::Database &db, const QString &shortCode, const QDate &from, const QDate &to)
 {
     QList<WorkRow> rows;
+    WorkTypeTexts texts(db);
     store::TableCursor c(db, kWork);
     c.setIndexFieldNames(kOrder);
     c.open();
@@ -80,8 +104,7 @@ QList<WorkRow> ReadWork(store::Database &db, const QString &shortCode, const QDa
                {shortCode, to.isValid() ? to : QDate(2999, 12, 31), QTime(23, 59, 59)});
     for (c.first(); c.hasRow() && !c.eof(); c.next()) {
         const QString code = c.text(QStringLiteral("TyoMaare"));
-        rows.append({{c.value(QStringLiteral("Pvm")).toDate(), c.value(QStringLiteral("Aika")).toTime()}, code.trimmed(),
-                     WorkTypeText(db, code).value_or(QString())});
+        rows.append({{c.value(QStringLiteral("Pvm")).toDate(), c.value(QStringLiteral("Aika")).toTime()}, code.trimmed(), texts.of(code)});
     }
     return rows;
 }
@@ -89,6 +112,7 @@ QList<WorkRow> ReadWork(store::Database &db, const QString &shortCode, const QDa
 QList<QStringList> ReadWorkChanges(store::Database &db, const QString &shortCode, const WorkKey &key)
 {
     QList<QStringList> rows;
+    WorkTypeTexts texts(db);
     store::TableCursor c(db, kChanges);
     c.setIndexFieldNames(kOrder);
     c.open();
@@ -97,7 +121,7 @@ QList<QStringList> ReadWorkChanges(store::Database &db, const QString &shortCode
         const QString code = c.text(QStringLiteral("ATyomaare"));
         rows.append({c.value(QStringLiteral("APvm")).toDate().toString(QStringLiteral("d.M.yyyy")),
                      c.value(QStringLiteral("AAika")).toTime().toString(QStringLiteral("hh:mm:ss")), code.trimmed(),
-                     WorkTypeText(db, code).value_or(QString()), c.text(QStringLiteral("Kayttaja")), c.text(QStringLiteral("Selite"))});
+                     texts.of(code), c.text(QStringLiteral("Kayttaja")), c.text(QStringLiteral("Selite"))});
     }
     return rows;
 }
