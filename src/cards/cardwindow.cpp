@@ -98,39 +98,22 @@ TMdiCUpdKortti::TMdiCUpdKortti(shell::WorkstationContext &context, QWidget *pare
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    const std::pair<const char *, const char *> pages[] = {{"TabKortti", "&Kortti"},    {"TabAsiakas", "&Asiakas"},
-                                                          {"TabKuva", "&Kuva"},        {"TabHistoria", "&Historia"},
-                                                          {"TabTyoseuranta", "&Työseuranta"}, {"TabSaldo", "&Saldon käyttö"}};
-    for (const auto &[name, caption] : pages) {
-        auto *page = new QWidget(PageControl);
+    // The pages, in their order: those with a class of their own, and plain ones built here.
+    Asiakas = new TCustomerPage(context, PageControl);
+    Kuva = new TPhotoPage(context, PageControl);
+    Tyoseuranta = new TWorkPage(context, PageControl);
+    const std::tuple<const char *, const char *, QWidget *> pages[] = {
+        {"TabKortti", "&Kortti", nullptr},  {"TabAsiakas", "&Asiakas", Asiakas},           {"TabKuva", "&Kuva", Kuva},
+        {"TabHistoria", "&Historia", nullptr}, {"TabTyoseuranta", "&Työseuranta", Tyoseuranta}, {"TabSaldo", "&Saldon käyttö", nullptr}};
+    for (const auto &[name, caption, widget] : pages) {
+        QWidget *page = widget ? widget : new QWidget(PageControl);
         page->setObjectName(QString::fromLatin1(name));
         PageControl->addTab(page, QString::fromUtf8(caption));
     }
     buildCardPage(PageControl->widget(CardPage));
-    {
-        // The customer page takes the place of its empty page.
-        QWidget *empty = PageControl->widget(CustomerPage);
-        Asiakas = new TCustomerPage(context, PageControl);
-        Asiakas->setObjectName(QStringLiteral("TabAsiakas"));
-        PageControl->removeTab(CustomerPage);
-        PageControl->insertTab(CustomerPage, Asiakas, QStringLiteral("&Asiakas"));
-        delete empty;
-        Asiakas->checkCustomer = [this](const QString &number) { return TarkistaAsiakas(number); };
-        connect(Asiakas, &TCustomerPage::stateChanged, this, &TMdiCUpdKortti::updateToolButtons);
-        QWidget *emptyPhoto = PageControl->widget(PhotoPage);
-        Kuva = new TPhotoPage(context, PageControl);
-        Kuva->setObjectName(QStringLiteral("TabKuva"));
-        PageControl->removeTab(PhotoPage);
-        PageControl->insertTab(PhotoPage, Kuva, QStringLiteral("&Kuva"));
-        delete emptyPhoto;
-        connect(Asiakas, &TCustomerPage::customerShown, Kuva, &TPhotoPage::showCustomer);
-        QWidget *emptyWork = PageControl->widget(WorkPage);
-        Tyoseuranta = new TWorkPage(context, PageControl);
-        Tyoseuranta->setObjectName(QStringLiteral("TabTyoseuranta"));
-        PageControl->removeTab(WorkPage);
-        PageControl->insertTab(WorkPage, Tyoseuranta, QStringLiteral("&Työseuranta"));
-        delete emptyWork;
-    }
+    Asiakas->checkCustomer = [this](const QString &number) { return TarkistaAsiakas(number); };
+    connect(Asiakas, &TCustomerPage::stateChanged, this, &TMdiCUpdKortti::updateToolButtons);
+    connect(Asiakas, &TCustomerPage::customerShown, Kuva, &TPhotoPage::showCustomer);
     buildBalancePage(PageControl->widget(BalancePage));
     {
         QWidget *page = PageControl->widget(HistoryPage);
