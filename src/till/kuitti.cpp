@@ -584,8 +584,12 @@ bool TMdiCUpdKuitti::LisaaKuitti(PaymentType payment)
     SavedReceipt saved;
     const bool stored = m_context.guarded(this, [&] {
         ReceiptSaver saver(m_context.database(), m_kassaNo);
-        saved = saver.LisaaKuitti(m_receipt, payment, EdtMyyja->text(), EdtMyyjaNimi->text(), customer(),
-                                  QDateTime::currentDateTime());
+        try {
+            saved = saver.LisaaKuitti(m_receipt, payment, EdtMyyja->text(), EdtMyyjaNimi->text(), customer(),
+                                      QDateTime::currentDateTime());
+        } catch (const ReceiptStoredOtherwise &e) {
+            throw Error(translate(QStringLiteral("MdiCUpdKuitti.C20"), ReceiptStoredOtherwise::Text()).arg(e.number()));
+        }
     });
     if (!stored)
         return false; // the receipt stays on the screen for another try

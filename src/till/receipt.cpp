@@ -158,6 +158,9 @@ bool Receipt::addRow(const ReceiptRow &row)
     if (isFull())
         return false;
     m_rows.append(row);
+    // A changed receipt is another sale: a save of the earlier content must not be taken
+    // for this one.
+    m_token = NewToken();
     return true;
 }
 
@@ -166,6 +169,7 @@ bool Receipt::removeRow(int number)
     if (number < 1 || number > m_rows.size())
         return false;
     m_rows.removeAt(number - 1);
+    m_token = NewToken();
     return true;
 }
 

@@ -99,8 +99,9 @@ public:
     void clear();
 
     const QList<ReceiptRow> &rows() const { return m_rows; }
-    // Made when the receipt is started and kept until it is cleared: the same sale saved
-    // twice (a retry after a lost connection) is recognised by it.
+    // Made when the receipt is started and made anew whenever a row is added or removed or
+    // the receipt is cleared: the same sale saved twice (a retry after a lost connection) is
+    // recognised by it, a changed one is not.
     const QString &token() const { return m_token; }
     int count() const { return static_cast<int>(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }

@@ -13,6 +13,23 @@
 
 namespace vadov::till {
 
+namespace {
+// A row of a product that was not found has no VAT code: it is stored as an empty code, which
+// the reports break down like any other, not as a missing one.
+QString NotNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+} // namespace
+
+ReceiptStoredOtherwise::ReceiptStoredOtherwise(int number) : Error(Text().arg(number)), m_number(number) {}
+
+QString ReceiptStoredOtherwise::Text()
+{
+    return QStringLiteral("Kuitti on jo talletettu numerolla %1 toisin rivein tai toisella maksutavalla. Näkyvää kuittia ei "
+                          "talletettu eikä tulostettu: tarkista talletettu kuitti.");
+}
+
 ReceiptSaver::ReceiptSaver(store::Database &db, int till) : m_db(db), m_till(till) {}
 
 int ReceiptSaver::Uusi_KuittiNo()
@@ -28,6 +45,30 @@ std::optional<int> ReceiptSaver::storedNumber(const QString &token)
     if (!saves.findKey({token}))
         return std::nullopt;
     return saves.value(QStringLiteral("KNro")).toInt();
+}
+
+bool ReceiptSaver::storedAs(int number, const Receipt &receipt, PaymentType payment)
+{
+    store::TableCursor stored(m_db, QStringLiteral("KASKUITT"));
+    stored.setIndexFieldNames(QStringLiteral("KassaNo;KNro;KRivi"));
+    stored.open();
+    stored.setRange({m_till, number}, {m_till, number});
+    qsizetype at = 0;
+    bool paymentSeen = false;
+    for (stored.first(); stored.hasRow() && !stored.eof(); stored.next()) {
+        if (stored.value(QStringLiteral("KMaksuTapa")).toInt() != static_cast<int>(payment))
+            return false;
+        paymentSeen = true;
+        if (stored.value(QStringLiteral("KTyyppi")).toInt() != 0)
+            continue;
+        if (at >= receipt.rows().size())
+            return false;
+        const ReceiptRow &row = receipt.rows().at(at++);
+        if (stored.text(QStringLiteral("KTKoodi")) != row.code || stored.value(QStringLiteral("KMaara")).toInt() != row.quantity
+            || RoundCents(stored.value(QStringLiteral("KSumma")).toDouble()) != RoundCents(row.total))
+            return false;
+    }
+    return paymentSeen && at == receipt.rows().size();
 }
 
 SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payment, const QString &sellerNumber,
@@ -59,6 +100,8 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
     // The same sale stored before, whose confirmation was lost with the connection: it keeps
     // its number and is not stored again.
     if (const auto number = storedNumber(receipt.token())) {
+        if (!storedAs(*number, receipt, payment))
+            throw ReceiptStoredOtherwise(*number);
         saved.number = *number;
         return saved;
     }
@@ -94,7 +137,7 @@ int ReceiptSaver::writeReceipt(const Receipt &receipt, const SavedReceipt &saved
     const auto writeRow = [&](int rowNumber, int type, const QVariant &code, const QString &name, int quantity,
                               double price, double total, double vat, const QString &vatCode) {
         rows.insert({m_till, number, rowNumber, type, static_cast<int>(saved.payment), saved.date, saved.time, code, name,
-                     seller, quantity, price, total, vat, vatCode, 0});
+                     seller, quantity, price, total, vat, NotNull(vatCode), 0});
     };
 
     SalesTracking tracking(m_db, m_till, number, saved.customer.number, saved.sellerNumber);

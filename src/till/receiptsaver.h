@@ -2,6 +2,7 @@
 
 #include "receipt.h"
 
+#include "core/error.h"
 #include "store/database.h"
 
 #include <QDateTime>
@@ -33,6 +34,19 @@ struct SavedReceipt {
     ReceiptCustomer customer;
 };
 
+// A save found its receipt's token stored already, with other rows or another payment: what
+// is stored is not what the screen shows, so it must not be printed as stored.
+class ReceiptStoredOtherwise : public Error {
+public:
+    explicit ReceiptStoredOtherwise(int number);
+    int number() const { return m_number; }
+    // The cashier's message, "%1" standing for the number.
+    static QString Text();
+
+private:
+    int m_number;
+};
+
 // Stores receipts of one till: the receipt number, every row and the sum row, the customer
 // and the tracking records, all in one transaction, so that a failure stores nothing and uses
 // no number.
@@ -45,7 +59,8 @@ public:
     int Uusi_KuittiNo();
 
     // Stores the receipt once: a receipt whose token is stored already (a retry after a
-    // lost connection) gets its number back and nothing is stored again.
+    // lost connection) gets its number back and nothing is stored again; when the stored
+    // receipt has other rows or another payment, ReceiptStoredOtherwise is thrown.
     SavedReceipt LisaaKuitti(const Receipt &receipt, PaymentType payment, const QString &sellerNumber,
                              const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now);
 
@@ -56,6 +71,7 @@ public:
 private:
     int writeReceipt(const Receipt &receipt, const SavedReceipt &saved);
     std::optional<int> storedNumber(const QString &token);
+    bool storedAs(int number, const Receipt &receipt, PaymentType payment);
 
     store::Database &m_db;
     int m_till;

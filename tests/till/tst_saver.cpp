@@ -1,6 +1,7 @@
 #include "support/lossyproxy.h"
 #include "support/testdatabase.h"
 
+#include "store/rowwriter.h"
 #include "store/tablecursor.h"
 #include "till/receiptsaver.h"
 #include "till/salestracking.h"
@@ -73,6 +74,12 @@ private Q_SLOTS:
     void failedSaveStoresNothing();
     void retriedSaveStoresOnce_data() { test::AddEngineRows(); }
     void retriedSaveStoresOnce();
+    void changedReceiptIsAnotherSale_data() { test::AddEngineRows(); }
+    void changedReceiptIsAnotherSale();
+    void counterBehindStoredReceiptsRecovers_data() { test::AddEngineRows(); }
+    void counterBehindStoredReceiptsRecovers();
+    void unknownProductStoresEmptyVatCode_data() { test::AddEngineRows(); }
+    void unknownProductStoresEmptyVatCode();
     void lostCommitReplyIsFoundNotRepeated();
     void workstationsSaveAtOnce_data() { test::AddEngineRows(); }
     void workstationsSaveAtOnce();
@@ -218,6 +225,87 @@ void TstSaver::retriedSaveStoresOnce()
     next.clear();
     next.addRow(MakeRow("1", "Kahvi", 1, 2.5, "14", 14));
     QCOMPARE(saver.LisaaKuitti(next, PaymentType::Cash, "", "", {}, QDateTime::currentDateTime()).number, first.number + 1);
+}
+
+void TstSaver::changedReceiptIsAnotherSale()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    ReceiptSaver saver(t.db(), 1);
+    Receipt receipt = exampleReceipt();
+    // Stored as cash, though the cashier was told the outcome is unknown.
+    QCOMPARE(saver.LisaaKuitti(receipt, PaymentType::Cash, "", "", {}, QDateTime::currentDateTime()).number, 1);
+
+    // Another payment button for the same screen: the stored receipt is not passed off as it.
+    try {
+        saver.LisaaKuitti(receipt, PaymentType::Credit, "", "", {}, QDateTime::currentDateTime());
+        QFAIL("a receipt stored with another payment was taken as stored");
+    } catch (const ReceiptStoredOtherwise &e) {
+        QCOMPARE(e.number(), 1);
+        QVERIFY(e.message().contains(QLatin1String("numerolla 1")));
+    }
+    QCOMPARE(rowsOf(t.db(), "KASKUITT"), 3);
+    QCOMPARE(storedRows(t.db(), 1, 1).last().name, QStringLiteral("Summa/Käteinen"));
+
+    // A row added or removed makes another sale, stored as what it is.
+    const QString first = receipt.token();
+    receipt.addRow(MakeRow("1", "Kahvi", 1, 2.5, "14", 14));
+    QVERIFY(receipt.token() != first);
+    const QString second = receipt.token();
+    QVERIFY(receipt.removeRow(1));
+    QVERIFY(receipt.token() != second);
+    QVERIFY(!receipt.removeRow(9));
+    const SavedReceipt changed = saver.LisaaKuitti(receipt, PaymentType::Credit, "", "", {}, QDateTime::currentDateTime());
+    QCOMPARE(changed.number, 2);
+    QCOMPARE(storedRows(t.db(), 1, 2).size(), 3);
+    QCOMPARE(storedRows(t.db(), 1, 2).last().total, changed.total);
+    // Its own retry still finds it.
+    QCOMPARE(saver.LisaaKuitti(receipt, PaymentType::Credit, "", "", {}, QDateTime::currentDateTime()).number, 2);
+    QCOMPARE(rowsOf(t.db(), "KASKUITT"), 6);
+}
+
+void TstSaver::counterBehindStoredReceiptsRecovers()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    ReceiptSaver saver(t.db(), 1);
+    for (int n = 1; n <= 3; ++n)
+        QCOMPARE(saver.LisaaKuitti(exampleReceipt(), PaymentType::Cash, "", "", {}, QDateTime::currentDateTime()).number, n);
+    QCOMPARE(ReceiptSaver(t.db(), 2).LisaaKuitti(exampleReceipt(), PaymentType::Cash, "", "", {}, QDateTime::currentDateTime()).number, 1);
+
+    // Restored from an older copy: the counter says 1 where 3 receipts are stored.
+    t.db().exec("UPDATE \"kaskuino\" SET \"knro\" = 1 WHERE \"kassano\" = 1");
+    QCOMPARE(saver.LisaaKuitti(exampleReceipt(), PaymentType::Cash, "", "", {}, QDateTime::currentDateTime()).number, 4);
+    // Emptied: the till's row is made again and still goes past the stored receipts.
+    t.db().exec("DELETE FROM \"kaskuino\"");
+    QCOMPARE(saver.LisaaKuitti(exampleReceipt(), PaymentType::Cash, "", "", {}, QDateTime::currentDateTime()).number, 5);
+    QCOMPARE(ReceiptSaver(t.db(), 2).LisaaKuitti(exampleReceipt(), PaymentType::Cash, "", "", {}, QDateTime::currentDateTime()).number, 2);
+    // A counter ahead of the receipts (a failed print after the save) is kept: no number twice.
+    t.db().exec("UPDATE \"kaskuino\" SET \"knro\" = 9 WHERE \"kassano\" = 1");
+    QCOMPARE(saver.LisaaKuitti(exampleReceipt(), PaymentType::Cash, "", "", {}, QDateTime::currentDateTime()).number, 10);
+}
+
+void TstSaver::unknownProductStoresEmptyVatCode()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    Receipt receipt;
+    receipt.addRow(MakeRow("999", QString(), 1, 5.0, QString(), kDefaultVatPercent));
+    ReceiptSaver(t.db(), 1).LisaaKuitti(receipt, PaymentType::Cash, "", "", {}, QDateTime::currentDateTime());
+    auto stored = t.db().exec("SELECT COUNT(*) FROM \"kaskuitt\" WHERE \"klvvkdi\" = '' AND \"ktyyppi\" = 0");
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toInt(), 1);
+
+    // A required field given a null text is refused by the program, not by the database.
+    try {
+        store::RowInserter(t.db(), "KASTALLE", {"Token", "KassaNo", "KNro"}).insert({QString(), 1, 1});
+        QFAIL("a null text was stored in a required field");
+    } catch (const store::DbError &e) {
+        QVERIFY2(e.message().contains(QLatin1String("Token of table KASTALLE must have a value")), qPrintable(e.message()));
+    }
 }
 
 void TstSaver::lostCommitReplyIsFoundNotRepeated()
