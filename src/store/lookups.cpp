@@ -151,12 +151,31 @@ int AdvanceReceiptCounter(Database &db, int till)
     // same moment, the unique till key lets only one of them in and the other goes on.
     db.exec(QStringLiteral("INSERT INTO %1 (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING").arg(TableSql(counters)), {till});
     // One statement reads and advances the counter, so no other workstation can come between.
-    auto advanced = db.exec(QStringLiteral("UPDATE %1 SET \"knro\" = COALESCE(\"knro\", 0) + 1 WHERE %2 = ? RETURNING \"knro\"")
-                                .arg(TableSql(counters), KeyColumnSql(tillField)),
-                            {till});
+    // A counter behind the till's stored receipts (the counter table emptied or restored from
+    // an older copy) would hand out taken numbers for ever: it jumps past the highest stored one.
+    const TableDef &receipts = *FindTable(QStringLiteral("KASKUITT"));
+    const FieldDef &receiptTill = receipts.fields[receipts.fieldIndex(QStringLiteral("KassaNo"))];
+    const QString highest = QStringLiteral("COALESCE((SELECT MAX(\"knro\") FROM %1 WHERE %2 = ?), 0)")
+                                .arg(TableSql(receipts), KeyColumnSql(receiptTill));
+    auto advanced = db.exec(QStringLiteral("UPDATE %1 SET \"knro\" = 1 + CASE WHEN COALESCE(\"knro\", 0) >= %3 THEN COALESCE(\"knro\", 0) "
+                                           "ELSE %3 END WHERE %2 = ? RETURNING \"knro\"")
+                                .arg(TableSql(counters), KeyColumnSql(tillField), highest),
+                            {till, till, till});
     if (!advanced.next())
         throw DbError(QStringLiteral("The receipt counter of till %1 could not be advanced.").arg(till));
     return advanced.value(0).toInt();
+}
+
+QDateTime ServerNow(Database &db)
+{
+    if (db.engine() != Engine::Postgres)
+        return QDateTime::currentDateTime();
+    // Milliseconds since the epoch do not depend on the session's time zone; clock_timestamp
+    // is the moment itself, not the start of the transaction.
+    auto now = db.exec(QStringLiteral("SELECT CAST(FLOOR(EXTRACT(EPOCH FROM clock_timestamp()) * 1000) AS bigint)"));
+    if (!now.next())
+        throw DbError(QStringLiteral("The database server did not tell its time."));
+    return QDateTime::fromMSecsSinceEpoch(now.value(0).toLongLong());
 }
 
 } // namespace vadov::store

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <QDateTime>
+
 #include <optional>
 
 // The look-ups that windows make by a key a user typed, each one query, each one home. A key
@@ -55,5 +57,9 @@ QStringList CardNumbersOf(Database &db, const QString &customerNumber);
 // The next receipt number of a till, advanced in one statement, so two workstations are
 // never given one number. A till without a counter gets one.
 int AdvanceReceiptCounter(Database &db, int till);
+
+// The database server's clock, in this machine's time zone: the one clock that rows of
+// several workstations are compared by. The embedded database's server is this machine.
+QDateTime ServerNow(Database &db);
 
 } // namespace vadov::store

@@ -285,6 +285,9 @@ QVariant coerce(const FieldDef &f, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
+    // A null text is no value (the drivers bind it as NULL), though its variant is not null.
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return {};
     const bool isText = value.typeId() == QMetaType::QString;
     const QString text = isText ? value.toString().trimmed() : QString();
     if (isText && f.type != FieldType::Text && f.type != FieldType::Blob && text.isEmpty())
