@@ -188,7 +188,7 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
               fPrice = at("KHinta"), fTotal = at("KSumma"), fVat = at("KLvv"), fVatCode = at("KLvvkdi");
     QStringList paymentLabels;
     for (int payment = 0; payment <= 4; ++payment)
-        paymentLabels.append(PaymentLabel(payment, translate));
+        paymentLabels.append(PaymentLabel(payment, translate).left(20)); // TMPKAS02.Selite
     const auto paymentLabel = [&](int payment) { return payment >= 0 && payment <= 4 ? paymentLabels[payment] : QString(); };
 
     // Hashed: the key order comes from the work tables' own lookup orders.
@@ -207,7 +207,10 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
         if (type == 0) {
             total = RoundCents(total + s);
             vatTotal = RoundCents(vatTotal + v);
-            const QString vatCode = rows.text(fVatCode);
+            // Rows stored without a VAT code are filed under the empty code.
+            QString vatCode = rows.text(fVatCode);
+            if (vatCode.isNull())
+                vatCode = QStringLiteral("");
             if (!receipts) {
                 QString key = rows.text(fName);
                 if (groups) {
@@ -232,14 +235,21 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
         } else if (type == 1 && receipts && !listed.contains(number.toLongLong())) {
             listed.insert(number.toLongLong());
             const auto [customerNumber, customerName] = customers->of(number.toLongLong());
-            receiptList->queue({result.reportNumber, number, substituted(rows.text(fName), translate), s, v, customerNumber, customerName});
+            receiptList->queue({result.reportNumber, number, substituted(rows.text(fName), translate).left(35), s, v, customerNumber,
+                                customerName});
         }
         ++done;
         if (progress && !progress(static_cast<int>(std::min<qint64>(100, (done * 100 + count / 2) / count))))
             return {}; // stopped: the transaction rolls back
     }
-    if (!result.found)
-        return {}; // the transaction rolls back: not even the heading row stays
+    if (!result.found) {
+        // Nothing to report: the number goes back, but the finished reports' rows stay
+        // removed, so that the list of them may be emptied.
+        for (const char *table : {"TMPKAS01", "KASRAPNO"})
+            store::DeleteByKey(db, QString::fromLatin1(table), QStringLiteral("RapNo"), {result.reportNumber});
+        transaction.commit();
+        return {false, QString(), true};
+    }
     if (receipts) {
         receiptList->flush();
         // The product rows go over unchanged: the server copies them.
@@ -271,7 +281,7 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
         salesRows.flush();
         store::AppendRow(db, QStringLiteral("TMPKAS04"),
                          {{QStringLiteral("RapNo"), result.reportNumber}, {QStringLiteral("Knro"), 1},
-                          {QStringLiteral("Selite"), translate(QStringLiteral("MdiCPrKassaRaportti.C03"), QStringLiteral("Myynti Yhteensä"))},
+                          {QStringLiteral("Selite"), translate(QStringLiteral("MdiCPrKassaRaportti.C03"), QStringLiteral("Myynti Yhteensä")).left(35)},
                           {QStringLiteral("Yhteensa"), total}, {QStringLiteral("AlvYhteensa"), vatTotal}});
     }
     const QString title = request.type == CashReportType::Receipts    ? QStringLiteral("Kassaraportti")
@@ -290,6 +300,7 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
     heading.setValue(QStringLiteral("Vero"), vatTotal);
     heading.post();
     transaction.commit();
+    result.finishedRemoved = true;
     return result;
 }
 

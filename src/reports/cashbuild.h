@@ -27,6 +27,9 @@ struct CashBuildRequest {
 struct CashBuildResult {
     bool found = false; // the period had receipt rows; nothing is stored otherwise
     QString reportNumber;
+    // The finished reports' rows were removed for good (the build was committed, also when it
+    // found nothing); a stopped or failed build leaves them for the next one.
+    bool finishedRemoved = false;
 };
 
 // Reads the till's receipt rows of the period once, in index order, sums them in memory and

@@ -3,6 +3,7 @@
 #include "cashbuild.h"
 
 #include "shell/dayfield.h"
+#include "store/lookups.h"
 #include "shell/defaultbutton.h"
 #include "shell/hints.h"
 #include "shell/radiogroup.h"
@@ -74,7 +75,7 @@ void TMdiCPrKassaRaportti::BBtnMuodostaClick()
             field->setDate(QDate::currentDate());
     }
     auto &c = context();
-    const CashBuildRequest request{static_cast<CashReportType>(type), c.settings.Defaults.CashRegister, DEdtAlkaen->date(),
+    CashBuildRequest request{static_cast<CashReportType>(type), c.settings.Defaults.CashRegister, DEdtAlkaen->date(),
                                    DEdtAsti->date(), DEdtAlkaen->text() + QStringLiteral(" - ") + DEdtAsti->text(),
                                    c.finishedReports};
     const Translator translate = [&c](const QString &key, const QString &finnish) { return c.Translate(key, finnish); };
@@ -85,6 +86,8 @@ void TMdiCPrKassaRaportti::BBtnMuodostaClick()
     BBtnMuodosta->setEnabled(false);
     CashBuildResult result;
     const bool ok = c.guarded(this, [&] {
+        // Reports are aged by one clock, whichever workstation built them.
+        request.now = store::ServerNow(c.database());
         result = BuildCashReport(c.database(), request, translate, [this](int percent) {
             if (percent != OvcMeter->value()) {
                 OvcMeter->setValue(percent);
@@ -101,7 +104,11 @@ void TMdiCPrKassaRaportti::BBtnMuodostaClick()
     }
     if (!ok)
         return;
-    c.finishedReports.clear(); // their rows went with this build
+    if (result.finishedRemoved) {
+        // Only the reports named in this build: a preview closed meanwhile stays listed.
+        for (const QString &number : request.finishedReports)
+            c.finishedReports.removeAll(number);
+    }
     if (!result.found) {
         c.messages().information(this, c.Translate(QStringLiteral("MdiCPrKassaRaportti.C08"), QStringLiteral("Valitulta ajalta ei löytynyt kuitteja.")));
         return;

@@ -87,6 +87,12 @@ private Q_SLOTS:
     void onlyFinishedReportsGo_data() { test::AddEngineRows(); }
     void onlyFinishedReportsGo();
     void translatedLabels();
+    void rowsWithoutVatCode_data();
+    void rowsWithoutVatCode();
+    void longTranslationsAreCut_data() { test::AddEngineRows(); }
+    void longTranslationsAreCut();
+    void emptyBuildRemovesFinishedReports_data() { test::AddEngineRows(); }
+    void emptyBuildRemovesFinishedReports();
     void twoWorkstationsBuildAtOnce_data() { test::AddEngineRows(); }
     void twoWorkstationsBuildAtOnce();
     void previewStaysWholeDuringAnotherBuild_data() { test::AddEngineRows(); }
@@ -227,6 +233,93 @@ void TstCashBuild::translatedLabels()
              (QList<QStringList>{{"Total/Cash"}, {"Total/Bank card"}, {"Summa/Yrityslippu"}}));
     QCOMPARE(rowsOf(db, "TMPKAS02", "RapNo;AlvKoodi;Selite", rap, {"Selite"}),
              (QList<QStringList>{{"Bank card"}, {"Cash sales"}, {"Yrityslippu"}}));
+}
+
+void TstCashBuild::rowsWithoutVatCode_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("type");
+    for (const QString &engine : test::Engines()) {
+        for (int type : {0, 1, 2})
+            QTest::addRow("%s type %d", qPrintable(engine), type) << engine << type;
+    }
+}
+
+void TstCashBuild::rowsWithoutVatCode()
+{
+    QFETCH(QString, engine);
+    QFETCH(int, type);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    store::Database &db = t.db();
+    const QDate day(2026, 12, 1);
+    // A product that was not found: stored with an empty code, or without one by an earlier save.
+    row(db, 1, 1, 1, 0, 0, day, "999", "", 1, 5.0, 0.9, "");
+    test::AddRow(db, "KASKUITT", {{"KassaNo", 1}, {"KNro", 1}, {"KRivi", 2}, {"KTyyppi", 0}, {"KMaksuTapa", 0}, {"KPvm", day},
+                                  {"KTKoodi", "998"}, {"KMaara", 1}, {"KSumma", 2.0}, {"KLvv", 0.36}});
+    row(db, 1, 1, 3, 0, 0, day, "1", "Uinti", 1, 3.0, 0.27, "10");
+    row(db, 1, 1, 4, 1, 0, day, "", "Summa/Käteinen", 0, 10.0, 1.53, "88");
+    const CashBuildResult result = build(db, static_cast<CashReportType>(type), day, day);
+    QVERIFY(result.found);
+    // The empty code has its breakdown row, beside the known one.
+    QCOMPARE(rowsOf(db, "TMPKAS02", "RapNo;AlvKoodi;Selite", result.reportNumber, {"AlvKoodi", "Veroton", "Vero", "Yhteensa"}),
+             (QList<QStringList>{{"", "5.74", "1.26", "7"}, {"10", "2.73", "0.27", "3"}}));
+}
+
+void TstCashBuild::longTranslationsAreCut()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    store::Database &db = t.db();
+    const QDate day(2026, 12, 1);
+    row(db, 1, 1, 1, 0, 0, day, "1", "Uinti", 1, 6.5, 0.59, "10");
+    row(db, 1, 1, 2, 1, 0, day, "", "Summa/Käteinen", 0, 6.5, 0.59, "88");
+    const QString longText = QString(60, QLatin1Char('x'));
+    const Translator translate = [&longText](const QString &key, const QString &text) {
+        return key.startsWith(QLatin1String("MdiCPrKassaRaportti.C0")) ? longText : text;
+    };
+    const CashBuildResult cash = BuildCashReport(db, {CashReportType::Receipts, 1, day, day, "1.12.2026 - 1.12.2026", {}}, translate);
+    QVERIFY(cash.found);
+    QCOMPARE(rowsOf(db, "TMPKAS02", "RapNo;AlvKoodi;Selite", cash.reportNumber, {"Selite"}), (QList<QStringList>{{longText.left(20)}}));
+    QCOMPARE(rowsOf(db, "TMPKAS04", "RapNo;Knro", cash.reportNumber, {"Selite"}), (QList<QStringList>{{longText.left(35)}}));
+    const CashBuildResult sales = BuildCashReport(db, {CashReportType::ProductSales, 1, day, day, "1.12.2026 - 1.12.2026", {}}, translate);
+    QCOMPARE(rowsOf(db, "TMPKAS04", "RapNo;Knro", sales.reportNumber, {"Selite"}), (QList<QStringList>{{longText.left(35)}}));
+}
+
+void TstCashBuild::emptyBuildRemovesFinishedReports()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    store::Database &db = t.db();
+    const QDate day(2026, 12, 1), empty(2026, 11, 1);
+    row(db, 1, 1, 1, 0, 0, day, "1", "Kahvi", 1, 2.5, 0.31, "14");
+    row(db, 1, 1, 2, 1, 0, day, "", "Summa/Käteinen", 0, 2.5, 0.31, "88");
+    const QString closed = build(db, CashReportType::Receipts, day, day).reportNumber;
+    const QString open = build(db, CashReportType::Receipts, day, day).reportNumber;
+    QVERIFY(reportRows(db, closed) > 0);
+
+    // A stopped build keeps them for the next one.
+    const CashBuildResult stopped =
+        BuildCashReport(db, {CashReportType::Receipts, 1, day, day, "", {closed}}, kFinnish, [](int) { return false; });
+    QVERIFY(!stopped.finishedRemoved);
+    QVERIFY(reportRows(db, closed) > 0);
+
+    // A period without receipts stores no report, but the closed one's rows go for good.
+    const CashBuildResult none = build(db, CashReportType::Receipts, empty, empty, {closed});
+    QVERIFY(!none.found);
+    QVERIFY(none.finishedRemoved);
+    QCOMPARE(reportRows(db, closed), 0);
+    QCOMPARE(test::RowCount(db, "TMPKAS01"), 1);
+    QCOMPARE(test::RowCount(db, "KASRAPNO"), 1);
+    QVERIFY(reportRows(db, open) > 0);
+
+    // And a normal build removes the next closed one.
+    const CashBuildResult next = build(db, CashReportType::Receipts, day, day, {open});
+    QVERIFY(next.finishedRemoved);
+    QCOMPARE(reportRows(db, open), 0);
+    QCOMPARE(test::RowCount(db, "KASRAPNO"), 1);
 }
 
 void TstCashBuild::twoWorkstationsBuildAtOnce()
