@@ -5,12 +5,14 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTime>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -314,14 +316,78 @@ private:
 
 } // namespace
 
+namespace {
+
+// Where a text stands on the page, in millimetres from the left margin: what puts it under a
+// column heading in the exports, as the eye does on the page.
+struct Span {
+    double left = 0, right = 0;
+};
+
+Span spanOf(const TextItem &item, const QString &text)
+{
+    // Measured at the printer's resolution, not the screen's.
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        image.setDotsPerMeterX(11811);
+        image.setDotsPerMeterY(11811);
+        return image;
+    }();
+    double width = QFontMetricsF(item.font, &device).horizontalAdvance(text) * 25.4 / device.logicalDpiX();
+    if (item.width > 0)
+        width = std::min(width, item.width); // set smaller to fit, as printed
+    return item.align == Align::Right ? Span{item.x - width, item.x} : Span{item.x, item.x + width};
+}
+
+// The column a text falls under: the heading it overlaps most, else the nearest one.
+qsizetype columnOf(const QList<Span> &columns, const Span &span)
+{
+    qsizetype best = 0;
+    double bestOverlap = 0, bestGap = std::numeric_limits<double>::max();
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const double overlap = std::min(span.right, columns[i].right) - std::max(span.left, columns[i].left);
+        if (overlap > bestOverlap) {
+            best = i;
+            bestOverlap = overlap;
+        } else if (bestOverlap <= 0 && -overlap < bestGap) {
+            best = i;
+            bestGap = -overlap;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 ReportTable TableOf(const Layout &layout)
 {
     ReportTable table;
-    table.headers = Renderer::State::textsOf(layout.columnHeader, {});
+    const QStringList headerTexts = Renderer::State::textsOf(layout.columnHeader, {});
+    QList<Span> columns;
+    for (qsizetype i = 0; i < headerTexts.size(); ++i) {
+        table.headers.append(headerTexts[i].trimmed());
+        columns.append(spanOf(layout.columnHeader.texts[i], headerTexts[i].trimmed()));
+    }
     Renderer::State walk(layout);
     while (const auto printed = walk.next()) {
-        if (printed->band != &layout.summary)
+        if (columns.isEmpty()) { // no headings to put the texts under
             table.rows.append(printed->texts);
+            continue;
+        }
+        // Every text under the heading it stands under on the page, without the blanks that
+        // only right-align keys; a band that prints no text is no row.
+        QStringList row(columns.size());
+        bool any = false;
+        for (qsizetype i = 0; i < printed->band->texts.size(); ++i) {
+            const QString text = printed->texts.value(i).trimmed();
+            if (text.isEmpty())
+                continue;
+            QString &cell = row[columnOf(columns, spanOf(printed->band->texts[i], text))];
+            cell = cell.isEmpty() ? text : cell + QLatin1Char(' ') + text;
+            any = true;
+        }
+        if (any)
+            table.rows.append(row);
     }
     return table;
 }

@@ -133,8 +133,9 @@ private:
 // Paints every page of a layout on a PDF file; false when it could not be written.
 bool WritePdf(const Layout &layout, const QString &path);
 
-// The report as a table, for the exports: the column header's texts, then the texts of
-// every band of the body (detail and sub-detail) in printing order, one row each.
+// The report as a table, for the exports: the column header's texts, then every band that
+// prints a text (body, sub-detail and summary) in printing order, one row each, each text in
+// the column whose heading it stands under on the page and without its leading blanks.
 struct ReportTable {
     QStringList headers;
     QList<QStringList> rows;

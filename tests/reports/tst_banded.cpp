@@ -253,6 +253,18 @@ void TstBanded::cashAndSalesLayouts()
     QCOMPARE(cash.last(), QStringLiteral("3,10 22,90"));
     QVERIFY(cash.contains("Vadov 1"));
 
+    // The export holds what the page holds, each text under its own heading, keys without
+    // their blanks, the totals row too.
+    const QList<QByteArray> csv = Csv(TableOf(cashLayout)).split('\n');
+    QCOMPARE(csv.value(0), QByteArray("\xEF\xBB\xBFKuitti;Päivä;Kello;Selite;Myyjä;Määrä;A-hinta;Yhteensä;Alv-määrä;Alv\r"));
+    QVERIFY(csv.contains("1;5.12.2026;9:05;R1 Uinti;1;2,00;6,50;13,00;1,18;10\r"));
+    const QByteArray sumRow = csv.value(csv.indexOf("1;5.12.2026;9:05;R1 Uinti;1;2,00;6,50;13,00;1,18;10\r") + 1);
+    QVERIFY2(sumRow.split(';').value(7) == "13,00" && sumRow.split(';').value(8) == "1,18", sumRow.constData());
+    QVERIFY2(sumRow.startsWith("1005;") && sumRow.contains("Korhonen Juha") && sumRow.contains("Käteinen"), sumRow.constData());
+    QCOMPARE(csv.value(csv.size() - 2), QByteArray(";;;;;;;3,10;22,90;\r"));
+    for (const QByteArray &line : csv)
+        QVERIFY2(line.isEmpty() || line.count(';') == 9, line.constData());
+
     const QStringList groups = linesOf(wordsOf(SalesLayout(db, {"Liikuntakeskus", ""}, "R1", 2, finnish)));
     QVERIFY2(groups.contains("Selite Määrä Alv-määrä Yhteensä"), qPrintable(groups.join('|'))); // no "Alv" heading
     QVERIFY2(groups.contains("R1 Ilman summariviä 1 1,92 9,90 24"), qPrintable(groups.join('|')));
