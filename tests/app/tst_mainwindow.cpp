@@ -95,6 +95,7 @@ private Q_SLOTS:
     void childMnemonicsComeBeforeMenus();
     void registerListingsInPreview();
     void reportRequestsOpenPreviews();
+    void cashReportWindowBuildsAndHandsOver_data() { test::AddEngineRows(); }
     void cashReportWindowBuildsAndHandsOver();
 };
 
@@ -517,7 +518,9 @@ void TstMainWindow::reportRequestsOpenPreviews()
 
 void TstMainWindow::cashReportWindowBuildsAndHandsOver()
 {
-    test::Workstation w("sqlite");
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
     auto s = startLoggedIn(w);
     TMdiMain &win = *s->window;
     // An empty period (empty fields are today): said, and the window stays open.
@@ -559,6 +562,38 @@ void TstMainWindow::cashReportWindowBuildsAndHandsOver()
     QVERIFY(preview);
     QCOMPARE(preview->windowTitle(), QStringLiteral("Kassaraportti, tuotemyynti"));
     QVERIFY(test::linesOf(test::wordsOf(preview->layout())).contains("Uinti 2 1,18 13,00 10"));
+
+    // The preview closed, the next build finds nothing: the closed report's rows go all the same.
+    QPointer<QWidget> closedPreview = preview;
+    preview->closeWindow();
+    QTRY_VERIFY(!closedPreview);
+    QCOMPARE(win.context().finishedReports.size(), 1);
+    window = qobject_cast<reports::TMdiCPrKassaRaportti *>(win.OpenChild(shell::ChildKind::RapKassa));
+    window->DEdtAlkaen->setDate(QDate::currentDate().addDays(-20));
+    window->DEdtAsti->setDate(QDate::currentDate().addDays(-10));
+    window->BBtnMuodosta->click();
+    QCOMPARE(s->messages->informations.size(), 2);
+    for (const char *table : {"TMPKAS01", "TMPKAS02", "TMPKAS03", "TMPKAS04", "KASRAPNO"})
+        QCOMPARE(test::RowCount(w.database.db(), table), 0);
+    QVERIFY(win.context().finishedReports.isEmpty());
+
+    // A normal build after another closed preview: only the new report's rows stay.
+    window->DEdtAlkaen->setDate(QDate::currentDate());
+    window->DEdtAsti->setDate(QDate::currentDate());
+    built = window;
+    window->BBtnMuodosta->click();
+    QTRY_VERIFY(!built);
+    QTRY_COMPARE(win.mdiArea()->subWindowList().size(), 1);
+    closedPreview = win.mdiArea()->subWindowList().first()->widget();
+    qobject_cast<reports::TReportPreview *>(closedPreview.data())->closeWindow();
+    QTRY_VERIFY(!closedPreview);
+    window = qobject_cast<reports::TMdiCPrKassaRaportti *>(win.OpenChild(shell::ChildKind::RapKassa));
+    built = window;
+    window->BBtnMuodosta->click();
+    QTRY_VERIFY(!built);
+    QCOMPARE(test::RowCount(w.database.db(), "TMPKAS01"), 1);
+    QCOMPARE(test::RowCount(w.database.db(), "KASRAPNO"), 1);
+    QVERIFY(win.context().finishedReports.isEmpty());
 }
 
 QTEST_MAIN(TstMainWindow)
