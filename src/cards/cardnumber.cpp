@@ -56,7 +56,7 @@ std::optional<CardSearch> NormalizeCardNumber(const QString &typed, const CardNu
         const QString &c = rules.company;
         const int width = static_cast<int>(c.size());
         // Positions count from 1; beyond the ends the text is simply shorter.
-        const auto companyPart = [&](int position) { return s.mid(std::max(0, position - 1), width); };
+        const auto companyPart = [&](int position) { return s.mid(position > 1 ? qsizetype(position) - 1 : 0, width); };
         if (n <= 4) {
             search = shortCode(c + QLatin1Char('/') + pad(s, 4));
         } else if (n <= 9) {

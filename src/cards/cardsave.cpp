@@ -2,10 +2,13 @@
 
 #include "netcopies.h"
 
-#include "core/numbers.h"
+#include "core/error.h"
 #include "store/registerrows.h"
 #include "store/rowwriter.h"
 #include "store/tablecursor.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace vadov::cards {
 
@@ -16,11 +19,11 @@ const QString kRights = QStringLiteral("KORTTIPA");
 const QString kByNumber = QStringLiteral("KorttiNro");
 const QString kByRight = QStringLiteral("KorttiLyh;Paikka");
 
-int wholeOrZero(const QString &text)
+// A difference of two counts as the 32-bit column holds it: only stored counts of other
+// programs can lie so far apart that it would not fit.
+int countDifference(qint64 a, qint64 b)
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
+    return static_cast<int>(std::clamp<qint64>(a - b, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 QString key15(const QString &text)
@@ -62,10 +65,12 @@ void writeCard(store::TableCursor &c, const CardHeader &card, const QDateTime &n
 void writeRight(store::TableCursor &c, const CardSave &save, const PlaceRightValues &r)
 {
     c.setValue(QStringLiteral("Tyyppi"), typeToStore(r.type));
-    c.setValue(QStringLiteral("VoimAlkaen"), dayOrNull(r.validFrom));
-    c.setValue(QStringLiteral("VoimAsti"), dayOrNull(r.validUntil));
-    c.setValue(QStringLiteral("KayntiLkm"), wholeOrZero(save.priceMode ? r.remaining : r.bought));
-    c.setValue(QStringLiteral("KaytyLkm"), save.priceMode ? 0 : wholeOrZero(r.used));
+    if (!r.keepValidFrom || r.validFrom.isValid())
+        c.setValue(QStringLiteral("VoimAlkaen"), dayOrNull(r.validFrom));
+    if (!r.keepValidUntil || r.validUntil.isValid())
+        c.setValue(QStringLiteral("VoimAsti"), dayOrNull(r.validUntil));
+    c.setValue(QStringLiteral("KayntiLkm"), save.priceMode ? r.remaining : r.bought);
+    c.setValue(QStringLiteral("KaytyLkm"), save.priceMode ? 0 : r.used);
     c.setValue(QStringLiteral("AikaRyhma"), r.timeGroup.left(5));
     c.setValue(QStringLiteral("UusintaAika"), save.reDrawTime);
     c.setValue(QStringLiteral("Muutettu"), save.now.date());
@@ -73,9 +78,11 @@ void writeRight(store::TableCursor &c, const CardSave &save, const PlaceRightVal
     c.setValue(QStringLiteral("Sormi"), r.fingerprint ? 1 : 0);
 }
 
-void writeVisit(store::TableCursor &c, const CardSave &save, bool inserting)
+// The last visit: a right made now has none yet (the gates set it), one stored takes the
+// visit being saved; a net copy row made now takes the visit as well.
+void writeVisit(store::TableCursor &c, const CardSave &save, bool inserting, bool copy)
 {
-    if (save.pendingVisit) {
+    if (save.pendingVisit && (!inserting || copy)) {
         c.setValue(QStringLiteral("KayPvm"), save.pendingVisit->date());
         c.setValue(QStringLiteral("KayAika"), save.pendingVisit->time());
     } else if (inserting) {
@@ -157,7 +164,8 @@ CardSaveResult SaveCard(store::Database &db, const CardSave &save)
             earlierFrom = realDay(right.value(QStringLiteral("VoimAlkaen")));
             earlierUntil = realDay(right.value(QStringLiteral("VoimAsti")));
             if (save.right->type == 2)
-                earlierRemaining = right.value(QStringLiteral("KayntiLkm")).toInt() - right.value(QStringLiteral("KaytyLkm")).toInt();
+                earlierRemaining = countDifference(right.value(QStringLiteral("KayntiLkm")).toLongLong(),
+                                                   right.value(QStringLiteral("KaytyLkm")).toLongLong());
         }
     }
 
@@ -165,8 +173,11 @@ CardSaveResult SaveCard(store::Database &db, const CardSave &save)
     // balance at once all count, and the customer's part is taken only while it is covered.
     if (save.debit) {
         const QString customer = key15(save.card.customer);
+        // The customer's part is taken only while the balance covers it; a part of nothing
+        // (a product the company pays in full, or free) is covered by any balance.
+        const std::optional<double> covered = save.debit->customerPart > 0 ? std::optional<double>(0.0) : std::nullopt;
         if (!store::AddToNumber(db, QStringLiteral("ASIAKAS"), QStringLiteral("AsNo"), {customer}, QStringLiteral("Laskutettu"),
-                                -save.debit->customerPart, 0.0)) {
+                                -save.debit->customerPart, covered)) {
             result.outcome = CardSaveResult::Outcome::BalanceTooLow;
             return result;
         }
@@ -198,7 +209,7 @@ CardSaveResult SaveCard(store::Database &db, const CardSave &save)
             right.setValue(QStringLiteral("Paikka"), r.place.left(5));
         }
         writeRight(right, save, r);
-        writeVisit(right, save, !rightStored);
+        writeVisit(right, save, !rightStored, false);
         right.post();
     }
 
@@ -214,17 +225,8 @@ CardSaveResult SaveCard(store::Database &db, const CardSave &save)
                                             {QStringLiteral("Tyyppi"), type}};
         if (writePlace) {
             const PlaceRightValues &r = *save.right;
-            const int remaining = type != 2 ? 0
-                : save.priceMode ? wholeOrZero(r.remaining)
-                                 : wholeOrZero(r.bought) - wholeOrZero(r.used);
-            double price = 0;
-            if (save.priceMode) {
-                try {
-                    price = ReadAmount(r.bought);
-                } catch (const ConversionError &) {
-                    price = 0;
-                }
-            }
+            const int remaining = type != 2 ? 0 : save.priceMode ? r.remaining : countDifference(r.bought, r.used);
+            const double price = save.priceMode ? r.price : 0.0;
             row += {{QStringLiteral("Paikka"), r.place.left(5)},
                     {QStringLiteral("VoimAlkaen"), dayOrNull(r.validFrom)},
                     {QStringLiteral("VoimAsti"), dayOrNull(r.validUntil)},
@@ -274,15 +276,23 @@ CardSaveResult SaveCard(store::Database &db, const CardSave &save)
                 rightCopy.setValue(QStringLiteral("Paikka"), save.right->place.left(5));
             }
             writeRight(rightCopy, save, *save.right);
-            writeVisit(rightCopy, save, !found);
+            writeVisit(rightCopy, save, !found, true);
             rightCopy.setValue(QStringLiteral("AikaLeima"), save.now);
             rightCopy.post();
         }
     }
     transaction.commit();
-    result.cardStored = StoredCardTexts(db, save.card.number);
-    if (withRight)
-        result.rightStored = StoredRightTexts(db, save.card.shortCode, save.right->place);
+    // Stored for good from here: a failure to read the rows back must not look like a
+    // failed save, or the desk would save the same change again.
+    try {
+        result.cardStored = StoredCardTexts(db, save.card.number);
+        if (withRight)
+            result.rightStored = StoredRightTexts(db, save.card.shortCode, save.right->place);
+    } catch (const Error &e) {
+        result.readBackError = e.message();
+        result.cardStored.reset();
+        result.rightStored.reset();
+    }
     return result;
 }
 

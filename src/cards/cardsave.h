@@ -17,13 +17,16 @@ struct CardHeader {
     bool showBalance = true;
 };
 
-// The place right of the chosen place as the card page shows it: the counts are the fields'
-// texts (anything that is no whole number counts as 0).
+// The place right of the chosen place as the card page shows it, read from its fields.
 struct PlaceRightValues {
     QString place;
     int type = 0; // anything but 0-3 is written as 0
     QDate validFrom, validUntil; // invalid: empty
-    QString bought, used, remaining;
+    // A stored date the window could not read is left as stored while its field stays empty.
+    bool keepValidFrom = false, keepValidUntil = false;
+    int bought = 0, used = 0; // visits bought and used
+    int remaining = 0;        // price mode: the remaining visits, which are what is stored
+    double price = 0;         // price mode: the price typed in the bought field
     QString timeGroup;
     bool fingerprint = false;
 };
@@ -75,6 +78,8 @@ struct CardSaveResult {
     QList<FieldDifference> differences;
     // The rows as stored after the save, to check the next save against.
     std::optional<QStringList> cardStored, rightStored;
+    // Saved, but reading the rows back afterwards failed: the reason. The save stands.
+    QString readBackError;
 };
 
 // Writes the card header, the place right, the change-log row, the event and the net copies in

@@ -9,9 +9,12 @@
 
 #include "core/error.h"
 #include "core/keyforms.h"
+#include "core/numbers.h"
+#include "registers/fieldbinder.h"
 #include "dialogs/koodisto.h"
 #include "dialogs/lookup.h"
 #include "dialogs/mdlookup.h"
+#include "shell/context.h"
 #include "shell/dayfield.h"
 #include "shell/defaultbutton.h"
 #include "shell/formrows.h"
@@ -35,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -64,17 +68,32 @@ QString joinedNotes(const QString &first, const QString &second)
     return first.isEmpty() ? second : first + QLatin1Char(' ') + second;
 }
 
-QVariant dayOf(const QDateEdit *field)
+// The day of a date field, or an invalid date for an empty one; a text that is no day raises
+// ConversionError naming the field.
+QDate dayOf(const QDateEdit *field, const QString &label)
 {
-    return shell::IsEmptyDay(field) ? QVariant() : QVariant(field->date());
+    try {
+        return shell::DayOf(field).value_or(QDate());
+    } catch (const ConversionError &e) {
+        throw ConversionError(label + QStringLiteral(": ") + e.message());
+    }
 }
 
-void setDay(QDateEdit *field, const QDate &day)
+const QString kFromLabel = QStringLiteral("Voimassa alkaen");
+const QString kUntilLabel = QStringLiteral("Voimassa asti");
+
+// Amounts as the desk reads them: two decimals with a comma.
+QString amountText(double value)
 {
-    if (day.isValid())
-        field->setDate(day);
-    else
-        shell::ClearDay(field);
+    return registers::NumberText(value, 2);
+}
+
+// A count shown whole: a stored count longer than the field takes widens the field rather
+// than being cut, so that it is written back as it was.
+void setCount(QLineEdit *field, const QString &text, int width)
+{
+    field->setMaxLength(std::max<int>(width, static_cast<int>(text.size())));
+    field->setText(text);
 }
 
 } // namespace
@@ -153,18 +172,8 @@ TMdiCUpdKortti::TMdiCUpdKortti(shell::WorkstationContext &context, QWidget *pare
     CardSearch->KeyIndex = 1;
     CardSearch->ValueFld = QStringLiteral("KorttiNro");
     CardSearch->FormWidth = 482;
-    CustomerSearch = new dialogs::TLookUpDlg(QStringLiteral("CustomerSearch"), this);
-    CustomerSearch->Database = &context.database();
-    CustomerSearch->dialogParent = this;
-    CustomerSearch->onError = CardSearch->onError;
-    CustomerSearch->TableName = QStringLiteral("ASIAKAS");
-    CustomerSearch->FormCaption = QStringLiteral("Asiakkaan haku");
-    CustomerSearch->LookupDisplay = QStringLiteral("AsNo;AsNimi");
-    CustomerSearch->Headers = {QStringLiteral("Numero"), QStringLiteral("Nimi")};
-    CustomerSearch->LookupField = QStringLiteral("AsNo");
-    CustomerSearch->RGNameList = {QStringLiteral("N&umero"), QStringLiteral("&Nimi")};
-    CustomerSearch->IndexList = {QStringLiteral("AsNo"), QStringLiteral("AsNimi")};
-    CustomerSearch->KeyIndex = 1;
+    // Customers and companies are picked on the card page with the customer page's search.
+    CustomerSearch = Asiakas->CustomerSearch;
 
     connect(BtnHaku, &QPushButton::clicked, this, &TMdiCUpdKortti::search);
     connect(BtnVedetty, &QPushButton::clicked, this, &TMdiCUpdKortti::Vedetty);
@@ -240,7 +249,7 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
     BBtnYritysKo = shell::MakePickButton(page, "BBtnYritysKo", QStringLiteral("Yritys|Valitse kortin yritys."), QStringLiteral("Valitse yritys"));
     BtnAsiakas = shell::MakeButton(page, "BtnAsiakas", QStringLiteral("Asiakasrekisteri"), QStringLiteral("|Asiakasrekisterin päivitys."));
     BtnAsiakas->hide(); // the customer page of this window keeps customers
-    BBtnKayty = shell::MakeButton(page, "BBtnKayty", QStringLiteral("&Käyty"), QStringLiteral("Käyty|Kirjaa käynti."));
+    BBtnKayty = shell::MakeButton(page, "BBtnKayty", QStringLiteral("&Käyty"), QStringLiteral("Vähennä käynti, tee tilastomerkintä."));
     CBoxNaytoSaldoLCD = new QCheckBox(QStringLiteral("Saldon saa näyttää asiakasnäytöllä"), page);
     CBoxNaytoSaldoLCD->setObjectName(QStringLiteral("CBoxNaytoSaldoLCD"));
     StatusKo = lamp(page, "StatusKo");
@@ -318,7 +327,6 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
     connect(CBoxNaytoSaldoLCD, &QCheckBox::clicked, this, [this] { setCardLit(true); });
     connect(CmbBoxTyyppi, &QComboBox::activated, this, [this] {
         EnableTyyppi();
-        LaskeJaljella();
         setRightLit(true);
     });
     connect(CmbBoxAikaRyhma, &QComboBox::activated, this, [this] { setRightLit(true); });
@@ -409,6 +417,11 @@ void TMdiCUpdKortti::loadCodeLists()
         }
     }
     CmbBoxAikaRyhma->addItems(timeNames);
+}
+
+void TMdiCUpdKortti::loadProducts()
+{
+    auto &c = context();
     dialogs::TDBKoodisto products;
     products.Database = &c.database();
     products.TableName = QStringLiteral("KASTUOTE");
@@ -416,6 +429,7 @@ void TMdiCUpdKortti::loadCodeLists()
     c.guarded(this, [&] { products.Execute(); });
     m_productCodes = products.RetVal0List;
     const QSignalBlocker quiet(OvcCBoxTuote);
+    OvcCBoxTuote->clear();
     OvcCBoxTuote->addItems(products.RetVal1List);
 }
 
@@ -463,8 +477,12 @@ void TMdiCUpdKortti::ClearKoScreen(bool focus)
     shell::ClearDay(DEdtVoimAlkaen);
     shell::ClearDay(DEdtVoimAsti);
     m_loadedFrom = m_loadedUntil = QDate();
-    EdtKaytyLkm->setText(QStringLiteral("0"));
-    EdtJaljella->setText(QStringLiteral("0"));
+    m_keepFrom = m_keepUntil = false;
+    setCount(EdtKayntiLkm, QString(), m_priceMode ? 10 : 5);
+    setCount(EdtKaytyLkm, QStringLiteral("0"), 5);
+    setCount(EdtJaljella, QStringLiteral("0"), 10);
+    m_lookedUp.reset();
+    m_customerCompany.clear();
     ChkBoxFinger->setChecked(false);
     m_loadedFinger = false;
     CBoxNaytoSaldoLCD->setChecked(true);
@@ -513,8 +531,13 @@ void TMdiCUpdKortti::KorttiNroHaku(const QString &number, bool clearFirst)
         EdtKorttiNro->setText(search->shownNumber);
     m_preferredPlace.clear();
     HakuKo(search->value, search->field, m_preferredPlace);
-    if (EdtKorttiLyh->text().isEmpty())
+    if (EdtKorttiLyh->text().isEmpty()) {
         EdtKorttiLyh->setText(search->defaultShortCode);
+        // A new card may take a short code whose rights are stored already (a card replaced
+        // by a new one): they are shown, so that saving checks against them.
+        if (!m_cardLoaded)
+            GetKoPaikat(m_preferredPlace, true);
+    }
 }
 
 void TMdiCUpdKortti::HakuKo(const QString &value, CardSearch::Field field, const QString &preferredPlace)
@@ -574,10 +597,16 @@ void TMdiCUpdKortti::GetAsi()
     const qsizetype group = m_groupCodes.indexOf(found.AsRyhma);
     EdtAsRyhmaKo->setText(group >= 0 ? m_groupNames.value(group) : QString());
     EdtAsHuom->setText(joinedNotes(found.Huomioitavaa1, found.Huomioitavaa2));
-    if (EdtYriNo->text().trimmed().isEmpty() && !found.AsLasNo.trimmed().isEmpty()) {
-        EdtYriNo->setText(StripKey15(found.AsLasNo));
-        GetYri();
-    }
+    m_customerCompany = StripKey15(found.AsLasNo);
+}
+
+void TMdiCUpdKortti::takeCompanyFromCustomer()
+{
+    if (!EdtYriNo->text().trimmed().isEmpty() || m_customerCompany.isEmpty())
+        return;
+    EdtYriNo->setText(m_customerCompany);
+    GetYri();
+    setCardLit(true);
 }
 
 void TMdiCUpdKortti::GetYri()
@@ -607,9 +636,10 @@ QString TMdiCUpdKortti::TarkistaAsiakas(const QString &customer)
     return x;
 }
 
-void TMdiCUpdKortti::GetKoPaikat(const QString &preferredPlace)
+void TMdiCUpdKortti::GetKoPaikat(const QString &preferredPlace, bool keepChoiceWithoutRights)
 {
     const QString shortCode = EdtKorttiLyh->text();
+    const int chosen = CmbBoxPaikka->currentIndex();
     CmbBoxPaikka->clear();
     int remembered = -1;
     auto &c = context();
@@ -621,7 +651,7 @@ void TMdiCUpdKortti::GetKoPaikat(const QString &preferredPlace)
             remembered = i;
     }
     if (remembered < 0) {
-        CmbBoxPaikka->setCurrentIndex(CmbBoxPaikka->count() > 0 ? 0 : -1);
+        CmbBoxPaikka->setCurrentIndex(keepChoiceWithoutRights ? chosen : CmbBoxPaikka->count() > 0 ? 0 : -1);
         setRightLit(false);
     } else {
         CmbBoxPaikka->setCurrentIndex(remembered);
@@ -645,16 +675,29 @@ void TMdiCUpdKortti::GetKoPa(const QString &shortCode, const QString &place)
         const auto v = [&](const char *field) { return right->values.value(t.fieldIndex(QString::fromLatin1(field))); };
         m_rightShown = right->texts;
         choose(CmbBoxTyyppi, v("Tyyppi").isNull() ? d.CardType : v("Tyyppi").toInt());
-        setDay(DEdtVoimAlkaen, v("VoimAlkaen").toDate());
-        setDay(DEdtVoimAsti, v("VoimAsti").toDate());
-        m_loadedFrom = v("VoimAlkaen").toDate();
-        m_loadedUntil = v("VoimAsti").toDate();
+        // A stored date that cannot be read is said and shown empty; it stays as stored
+        // unless the desk types a day over it.
+        const QString where = shortCode + QLatin1Char('/') + place + QStringLiteral("). ");
+        const auto loadDay = [&](QDateEdit *field, const QVariant &stored, const QString &key, const QString &text, bool &keep) {
+            const QDate day = stored.toDate();
+            const bool unreadable = !stored.isNull() && !day.isValid();
+            // A day the field cannot show (the zero day of older programs) is kept as well.
+            keep = unreadable || (day.isValid() && (day < field->minimumDate() || day > field->maximumDate()));
+            shell::SetDay(field, keep ? QDate() : day);
+            if (unreadable)
+                c.messages().information(this, c.Translate(key, text) + where + QStringLiteral("Tallennettu päivämäärä ei ole luettavissa."));
+            return keep ? QDate() : day;
+        };
+        m_loadedFrom = loadDay(DEdtVoimAlkaen, v("VoimAlkaen"), QStringLiteral("MdiCUpdKortti.C04"), QStringLiteral("Virheellinen alkupäivämäärä ("),
+                               m_keepFrom);
+        m_loadedUntil = loadDay(DEdtVoimAsti, v("VoimAsti"), QStringLiteral("MdiCUpdKortti.C05"), QStringLiteral("Virheellinen loppupäivämäärä ("),
+                                m_keepUntil);
         if (m_priceMode) {
-            EdtJaljella->setText(QString::number(v("KayntiLkm").toLongLong() - v("KaytyLkm").toLongLong()));
+            setCount(EdtJaljella, QString::number(v("KayntiLkm").toLongLong() - v("KaytyLkm").toLongLong()), 10);
         } else {
-            EdtKayntiLkm->setText(v("KayntiLkm").isNull() ? QString() : QString::number(v("KayntiLkm").toInt()));
+            setCount(EdtKayntiLkm, v("KayntiLkm").isNull() ? QString() : QString::number(v("KayntiLkm").toLongLong()), 5);
         }
-        EdtKaytyLkm->setText(QString::number(v("KaytyLkm").toInt()));
+        setCount(EdtKaytyLkm, QString::number(v("KaytyLkm").toLongLong()), 5);
         const qsizetype group = m_timeGroupCodes.indexOf(v("AikaRyhma").toString());
         choose(CmbBoxAikaRyhma, group >= 0 ? static_cast<int>(group) : d.TimeGroup);
         EdtKayPvm->setText(v("KayPvm").toDate().isValid() ? v("KayPvm").toDate().toString(QStringLiteral("d.M.yyyy")) : QString());
@@ -668,15 +711,16 @@ void TMdiCUpdKortti::GetKoPa(const QString &shortCode, const QString &place)
         LaskeJaljella();
     } else {
         m_rightShown.reset();
+        m_keepFrom = m_keepUntil = false;
         choose(CmbBoxTyyppi, d.CardType);
         shell::ClearDay(DEdtVoimAlkaen);
         shell::ClearDay(DEdtVoimAsti);
-        EdtKayntiLkm->clear();
-        EdtKaytyLkm->setText(QStringLiteral("0"));
+        setCount(EdtKayntiLkm, QString(), m_priceMode ? 10 : 5);
+        setCount(EdtKaytyLkm, QStringLiteral("0"), 5);
         choose(CmbBoxAikaRyhma, d.TimeGroup);
         EdtKayPvm->clear();
         EdtKayAika->clear();
-        EdtJaljella->setText(QStringLiteral("0"));
+        setCount(EdtJaljella, QStringLiteral("0"), 10);
         const QDateTime now = QDateTime::currentDateTime();
         EdtMuutettu->setText(now.date().toString(QStringLiteral("d.M.yyyy")) + QLatin1Char(' ') + now.time().toString(QStringLiteral("hh:mm:ss")));
         ChkBoxFinger->setChecked(false);
@@ -710,9 +754,10 @@ void TMdiCUpdKortti::LaskeJaljella()
 
 void TMdiCUpdKortti::dateLeft()
 {
+    const bool unreadable = !shell::UnreadableDay(DEdtVoimAlkaen).isEmpty() || !shell::UnreadableDay(DEdtVoimAsti).isEmpty();
     const QDate from = shell::IsEmptyDay(DEdtVoimAlkaen) ? QDate() : DEdtVoimAlkaen->date();
     const QDate until = shell::IsEmptyDay(DEdtVoimAsti) ? QDate() : DEdtVoimAsti->date();
-    if (from != m_loadedFrom || until != m_loadedUntil)
+    if (unreadable || from != m_loadedFrom || until != m_loadedUntil)
         setRightLit(true);
 }
 
@@ -720,12 +765,24 @@ void TMdiCUpdKortti::Kasvata(int button)
 {
     if (button < 0 || button > 2)
         return;
-    RightValues right{dayOf(DEdtVoimAlkaen).toDate(), dayOf(DEdtVoimAsti).toDate(), EdtKayntiLkm->text(), EdtKaytyLkm->text(),
-                      EdtJaljella->text()};
+    RightValues right;
+    try {
+        right = {dayOf(DEdtVoimAlkaen, kFromLabel), dayOf(DEdtVoimAsti, kUntilLabel), EdtKayntiLkm->text(), EdtKaytyLkm->text(),
+                 EdtJaljella->text()};
+    } catch (const ConversionError &e) {
+        context().messages().information(this, e.message());
+        return;
+    }
     const RightValues before = right;
-    Extend(right, m_extButtons[button], selectedType(), m_priceMode, QDate::currentDate());
-    setDay(DEdtVoimAlkaen, right.validFrom);
-    setDay(DEdtVoimAsti, right.validUntil);
+    const QString refused = Extend(right, m_extButtons[button], selectedType(), m_priceMode, QDate::currentDate());
+    if (!refused.isEmpty()) {
+        context().messages().information(this, refused);
+        return;
+    }
+    if (right.validFrom != before.validFrom)
+        shell::SetDay(DEdtVoimAlkaen, right.validFrom);
+    if (right.validUntil != before.validUntil)
+        shell::SetDay(DEdtVoimAsti, right.validUntil);
     EdtKayntiLkm->setText(right.bought);
     EdtKaytyLkm->setText(right.used);
     EdtJaljella->setText(right.remaining);
@@ -734,6 +791,55 @@ void TMdiCUpdKortti::Kasvata(int button)
         setRightLit(true);
     if (m_extButtons[button].kind != CardExtButton::Visits)
         DEdtVoimAsti->setFocus();
+}
+
+PlaceRightValues TMdiCUpdKortti::rightOnPage()
+{
+    const int placeAt = CmbBoxPaikka->currentIndex();
+    const int timeAt = CmbBoxAikaRyhma->currentIndex();
+    PlaceRightValues r;
+    r.place = m_placeCodes.value(placeAt);
+    r.type = selectedType();
+    r.validFrom = dayOf(DEdtVoimAlkaen, kFromLabel);
+    r.validUntil = dayOf(DEdtVoimAsti, kUntilLabel);
+    r.keepValidFrom = m_keepFrom;
+    r.keepValidUntil = m_keepUntil;
+    auto &c = context();
+    if (m_priceMode) {
+        r.remaining = ReadCount(EdtJaljella->text(), QStringLiteral("Jäljellä"), MaxVisits(true));
+        QString price = EdtKayntiLkm->text();
+        try {
+            r.price = ReadAmount(price);
+        } catch (const ConversionError &e) {
+            throw ConversionError(c.Translate(QStringLiteral("MdiCUpdKortti.C01"), QStringLiteral("Hinta")) + QStringLiteral(": ") + e.message());
+        }
+    } else {
+        r.bought = ReadCount(EdtKayntiLkm->text(), QStringLiteral("Ostettu"));
+        r.used = ReadCount(EdtKaytyLkm->text(), QStringLiteral("Käyty"));
+    }
+    r.timeGroup = timeAt >= 0 ? m_timeGroupCodes.value(timeAt) : QString();
+    r.fingerprint = ChkBoxFinger->isChecked();
+    return r;
+}
+
+QString TMdiCUpdKortti::deskText(const QString &stable)
+{
+    // Stored forms as the desk writes them: 31.12.2026, 14.05.00, 1,50.
+    static const QRegularExpression isoDay(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:T(\\d{2}):(\\d{2}):(\\d{2}).*)?$"));
+    static const QRegularExpression isoTime(QStringLiteral("^(\\d{2}):(\\d{2}):(\\d{2})(?:\\.\\d+)?$"));
+    static const QRegularExpression decimal(QStringLiteral("^-?\\d+\\.\\d+(e[-+]?\\d+)?$"));
+    if (const auto m = isoDay.match(stable); m.hasMatch()) {
+        const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        QString text = day.isValid() ? day.toString(QStringLiteral("d.M.yyyy")) : stable;
+        if (!m.captured(4).isEmpty())
+            text += QLatin1Char(' ') + m.captured(4) + QLatin1Char('.') + m.captured(5) + QLatin1Char('.') + m.captured(6);
+        return text;
+    }
+    if (const auto m = isoTime.match(stable); m.hasMatch())
+        return m.captured(1) + QLatin1Char('.') + m.captured(2) + QLatin1Char('.') + m.captured(3);
+    if (decimal.match(stable).hasMatch())
+        return registers::NumberText(stable.toDouble(), -1);
+    return stable;
 }
 
 bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<CardEvent> &event, const std::optional<BalanceDebit> &debit)
@@ -747,17 +853,14 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<Car
     save.cardChanged = m_cardLit;
     save.cardShown = m_cardShown;
     const int placeAt = CmbBoxPaikka->currentIndex();
-    if (placeAt >= 0 && placeAt < m_placeCodes.size()) {
-        const int timeAt = CmbBoxAikaRyhma->currentIndex();
-        save.right = PlaceRightValues{m_placeCodes[placeAt],
-                                      selectedType(),
-                                      dayOf(DEdtVoimAlkaen).toDate(),
-                                      dayOf(DEdtVoimAsti).toDate(),
-                                      EdtKayntiLkm->text(),
-                                      EdtKaytyLkm->text(),
-                                      EdtJaljella->text(),
-                                      timeAt >= 0 ? m_timeGroupCodes.value(timeAt) : QString(),
-                                      ChkBoxFinger->isChecked()};
+    // What cannot be read is said, and nothing is written from it.
+    try {
+        if (placeAt >= 0 && placeAt < m_placeCodes.size())
+            save.right = rightOnPage();
+    } catch (const ConversionError &e) {
+        m_pendingVisit.reset();
+        c.messages().information(this, e.message());
+        return false;
     }
     save.rightChanged = m_rightLit;
     save.rightShown = m_rightShown;
@@ -771,24 +874,30 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<Car
     save.reDrawTime = c.settings.Defaults.CardReDrawTime;
     save.netCopies = c.settings.Internet.SaveData;
     CardSaveResult result;
-    if (!c.guarded(this, [&] { result = SaveCard(c.database(), save); }))
-        return false;
-    if (result.outcome == CardSaveResult::Outcome::BalanceTooLow) {
+    if (!c.guarded(this, [&] { result = SaveCard(c.database(), save); })) {
         m_pendingVisit.reset();
-        c.messages().information(this, QStringLiteral("Kortti ei ole voimassa!"));
         return false;
     }
-    if (result.outcome == CardSaveResult::Outcome::CardChangedElsewhere) {
-        c.messages().information(this, c.Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta (Ko)!")));
-        return false;
-    }
-    if (result.outcome == CardSaveResult::Outcome::RightChangedElsewhere) {
-        for (const FieldDifference &d : std::as_const(result.differences))
-            c.messages().information(this, c.Translate(QStringLiteral("MdiCUpdKortti.C10"), QStringLiteral("Indeksi: ")) + QString::number(d.index)
-                                               + c.Translate(QStringLiteral("MdiCUpdKortti.C11"), QStringLiteral(" Virhe:")) + d.shown
-                                               + QStringLiteral("<>") + d.stored);
-        c.messages().information(this, c.Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta!")));
+    if (result.outcome != CardSaveResult::Outcome::Saved) {
         m_pendingVisit.reset(); // the visit was not stored either
+        if (result.outcome == CardSaveResult::Outcome::BalanceTooLow) {
+            c.messages().information(this, QStringLiteral("Kortti ei ole voimassa!"));
+        } else if (result.outcome == CardSaveResult::Outcome::CardChangedElsewhere) {
+            c.messages().information(this, c.Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta (Ko)!")));
+        } else {
+            for (const FieldDifference &d : std::as_const(result.differences))
+                c.messages().information(this, c.Translate(QStringLiteral("MdiCUpdKortti.C10"), QStringLiteral("Indeksi: ")) + QString::number(d.index)
+                                                   + c.Translate(QStringLiteral("MdiCUpdKortti.C11"), QStringLiteral(" Virhe:")) + deskText(d.shown)
+                                                   + QStringLiteral("<>") + deskText(d.stored));
+            c.messages().information(this, c.Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta!")));
+        }
+        // A visit or a balance use counted on a card the gates changed meanwhile: the window
+        // is emptied all the same, so that the desk takes the card afresh rather than the
+        // counts raised here. Typed changes stay for the desk to see.
+        if (event) {
+            ClearKoScreen(true);
+            Asiakas->ClearScreen(true);
+        }
         return false;
     }
     m_cardShown = result.cardStored;
@@ -796,6 +905,14 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<Car
     m_pendingVisit.reset();
     setCardLit(false);
     setRightLit(false);
+    if (!result.readBackError.isEmpty()) {
+        // Stored; only showing it again failed. The window is emptied so that the card is
+        // taken afresh, never saved a second time.
+        c.messages().information(this, QStringLiteral("Kortti tallennettiin, mutta sitä ei voitu lukea uudelleen: ") + result.readBackError);
+        ClearKoScreen(true);
+        Asiakas->ClearScreen(true);
+        return true;
+    }
     if (clearAfter) {
         ClearKoScreen(true);
         Asiakas->ClearScreen(true);
@@ -822,8 +939,14 @@ void TMdiCUpdKortti::Kayty()
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    const RightValues right{dayOf(DEdtVoimAlkaen).toDate(), dayOf(DEdtVoimAsti).toDate(), EdtKayntiLkm->text(), EdtKaytyLkm->text(),
-                            EdtJaljella->text()};
+    RightValues right;
+    try {
+        right = {dayOf(DEdtVoimAlkaen, kFromLabel), dayOf(DEdtVoimAsti, kUntilLabel), EdtKayntiLkm->text(), EdtKaytyLkm->text(),
+                 EdtJaljella->text()};
+    } catch (const ConversionError &e) {
+        context().messages().information(this, e.message());
+        return;
+    }
     const auto after = Visit(type, m_priceMode, right, now.date());
     if (!after)
         return; // no entry: nothing happens
@@ -834,17 +957,9 @@ void TMdiCUpdKortti::Kayty()
     DBSaveKo(false, true, CardEvent{now, selectedPlace(), type, false, 0, 0});
 }
 
-namespace {
-
-QString amountText(double value)
-{
-    return QString::asprintf("%8.2f", value).trimmed();
-}
-
-} // namespace
-
 void TMdiCUpdKortti::openBalancePage()
 {
+    loadProducts(); // as they are now: prices change while the window stays open
     PageControl->setTabVisible(BalancePage, true);
     PageControl->setCurrentIndex(BalancePage);
     EdtSaKorttiNro->setText(EdtKorttiNro->text());
@@ -890,8 +1005,13 @@ void TMdiCUpdKortti::TuoteValittu()
     EdtSaHinta->setText(amountText(m_price));
     EdtSaAsOsSum->setText(amountText(m_customerPart));
     EdtSaYrOsSum->setText(amountText(m_companyPart));
-    const bool valid = BalanceUseAllowed(m_price, m_balance, m_customerPart, dayOf(DEdtVoimAlkaen).toDate(), dayOf(DEdtVoimAsti).toDate(),
-                                         QDate::currentDate());
+    bool valid = false;
+    try {
+        valid = BalanceUseAllowed(m_price, m_balance, m_customerPart, dayOf(DEdtVoimAlkaen, kFromLabel), dayOf(DEdtVoimAsti, kUntilLabel),
+                                  QDate::currentDate());
+    } catch (const ConversionError &) {
+        valid = false; // a day that cannot be read fails the check
+    }
     const bool refused = m_price > 0 && !valid;
     LbKorttiVoimassa->setVisible(refused);
     BBtnSaTalleta->setEnabled(!refused && at >= 0);
@@ -1006,6 +1126,7 @@ void TMdiCUpdKortti::pickCustomer(bool company)
     } else {
         EdtAsNoKo->setText(TarkistaAsiakas(number));
         GetAsi();
+        takeCompanyFromCustomer();
         BBtnYritysKo->setFocus();
     }
     setCardLit(true);
@@ -1021,11 +1142,16 @@ void TMdiCUpdKortti::numberExit()
             if (!number.isEmpty())
                 EdtKorttiNro->setText(number);
         } catch (const ConversionError &e) {
-            context().messages().error(this, e.message()); // the field keeps the text; nothing is searched
+            context().messages().information(this, e.message()); // the field keeps the text; nothing is searched
+            m_lookedUp = EdtKorttiNro->text();
             return;
         }
     }
+    // Enter has looked the number up already; leaving the field then changes nothing.
+    if (m_lookedUp == EdtKorttiNro->text())
+        return;
     KorttiNroHaku(EdtKorttiNro->text(), false);
+    m_lookedUp = EdtKorttiNro->text();
 }
 
 void TMdiCUpdKortti::customerExit()
@@ -1034,14 +1160,21 @@ void TMdiCUpdKortti::customerExit()
     if (number != EdtAsNoKo->text())
         EdtAsNoKo->setText(number);
     GetAsi();
+    takeCompanyFromCustomer();
 }
 
 bool TMdiCUpdKortti::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == EdtKorttiNro && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && context().settings.Defaults.UseRFIDUSBHexReader)
-            m_rfidMark = true; // the reader ends its number with Enter
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !EdtKorttiNro->isReadOnly()) {
+            // A reader ends its number with Enter: that finishes the number and presses no
+            // button of the window, or the swipe would open the search over the card.
+            if (context().settings.Defaults.UseRFIDUSBHexReader)
+                m_rfidMark = true;
+            numberExit();
+            return true;
+        }
     }
     if (event->type() == QEvent::FocusOut) {
         if (watched == EdtKorttiNro && !EdtKorttiNro->isReadOnly())
@@ -1125,6 +1258,7 @@ void TMdiCUpdKortti::pageChanged(int page)
         m_loadedCustomerNo = EdtAsNoKo->text();
         setCardLit(true);
         GetAsi();
+        takeCompanyFromCustomer();
     }
     // The customer's pages need a customer.
     if ((page == PhotoPage || page == WorkPage || page == HistoryPage) && Asiakas->EdtAsNo->text().trimmed().isEmpty()) {

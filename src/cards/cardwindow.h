@@ -75,7 +75,8 @@ public:
     Q_INVOKABLE void KorttiNroHaku(const QString &number, bool clearFirst);
     void HakuKo(const QString &value, CardSearch::Field field, const QString &preferredPlace);
     void ClearKoScreen(bool focus);
-    void GetKoPaikat(const QString &preferredPlace);
+    // `keepChoiceWithoutRights`: a new card keeps the place chosen when no place has a right.
+    void GetKoPaikat(const QString &preferredPlace, bool keepChoiceWithoutRights = false);
     void GetKoPa(const QString &shortCode, const QString &place);
     void EnableTyyppi();
     void LaskeJaljella();
@@ -107,7 +108,14 @@ private:
     void buildBalancePage(QWidget *page);
     void openBalancePage();
     void loadCodeLists();
+    void loadProducts();
     void GetAsi();
+    // The card's company from its customer, where the card has none yet.
+    void takeCompanyFromCustomer();
+    // The place right as the page shows it; ConversionError for what cannot be read.
+    PlaceRightValues rightOnPage();
+    // A stored value's text (ISO days and times, points) in the forms the desk reads.
+    static QString deskText(const QString &stable);
     void GetYri();
     void numberExit();
     void customerExit();
@@ -135,6 +143,9 @@ private:
     bool m_rfidMark = false;
     std::optional<QStringList> m_cardShown, m_rightShown;
     QDate m_loadedFrom, m_loadedUntil;
+    bool m_keepFrom = false, m_keepUntil = false; // stored dates that could not be shown
+    std::optional<QString> m_lookedUp;            // the number last looked up as typed
+    QString m_customerCompany;                    // the company of the card's customer
     bool m_loadedFinger = false;
     std::optional<QDateTime> m_pendingVisit;
     bool m_cardLit = false, m_rightLit = false;

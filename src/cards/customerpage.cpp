@@ -14,7 +14,10 @@
 #include "store/lookups.h"
 #include "store/param.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -36,6 +39,36 @@ namespace {
 const QString kCustomers = QStringLiteral("ASIAKAS");
 constexpr int kPairRole = Qt::UserRole;      // a level-2 node's (level-1, level-2) codes
 constexpr int kMultipleRole = Qt::UserRole + 1; // whether its siblings may be ticked together
+
+// The day older programs store for "no day".
+const QDate kZeroDay(1899, 12, 30);
+
+// Classes of one choice look like radio buttons: the tick is drawn as a round indicator.
+class ClassDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!index.parent().isValid() || index.data(kMultipleRole).toBool()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QRect indicator = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget);
+        const Qt::CheckState state = opt.checkState;
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        opt.rect.setLeft(indicator.right() + 1);
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        QStyleOptionButton radio;
+        radio.rect = indicator;
+        radio.state = option.state | (state == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &radio, painter, widget);
+    }
+};
 
 } // namespace
 
@@ -74,6 +107,7 @@ TCustomerPage::TCustomerPage(shell::WorkstationContext &context, QWidget *parent
     OvcOutlineLuokka->setObjectName(QStringLiteral("OvcOutlineLuokka"));
     OvcOutlineLuokka->setAccessibleName(QStringLiteral("Luokitus"));
     OvcOutlineLuokka->setHeaderHidden(true);
+    OvcOutlineLuokka->setItemDelegate(new ClassDelegate(OvcOutlineLuokka));
     StatusAsi = new QLabel(QStringLiteral("\u25CF"), this);
     StatusAsi->setObjectName(QStringLiteral("StatusAsi"));
     StatusAsi->setStyleSheet(QStringLiteral("color: #c00000;"));
@@ -128,7 +162,7 @@ TCustomerPage::TCustomerPage(shell::WorkstationContext &context, QWidget *parent
     box->addLayout(form, 3);
     box->addLayout(classes, 2);
     buildTree();
-    if (OvcOutlineLuokka->topLevelItemCount() == 0) {
+    if (m_treeLoaded && OvcOutlineLuokka->topLevelItemCount() == 0) {
         OvcOutlineLuokka->hide();
         classesLabel->hide();
     }
@@ -168,8 +202,9 @@ TCustomerPage::TCustomerPage(shell::WorkstationContext &context, QWidget *parent
         connect(e, &QLineEdit::textEdited, this, [this] { setLit(true); });
     connect(CmbBoxAsiRyhma, &QComboBox::activated, this, [this] { setLit(true); });
     connect(ChkBoxSaakoMark, &QCheckBox::clicked, this, [this] { setLit(true); });
+    // The birth date lights the lamp only when the desk changed it.
     connect(DEditSyntymaAika, &QDateEdit::editingFinished, this, [this] {
-        if (!m_loading)
+        if (!m_loading && bornText() != m_bornAtEntry)
             setLit(true);
     });
     connect(OvcOutlineLuokka, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
@@ -210,6 +245,13 @@ TCustomerPage::TCustomerPage(shell::WorkstationContext &context, QWidget *parent
     });
     for (QLineEdit *e : {EdtAsNo, EdtPostiNo, EdtAsLasNo, OvcNEdtAsOsuus})
         e->installEventFilter(this);
+    DEditSyntymaAika->installEventFilter(this);
+}
+
+QString TCustomerPage::bornText() const
+{
+    const QString unreadable = shell::UnreadableDay(DEditSyntymaAika);
+    return !unreadable.isEmpty() ? unreadable : shell::IsEmptyDay(DEditSyntymaAika) ? QString() : DEditSyntymaAika->date().toString(Qt::ISODate);
 }
 
 void TCustomerPage::buildTree()
@@ -226,7 +268,8 @@ void TCustomerPage::buildTree()
             first.Execute();
             second.Execute();
         }))
-        return;
+        return; // not loaded: the customer's classes are neither shown nor written
+    m_treeLoaded = true;
     const QSignalBlocker quiet(OvcOutlineLuokka);
     for (int i = 0; i < first.RetVal0List.size(); ++i) {
         auto *node = new QTreeWidgetItem(OvcOutlineLuokka, {first.RetVal1List.value(i).left(100)});
@@ -244,6 +287,17 @@ void TCustomerPage::buildTree()
     }
     if (m_context.settings.Defaults.CustomerExpandAll)
         OvcOutlineLuokka->expandAll();
+}
+
+QList<std::pair<QString, QString>> TCustomerPage::offered() const
+{
+    QList<std::pair<QString, QString>> pairs;
+    for (QTreeWidgetItemIterator it(OvcOutlineLuokka); *it; ++it) {
+        const QStringList pair = (*it)->data(0, kPairRole).toStringList();
+        if (pair.size() == 2)
+            pairs.append({pair[0], pair[1]});
+    }
+    return pairs;
 }
 
 QList<std::pair<QString, QString>> TCustomerPage::ticks() const
@@ -277,6 +331,8 @@ void TCustomerPage::ClearScreen(bool focus)
         e->clear();
     shell::SetEditReadOnly(EdtAsNo, false);
     shell::ClearDay(DEditSyntymaAika);
+    m_keepBorn = false;
+    m_bornAtEntry.clear();
     OvcNEdtSaldo->setText(registers::NumberText(0.0, 2));
     OvcNEdtAsOsuus->setText(registers::NumberText(100.0, 2));
     ChkBoxSaakoMark->setChecked(true);
@@ -323,11 +379,15 @@ bool TCustomerPage::Haku(const QString &key)
     EdtAsNo->setText(StripKey15(v("AsNo").toString()));
     EdtAsLasNo->setText(StripKey15(v("AsLasNo").toString()));
     m_lastPostCode = EdtPostiNo->text();
+    // A birth date that cannot be read is said and shown empty, and stays as stored unless a
+    // day is typed over it; the zero day of "no day" is shown empty.
     const QDate born = v("SyntymaAika").toDate();
-    if (born.isValid() && born.year() >= 1900)
-        DEditSyntymaAika->setDate(born);
-    else
-        shell::ClearDay(DEditSyntymaAika);
+    const bool unreadable = !v("SyntymaAika").isNull() && !born.isValid();
+    m_keepBorn = unreadable || (born.isValid() && born < DEditSyntymaAika->minimumDate() && born != kZeroDay);
+    shell::SetDay(DEditSyntymaAika, born);
+    if (unreadable)
+        m_context.messages().information(this, m_context.Translate(QStringLiteral("MdiCUpdAsi.C01"), QStringLiteral("Asiakkaan syntymäaikatiedossa virhe. "))
+                                                   + QStringLiteral("\r") + QStringLiteral("Tallennettu päivämäärä ei ole luettavissa."));
     if (v("Laskutettu").isNull())
         OvcNEdtSaldo->setText(registers::NumberText(0.0, 2));
     if (v("LaskutettuEdVuosi").isNull())
@@ -404,25 +464,33 @@ bool TCustomerPage::Talleta()
         c.messages().information(this, e.message());
         return false;
     }
-    double share = 100.0;
-    for (const auto &[field, value] : std::as_const(values)) {
-        if (field == QLatin1String("LaskutettuEdVuosi"))
-            share = value.toDouble();
+    if (!shareInRange())
+        return false;
+    std::optional<QDate> born;
+    try {
+        born = shell::DayOf(DEditSyntymaAika);
+    } catch (const ConversionError &e) {
+        c.messages().information(this, QStringLiteral("Syntymäaika: ") + e.message());
+        return false;
     }
-    if (share < -1.0 || share > 101.0) {
-        c.messages().confirm(this, c.Translate(QStringLiteral("MdiCUpdAsi.C04"), QStringLiteral("Syötetty arvo on virheellinen:|Arvon on oltava välillä: -1 - 101"))
-                                       + QStringLiteral("|") + OvcNEdtAsOsuus->text());
+    // Classes are written only from a classification that was read.
+    if (!m_treeLoaded) {
+        c.messages().information(this, QStringLiteral("Asiakasluokitusta ei voitu lukea: asiakasta ei tallenneta, jottei sen luokitus katoa."));
         return false;
     }
     const QString key = PadKey15(number);
     const QDateTime now = QDateTime::currentDateTime();
     values += {{QStringLiteral("AsNo"), key},
                {QStringLiteral("AsLasNo"), PadKey15(EdtAsLasNo->text())},
-               {QStringLiteral("SyntymaAika"), shell::IsEmptyDay(DEditSyntymaAika) ? QVariant() : QVariant(DEditSyntymaAika->date())},
                {QStringLiteral("AikaLeima"), now},
                {QStringLiteral("SaakoMarkkinoida"), ChkBoxSaakoMark->isChecked() ? 1 : 2}};
+    if (born || !m_keepBorn)
+        values.append({QStringLiteral("SyntymaAika"), born.value_or(kZeroDay)}); // "no day" as the other programs store it
+    std::optional<ClassChoice> classes;
+    if (OvcOutlineLuokka->topLevelItemCount() > 0)
+        classes = ClassChoice{offered(), ticks()};
     store::SaveOutcome outcome = store::SaveOutcome::Saved;
-    if (!c.guarded(this, [&] { outcome = SaveCustomer(c.database(), key, m_shown, values, ticks(), c.settings.Internet.SaveData, now); }))
+    if (!c.guarded(this, [&] { outcome = SaveCustomer(c.database(), key, m_shown, values, classes, c.settings.Internet.SaveData, now); }))
         return false;
     if (outcome == store::SaveOutcome::ChangedElsewhere) {
         c.messages().information(this, c.Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta!")));
@@ -484,8 +552,30 @@ void TCustomerPage::postCodeExit()
     m_lastPostCode = EdtPostiNo->text();
 }
 
+bool TCustomerPage::shareInRange()
+{
+    double share = 100.0;
+    try {
+        share = ReadAmount(OvcNEdtAsOsuus->text());
+    } catch (const ConversionError &) {
+        share = 1000.0; // no number at all: outside the range as well
+    }
+    if (share >= -1.0 && share <= 101.0)
+        return true;
+    m_context.messages().confirm(this, m_context.Translate(QStringLiteral("MdiCUpdAsi.C04"),
+                                                           QStringLiteral("Syötetty arvo on virheellinen:|Arvon on oltava välillä: -1 - 101"))
+                                           + QStringLiteral("|") + OvcNEdtAsOsuus->text());
+    return false;
+}
+
 bool TCustomerPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && watched == DEditSyntymaAika)
+        m_bornAtEntry = bornText();
+    if (event->type() == QEvent::FocusOut && watched == OvcNEdtAsOsuus && !m_loading && !shareInRange()) {
+        // Kept for correcting: the desk comes back to the field.
+        QMetaObject::invokeMethod(OvcNEdtAsOsuus, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::FocusOut) {
         if (watched == EdtAsNo && !BtnSeuraava->hasFocus())
             numberExit();

@@ -72,6 +72,11 @@ private:
     void FindAsiYri();
     QString nextNumber();
     QList<std::pair<QString, QString>> ticks() const;
+    QList<std::pair<QString, QString>> offered() const;
+    // The share typed, checked where it is left: outside -1 ... 101 it is said and kept.
+    bool shareInRange();
+    // The birth date field as text, to tell whether the desk changed it.
+    QString bornText() const;
 
     shell::WorkstationContext &m_context;
     registers::FieldBinder m_binder;
@@ -79,6 +84,9 @@ private:
     std::optional<QStringList> m_shown;
     bool m_loaded = false, m_lit = false, m_loading = false;
     QString m_lastPostCode, m_lastCompany;
+    bool m_treeLoaded = false;    // the classification could be read
+    bool m_keepBorn = false;      // a stored birth date that could not be shown stays as stored
+    QString m_bornAtEntry;        // the birth date field as it was when the desk entered it
     double m_customerShare = 100.0;
 
 protected:

@@ -25,19 +25,24 @@ ClassTicks ReadClassTicks(store::Database &db, const QString &customerKey)
 }
 
 store::SaveOutcome SaveCustomer(store::Database &db, const QString &customerKey, const std::optional<QStringList> &shown,
-                                const QList<QPair<QString, QVariant>> &values, const ClassTicks &ticks, bool netCopies,
-                                const QDateTime &now)
+                                const QList<QPair<QString, QVariant>> &values, const std::optional<ClassChoice> &classes,
+                                bool netCopies, const QDateTime &now)
 {
     store::Transaction transaction(db);
     const store::SaveOutcome outcome =
         store::SaveRegisterRow(db, {QStringLiteral("ASIAKAS"), QStringLiteral("AsNo"), {customerKey}, shown, values, {}});
     if (outcome != store::SaveOutcome::Saved)
         return outcome;
-    store::DeleteByKey(db, kClasses, kClassOrder, {customerKey});
-    store::RowInserter rows(db, kClasses, {QStringLiteral("Asno"), QStringLiteral("Luokka01"), QStringLiteral("Luokka02")},
-                            store::OnConflict::Ignore);
-    for (const auto &[first, second] : ticks)
-        rows.insert({customerKey, first.left(5), second.left(5)});
+    if (classes) {
+        for (const auto &[first, second] : classes->offered) {
+            if (!classes->ticked.contains({first, second}))
+                store::DeleteByKey(db, kClasses, kClassOrder, {customerKey, first.left(5), second.left(5)});
+        }
+        store::RowInserter rows(db, kClasses, {QStringLiteral("Asno"), QStringLiteral("Luokka01"), QStringLiteral("Luokka02")},
+                                store::OnConflict::Ignore);
+        for (const auto &[first, second] : classes->ticked)
+            rows.insert({customerKey, first.left(5), second.left(5)});
+    }
     if (netCopies)
         CopyCustomerToNet(db, customerKey, now);
     transaction.commit();

@@ -10,11 +10,18 @@ namespace vadov::cards {
 using ClassTicks = QList<std::pair<QString, QString>>;
 ClassTicks ReadClassTicks(store::Database &db, const QString &customerKey);
 
+// The classification as the page shows it: every class it offers, and those ticked.
+struct ClassChoice {
+    ClassTicks offered, ticked;
+};
+
 // Saves a customer row, its classification ticks and (with `netCopies`) its net copy in one
-// transaction, after the changed-elsewhere check against the row as shown.
+// transaction, after the changed-elsewhere check against the row as shown. Without a
+// classification (none is kept, or it was not shown) the customer's classes stay as they
+// are; with one, only the classes it offers change, so a class kept by another program stays.
 store::SaveOutcome SaveCustomer(store::Database &db, const QString &customerKey, const std::optional<QStringList> &shown,
-                                const QList<QPair<QString, QVariant>> &values, const ClassTicks &ticks, bool netCopies,
-                                const QDateTime &now);
+                                const QList<QPair<QString, QVariant>> &values, const std::optional<ClassChoice> &classes,
+                                bool netCopies, const QDateTime &now);
 
 // Deletes a customer and the customer's photo; cards, classes, events and copies stay.
 // False when the customer was not stored.

@@ -1,17 +1,27 @@
 #include "placerights.h"
 
+#include "core/error.h"
+
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <limits>
 
 namespace vadov::cards {
 
 namespace {
 
-int wholeOrZero(const QString &text)
+// Counts in 64 bits, so that no sum of two stored counts wraps round.
+qint64 wholeOrZero(const QString &text)
 {
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
+    const qint64 value = text.trimmed().toLongLong(&ok);
     return ok ? value : 0;
 }
+
+// No calendar arithmetic beyond what the dates can hold at all.
+constexpr qint64 kMostMonths = 12 * 8200;
+constexpr qint64 kMostDays = 366 * 8200;
 
 QDate lastDayOf(const QDate &day)
 {
@@ -50,7 +60,39 @@ QString RemainingVisits(int type, bool priceMode, const QString &bought, const Q
         return QString();
     if (priceMode)
         return remaining;
-    return QString::number(static_cast<qint64>(wholeOrZero(bought)) - wholeOrZero(used));
+    return QString::number(wholeOrZero(bought) - wholeOrZero(used));
+}
+
+qint64 MaxVisits(bool priceMode)
+{
+    return priceMode ? std::numeric_limits<qint32>::max() : 99999;
+}
+
+QDate FirstDay()
+{
+    return QDate(1900, 1, 1);
+}
+
+QDate LastDay()
+{
+    return QDate(9999, 12, 31);
+}
+
+int ReadCount(const QString &text, const QString &label, qint64 most)
+{
+    const QString t = text.trimmed();
+    bool whole = false;
+    const qint64 value = t.toLongLong(&whole);
+    if (!whole) {
+        // A run of digits too long for 64 bits is still a number, only far too large.
+        static const QRegularExpression digits(QStringLiteral("^[-+]?\\d+$"));
+        if (digits.match(t).hasMatch())
+            throw ConversionError(QStringLiteral("%1: %2 ei mahdu kenttään.").arg(label, t));
+        return 0;
+    }
+    if (value > most || value < std::numeric_limits<qint32>::min())
+        throw ConversionError(QStringLiteral("%1: %2 ei mahdu kenttään.").arg(label, t));
+    return static_cast<int>(value);
 }
 
 CardExtButton CardExtButton::read(int number, std::optional<int> kindValue, const QString &text)
@@ -74,51 +116,74 @@ CardExtButton CardExtButton::read(int number, std::optional<int> kindValue, cons
     return b;
 }
 
-void Extend(RightValues &right, const CardExtButton &button, int type, bool priceMode, const QDate &today)
+QString Extend(RightValues &right, const CardExtButton &button, int type, bool priceMode, const QDate &today)
 {
+    if (button.amount < 0 && (button.kind == CardExtButton::Months || button.kind == CardExtButton::Days || button.kind == CardExtButton::Visits))
+        return QStringLiteral("Jatkon määrä %1 ei kelpaa.").arg(button.amount);
+    RightValues after = right;
+    const QString outOfDays = QStringLiteral("Jatkettu päivämäärä ei mahdu välille %1 - %2.")
+                                  .arg(FirstDay().toString(QStringLiteral("d.M.yyyy")), LastDay().toString(QStringLiteral("d.M.yyyy")));
     const auto datesAfter = [&] {
-        if (button.startToday || !right.validFrom.isValid())
-            right.validFrom = today;
+        if (button.startToday || !after.validFrom.isValid())
+            after.validFrom = today;
         if (button.reset && !priceMode)
-            right.used = QStringLiteral("0");
+            after.used = QStringLiteral("0");
     };
+    const auto inDays = [](const QDate &day) { return day.isValid() && day >= FirstDay() && day <= LastDay(); };
     switch (button.kind) {
     case CardExtButton::Months: {
+        if (button.amount > kMostMonths)
+            return outOfDays;
         bool running = true;
-        if (!right.validUntil.isValid() || today > right.validUntil) {
-            right.validUntil = today;
+        if (!after.validUntil.isValid() || today > after.validUntil) {
+            after.validUntil = today;
             running = false;
         }
-        const bool endOfMonth = running && right.validUntil.day() == right.validUntil.daysInMonth();
-        right.validUntil = right.validUntil.addMonths(button.amount);
+        const bool endOfMonth = running && after.validUntil.day() == after.validUntil.daysInMonth();
+        after.validUntil = after.validUntil.addMonths(static_cast<int>(button.amount));
         if (!running)
-            right.validUntil = right.validUntil.addDays(-1);
-        if (endOfMonth)
-            right.validUntil = lastDayOf(right.validUntil);
+            after.validUntil = after.validUntil.addDays(-1);
+        if (endOfMonth && after.validUntil.isValid())
+            after.validUntil = lastDayOf(after.validUntil);
         datesAfter();
+        if (!inDays(after.validUntil) || !inDays(after.validFrom))
+            return outOfDays;
         break;
     }
     case CardExtButton::Days:
-        if (!right.validUntil.isValid() || today > right.validUntil)
-            right.validUntil = today;
-        right.validUntil = right.validUntil.addDays(button.amount);
+        if (button.amount > kMostDays)
+            return outOfDays;
+        if (!after.validUntil.isValid() || today > after.validUntil)
+            after.validUntil = today;
+        after.validUntil = after.validUntil.addDays(button.amount);
         datesAfter();
+        if (!inDays(after.validUntil) || !inDays(after.validFrom))
+            return outOfDays;
         break;
-    case CardExtButton::Visits:
-        if (priceMode)
-            right.remaining = QString::number(static_cast<qint64>(wholeOrZero(right.remaining)) + button.amount);
-        else if (button.reset)
-            right.bought = QString::number(static_cast<qint64>(wholeOrZero(right.remaining)) + button.amount);
-        else
-            right.bought = QString::number(static_cast<qint64>(wholeOrZero(right.bought)) + button.amount);
+    case CardExtButton::Visits: {
+        qint64 count = 0;
+        QString *field = nullptr;
+        if (priceMode) {
+            count = wholeOrZero(after.remaining) + button.amount;
+            field = &after.remaining;
+        } else {
+            count = (button.reset ? wholeOrZero(after.remaining) : wholeOrZero(after.bought)) + button.amount;
+            field = &after.bought;
+        }
+        if (count > MaxVisits(priceMode))
+            return QStringLiteral("Käyntimäärä %1 ei mahdu kenttään (enintään %2).").arg(count).arg(MaxVisits(priceMode));
+        *field = QString::number(count);
         if (button.reset)
-            right.used = QStringLiteral("0");
+            after.used = QStringLiteral("0");
         if (!priceMode)
-            right.remaining = RemainingVisits(type, priceMode, right.bought, right.used, right.remaining);
+            after.remaining = RemainingVisits(type, priceMode, after.bought, after.used, after.remaining);
         break;
+    }
     default:
         break;
     }
+    right = after;
+    return QString();
 }
 
 } // namespace vadov::cards

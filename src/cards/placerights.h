@@ -33,7 +33,7 @@ struct CardExtButton {
     int kind = 0;        // 0 or below: the button stays off
     QString caption;
     QString hint;
-    int amount = 0;
+    qint64 amount = 0;
     bool startToday = false;
     bool reset = false;
     bool visible = true;
@@ -48,6 +48,21 @@ struct RightValues {
     QDate validFrom, validUntil; // invalid: empty
     QString bought, used, remaining;
 };
-void Extend(RightValues &right, const CardExtButton &button, int type, bool priceMode, const QDate &today);
+// Extends the right as the button says. A result the fields or the dates cannot hold (before
+// 1.1.1900 or after 31.12.9999, more visits than the field takes) or a negative amount is
+// refused: the reason is returned and the values stay as they were. Empty: done.
+QString Extend(RightValues &right, const CardExtButton &button, int type, bool priceMode, const QDate &today);
+
+// The most visits a count field holds: five digits, or in price mode the remaining count,
+// which the database keeps as a 32-bit number.
+qint64 MaxVisits(bool priceMode);
+// The days a validity date may take.
+QDate FirstDay();
+QDate LastDay();
+
+// A count field's text as its number: anything that is no whole number is 0, as the counts
+// have always been read; a whole number the field or the column cannot hold raises
+// ConversionError naming `label`, so that it is never stored cut or wrapped.
+int ReadCount(const QString &text, const QString &label, qint64 most = 2147483647);
 
 } // namespace vadov::cards

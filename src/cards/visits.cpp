@@ -4,10 +4,10 @@ namespace vadov::cards {
 
 namespace {
 
-int wholeOrZero(const QString &text)
+qint64 wholeOrZero(const QString &text)
 {
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
+    const qint64 value = text.trimmed().toLongLong(&ok);
     return ok ? value : 0;
 }
 
@@ -30,8 +30,8 @@ std::optional<RightValues> Visit(int type, bool priceMode, const RightValues &ri
         const bool dated = right.validFrom.isValid() && right.validUntil.isValid();
         if (dated && !within(right.validFrom, right.validUntil, today))
             return std::nullopt;
-        const int left = priceMode ? wholeOrZero(right.remaining) : wholeOrZero(right.bought) - wholeOrZero(right.used);
-        if (left <= 0)
+        const qint64 left = priceMode ? wholeOrZero(right.remaining) : wholeOrZero(right.bought) - wholeOrZero(right.used);
+        if (left <= 0 || (!priceMode && wholeOrZero(right.used) >= MaxVisits(false)))
             return std::nullopt;
         if (priceMode) {
             after.remaining = QString::number(wholeOrZero(right.remaining) - 1);

@@ -2,6 +2,8 @@
 
 #include "hints.h"
 
+#include "core/error.h"
+
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -13,6 +15,8 @@
 namespace vadov::shell {
 
 namespace {
+
+const char *const kUnreadable = "unreadableDay";
 
 // A day as the desk types it: "5.3.2026", "5.3.26" (two-digit years fall in the hundred
 // years from 1920), "5.3." (this year).
@@ -51,8 +55,12 @@ protected:
                 setDate(QDate::currentDate());
             return;
         }
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             takeTyped();
+            QDateEdit::keyPressEvent(event);
+            keepUnreadable();
+            return;
+        }
         QDateEdit::keyPressEvent(event);
     }
 
@@ -60,6 +68,7 @@ protected:
     {
         takeTyped();
         QDateEdit::focusOutEvent(event);
+        keepUnreadable();
     }
 
     // Only a whole day with its four-digit year counts while typing: "5.3." or "5.3.19" are
@@ -87,11 +96,26 @@ private:
             ClearDay(this);
             return;
         }
+        if (text == UnreadableDay(this))
+            return; // left again without a correction
         const auto day = readDay(text);
-        if (day)
-            setDate(*day);
-        else
-            setDate(date()); // shows the day it had
+        if (day) {
+            SetDay(this, *day);
+            return;
+        }
+        // Not a day: neither the day it had nor an empty field would be what the desk meant,
+        // so the text stays for correcting and nothing reads it as a day.
+        setProperty(kUnreadable, text);
+        setStyleSheet(QStringLiteral("QDateEdit { background: #ffd8d8; }"));
+        setAccessibleDescription(QStringLiteral("Virheellinen päivämäärä"));
+    }
+
+    // The spin box shows its value again after an edit; an unreadable text is put back.
+    void keepUnreadable()
+    {
+        const QString text = UnreadableDay(this);
+        if (!text.isEmpty() && lineEdit()->text() != text)
+            lineEdit()->setText(text);
     }
 };
 
@@ -118,7 +142,34 @@ bool IsEmptyDay(const QDateEdit *field)
 
 void ClearDay(QDateEdit *field)
 {
-    field->setDate(field->minimumDate());
+    SetDay(field, QDate());
+}
+
+void SetDay(QDateEdit *field, const QDate &day)
+{
+    if (!UnreadableDay(field).isEmpty()) {
+        field->setProperty(kUnreadable, QVariant());
+        field->setStyleSheet(QString());
+        field->setAccessibleDescription(QString());
+    }
+    // A day outside what the field shows counts as none.
+    const bool shown = day.isValid() && day >= field->minimumDate() && day <= field->maximumDate();
+    field->setDate(shown ? day : field->minimumDate());
+}
+
+QString UnreadableDay(const QDateEdit *field)
+{
+    return field->property(kUnreadable).toString();
+}
+
+std::optional<QDate> DayOf(const QDateEdit *field)
+{
+    const QString unreadable = UnreadableDay(field);
+    if (!unreadable.isEmpty())
+        throw ConversionError(QStringLiteral("'%1' ei ole kelvollinen päivämäärä.").arg(unreadable));
+    if (IsEmptyDay(field))
+        return std::nullopt;
+    return field->date();
 }
 
 } // namespace vadov::shell

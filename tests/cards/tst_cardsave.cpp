@@ -21,7 +21,15 @@ CardSave newCard()
     CardSave save;
     save.card = {"0000000012340042", "1234/0042", "1005", "", "", true};
     save.cardChanged = true;
-    save.right = PlaceRightValues{"01", 2, QDate(2026, 1, 1), QDate(2026, 12, 31), "10", "4", "6", "A", false};
+    save.right = PlaceRightValues{};
+    save.right->place = "01";
+    save.right->type = 2;
+    save.right->validFrom = QDate(2026, 1, 1);
+    save.right->validUntil = QDate(2026, 12, 31);
+    save.right->bought = 10;
+    save.right->used = 4;
+    save.right->remaining = 6;
+    save.right->timeGroup = "A";
     save.rightChanged = true;
     save.user = "ANNA";
     save.note = "Allergia: pähkinä, joka on hyvin pitkä huomautus";
@@ -89,7 +97,7 @@ void TstCardSave::newCardWithRightAndCopies()
     save.rightShown = result.rightStored;
     save.cardChanged = false;
     save.right->validUntil = QDate(2027, 6, 30);
-    save.right->bought = "20";
+    save.right->bought = 20;
     save.now = save.now.addSecs(60);
     QVERIFY(SaveCard(db, save).outcome == CardSaveResult::Outcome::Saved);
     QCOMPARE(stored(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"}, "VoimAsti").toDate(), QDate(2027, 6, 30));
@@ -114,7 +122,7 @@ void TstCardSave::refusedSavesStoreNothing()
     save.cardShown = first.cardStored;
     save.rightShown = first.rightStored;
     save.card.pin = "1234";
-    save.right->used = "5";
+    save.right->used = 5;
 
     // The access-control program counts a visit meanwhile: the right is refused, with the
     // field that differs, and the changed header is not written either.
@@ -166,7 +174,7 @@ void TstCardSave::twoWorkstationsAtOnce()
                 save.cardShown = first.cardStored;
                 save.rightShown = first.rightStored;
                 save.card.pin = QString::number(i);
-                save.right->used = QString::number(i);
+                save.right->used = i;
                 while (!go)
                     std::this_thread::yield();
                 (SaveCard(*db, save).outcome == CardSaveResult::Outcome::Saved ? saved : refused)++;
@@ -189,8 +197,8 @@ void TstCardSave::priceModeAndDelete()
     store::Database &db = t.db();
     CardSave save = newCard();
     save.priceMode = true;
-    save.right->bought = "25,50"; // the price
-    save.right->remaining = "12";
+    save.right->price = 25.5;
+    save.right->remaining = 12;
     QVERIFY(SaveCard(db, save).outcome == CardSaveResult::Outcome::Saved);
     QCOMPARE(stored(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"}, "KayntiLkm").toInt(), 12);
     QCOMPARE(stored(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"}, "KaytyLkm").toInt(), 0);

@@ -234,7 +234,8 @@ void TstCardWindow::lastSwipeTillAndReader()
     window.EdtKorttiNro->setText("04G1");
     QTest::keyClick(window.EdtKorttiNro, Qt::Key_Return);
     leave(window.EdtKorttiNro);
-    QCOMPARE(w.messages->errors, QStringList{"No Hex-Number"});
+    QCOMPARE(w.messages->informations, QStringList{"No Hex-Number"});
+    QCOMPARE(window.EdtKorttiNro->text(), QStringLiteral("04G1"));
     QVERIFY(!window.cardLoaded() && window.EdtKorttiLyh->text().isEmpty());
     // A good one becomes the decimal card number.
     window.EdtKorttiNro->setText("BC614E");
@@ -310,6 +311,13 @@ void TstCardWindow::balanceUse()
     customers.setValue("Laskutettu", 100.0);
     customers.setValue("AsLasNo", QString("2001").rightJustified(15));
     customers.post();
+    store::TableCursor cards(db, "KORTTI");
+    cards.setIndexFieldNames("KorttiNro");
+    cards.open();
+    QVERIFY(cards.findKey({"0000000012340042"}));
+    cards.edit();
+    cards.setValue("YrNo", QString("2001").rightJustified(15)); // the card carries the company
+    cards.post();
     test::AddRow(db, "KASTUOTE", {{"TKoodi", "1002"}, {"TNimi", "Kuntosali"}, {"THinta", 20.0}, {"TYriOsallistuu", 1}});
     test::AddRow(db, "KASTUOTE", {{"TKoodi", "1003"}, {"TNimi", "Hieronta"}, {"THinta", 200.0}, {"TYriOsallistuu", 0}});
     store::TableCursor right(db, "KORTTIPA");
@@ -330,11 +338,11 @@ void TstCardWindow::balanceUse()
     // "Käyty" on a balance card opens the balance use with the gym's product.
     window.BBtnKayty->click();
     QCOMPARE(window.PageControl->currentIndex(), int(TMdiCUpdKortti::BalancePage));
-    QCOMPARE(window.EdtSaSaldo->text(), QStringLiteral("100.00"));
-    QCOMPARE(window.EdtSaAsOsuus->text(), QStringLiteral("30.00"));
-    QCOMPARE(window.EdtSaHinta->text(), QStringLiteral("20.00"));
-    QCOMPARE(window.EdtSaAsOsSum->text(), QStringLiteral("6.00"));
-    QCOMPARE(window.EdtSaYrOsSum->text(), QStringLiteral("14.00"));
+    QCOMPARE(window.EdtSaSaldo->text(), QStringLiteral("100,00"));
+    QCOMPARE(window.EdtSaAsOsuus->text(), QStringLiteral("30,00"));
+    QCOMPARE(window.EdtSaHinta->text(), QStringLiteral("20,00"));
+    QCOMPARE(window.EdtSaAsOsSum->text(), QStringLiteral("6,00"));
+    QCOMPARE(window.EdtSaYrOsSum->text(), QStringLiteral("14,00"));
     QVERIFY(window.BBtnSaTalleta->isEnabled() && window.LbKorttiVoimassa->isHidden());
     // A product the balance does not cover cannot be used.
     window.OvcCBoxTuote->setCurrentIndex(window.OvcCBoxTuote->findText("Hieronta"));
