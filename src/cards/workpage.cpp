@@ -1,5 +1,7 @@
 #include "workpage.h"
 
+#include "core/error.h"
+
 #include "dialogs/lookup.h"
 #include "shell/context.h"
 #include "shell/dayfield.h"
@@ -52,7 +54,8 @@ TWorkPage::TWorkPage(shell::WorkstationContext &context, QWidget *parent) : QWid
     EdtTMPvm = shell::MakeDayField(this, "EdtTMPvm", QStringLiteral("|Päivämäärä."));
     MEdtTMAika = new QLineEdit(this);
     MEdtTMAika->setObjectName(QStringLiteral("MEdtTMAika"));
-    MEdtTMAika->setInputMask(QStringLiteral("99:99:99;_"));
+    // Hours may go without their leading digit (" 9:05:00"); minutes and seconds may not.
+    MEdtTMAika->setInputMask(QStringLiteral("09:99:99;_"));
     EdtTMTyoMaare = new QLineEdit(this);
     EdtTMTyoMaare->setObjectName(QStringLiteral("EdtTMTyoMaare"));
     EdtTMTyoMaare->setMaxLength(3);
@@ -177,8 +180,8 @@ void TWorkPage::GetTyomaare()
 {
     std::optional<QString> text;
     m_context.guarded(this, [&] { text = WorkTypeText(m_context.database(), EdtTMTyoMaare->text()); });
-    if (!text)
-        EdtTMTyoMaare->clear();
+    // Found: the code as the desk reads it, without its blanks; not found: nothing.
+    EdtTMTyoMaare->setText(text ? EdtTMTyoMaare->text().remove(QLatin1Char(' ')) : QString());
     EdtTMTyoMaareSelite->setText(text.value_or(QString()));
     EdtTMSelite->setFocus();
 }
@@ -214,20 +217,38 @@ std::optional<QTime> TWorkPage::typedTime() const
     const QString text = MEdtTMAika->text();
     if (QString(text).remove(QLatin1Char(':')).trimmed().isEmpty())
         return std::nullopt;
-    const QTime time = QTime::fromString(text.trimmed(), QStringLiteral("H:m:s"));
+    const QTime time = QTime::fromString(QString(text).remove(QLatin1Char(' ')), QStringLiteral("H:m:s"));
     return time.isValid() ? std::optional<QTime>(time) : std::nullopt;
+}
+
+std::optional<WorkKey> TWorkPage::typedKey()
+{
+    std::optional<QDate> day;
+    try {
+        day = shell::DayOf(EdtTMPvm);
+    } catch (const ConversionError &e) {
+        m_context.messages().information(this, QStringLiteral("Päivämäärä: ") + e.message());
+        return std::nullopt;
+    }
+    const auto time = typedTime();
+    if (!MEdtTMAika->text().remove(QLatin1Char(':')).trimmed().isEmpty() && !time) {
+        m_context.messages().information(this, QStringLiteral("Aika ei ole kelvollinen: ") + MEdtTMAika->text());
+        return std::nullopt;
+    }
+    if (!day || !time)
+        return std::nullopt; // an empty date or time: nothing happens
+    return WorkKey{*day, *time};
 }
 
 void TWorkPage::Talleta()
 {
     BtnTMPoista->setEnabled(false);
-    const auto time = typedTime();
-    if (m_shortCode.isEmpty() || shell::IsEmptyDay(EdtTMPvm) || !time) {
-        if (!MEdtTMAika->text().remove(QLatin1Char(':')).trimmed().isEmpty() && !time)
-            m_context.messages().information(this, QStringLiteral("Aika ei ole kelvollinen: ") + MEdtTMAika->text());
+    if (m_shortCode.isEmpty())
         return;
-    }
-    const WorkKey key{EdtTMPvm->date(), *time};
+    const auto typed = typedKey();
+    if (!typed)
+        return;
+    const WorkKey key = *typed;
     const WorkSave save{m_shortCode, key, m_customer, EdtTMTyoMaare->text(), m_picked, m_pickedCode, m_context.settings.DataBase.User,
                         EdtTMSelite->text()};
     if (!m_context.guarded(this, [&] { SaveWork(m_context.database(), save); }))
@@ -244,15 +265,22 @@ void TWorkPage::Poista()
 {
     if (!m_picked)
         return;
-    const auto time = typedTime();
-    if (!time || shell::IsEmptyDay(EdtTMPvm))
+    const auto typed = typedKey();
+    if (!typed)
         return;
     if (!m_context.messages().confirm(this, m_context.Translate(QStringLiteral("MdiCUpdKortti.C27"), QStringLiteral("Poistetaanko työseuranta?"))))
         return;
-    const WorkKey key{EdtTMPvm->date(), *time};
+    const WorkKey key = *typed;
     if (!m_context.guarded(this, [&] { DeleteWork(m_context.database(), m_shortCode, key); }))
         return;
     fillWork();
+    // The list stands on the entry that took the deleted one's place: the nearest at or after it.
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (!(m_rows[r].key.date < key.date || (m_rows[r].key.date == key.date && m_rows[r].key.time < key.time))) {
+            DBGridTyoSeurat->setCurrentCell(r, 0);
+            break;
+        }
+    }
     Uusi();
 }
 

@@ -47,6 +47,8 @@ private:
     void fillChanges();
     void GetTyomaare();
     std::optional<QTime> typedTime() const;
+    // The date and time typed; none when either is empty or (said) cannot be read.
+    std::optional<WorkKey> typedKey();
 
     shell::WorkstationContext &m_context;
     QString m_shortCode, m_customer;

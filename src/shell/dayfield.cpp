@@ -64,6 +64,14 @@ protected:
         QDateEdit::keyPressEvent(event);
     }
 
+    // Tab brings the desk to the whole day, not to its first part: what is typed replaces it.
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QDateEdit::focusInEvent(event);
+        if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason || event->reason() == Qt::ShortcutFocusReason)
+            lineEdit()->selectAll();
+    }
+
     void focusOutEvent(QFocusEvent *event) override
     {
         takeTyped();

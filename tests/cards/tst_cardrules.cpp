@@ -19,6 +19,9 @@ private Q_SLOTS:
     void lastCard();
     void extensions_data();
     void extensions();
+    void extensionsBeyondTheFields_data();
+    void extensionsBeyondTheFields();
+    void countsAtTheirLimits();
     void typeRules();
     void extensionButtons();
     void visits_data();
@@ -184,6 +187,67 @@ void TstCardRules::extensions()
     QCOMPARE(right.validFrom, newFrom);
     QCOMPARE(right.validUntil, newUntil);
     QCOMPARE((QStringList{right.bought, right.used, right.remaining}), newCounts);
+}
+
+void TstCardRules::extensionsBeyondTheFields_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<bool>("priceMode");
+    QTest::addColumn<QDate>("until");
+    QTest::addColumn<QStringList>("counts"); // bought, used, remaining
+    const QDate today(2026, 12, 13);
+    const QStringList none{"", "0", "0"};
+    QTest::newRow("a month past 9999") << 1 << qint64(1) << false << QDate(9999, 12, 15) << none;
+    QTest::newRow("more months than a date holds") << 1 << qint64(2147483647) << false << today << none;
+    QTest::newRow("months back") << 1 << qint64(-2147483647 - 1) << false << today << none;
+    QTest::newRow("a day past 9999") << 2 << qint64(1) << false << QDate(9999, 12, 31) << none;
+    QTest::newRow("more days than a date holds") << 2 << qint64(2147483647) << false << today << none;
+    QTest::newRow("days back") << 2 << qint64(-30) << false << today << none;
+    QTest::newRow("visits past five digits") << 3 << qint64(20) << false << QDate() << QStringList{"99990", "0", "99990"};
+    QTest::newRow("visits past the column") << 3 << qint64(2147483647) << true << QDate() << QStringList{"", "0", "5"};
+    QTest::newRow("visits back") << 3 << qint64(-5) << false << QDate() << QStringList{"10", "0", "10"};
+}
+
+// An extension that the fields or the dates cannot hold is refused and changes nothing.
+void TstCardRules::extensionsBeyondTheFields()
+{
+    QFETCH(int, kind);
+    QFETCH(qint64, amount);
+    QFETCH(bool, priceMode);
+    QFETCH(QDate, until);
+    QFETCH(QStringList, counts);
+    CardExtButton button;
+    button.kind = kind;
+    button.amount = amount;
+    RightValues right{QDate(2026, 1, 1), until, counts[0], counts[1], counts[2]};
+    QVERIFY(!Extend(right, button, CountCard, priceMode, QDate(2026, 12, 13)).isEmpty());
+    QCOMPARE(right.validFrom, QDate(2026, 1, 1));
+    QCOMPARE(right.validUntil, until);
+    QCOMPARE((QStringList{right.bought, right.used, right.remaining}), counts);
+}
+
+void TstCardRules::countsAtTheirLimits()
+{
+    // Not a number counts as nothing; a number the column cannot hold is refused, not cut.
+    QCOMPARE(ReadCount("", "Ostettu"), 0);
+    QCOMPARE(ReadCount("x2", "Ostettu"), 0);
+    QCOMPARE(ReadCount("-2147483648", "Ostettu"), -2147483647 - 1);
+    QCOMPARE(ReadCount("2147483647", "Jäljellä"), 2147483647);
+    QVERIFY_THROWS_EXCEPTION(ConversionError, ReadCount("2147483657", "Ostettu"));
+    QVERIFY_THROWS_EXCEPTION(ConversionError, ReadCount("99999999999999999999999", "Ostettu"));
+    QVERIFY_THROWS_EXCEPTION(ConversionError, ReadCount("100000", "Ostettu", MaxVisits(false)));
+    // A stored count at the top takes no visit that would pass it.
+    QVERIFY(!Visit(CountCard, false, RightValues{{}, {}, "2147483647", "2147483646", ""}, QDate(2026, 1, 1)));
+    // A company number position at the far end of the integers reads the number from its start.
+    CardNumberRules rules;
+    rules.company = "1234";
+    for (int position : {-2147483647 - 1, 0, 2147483647}) {
+        rules.companyPosition = position;
+        const auto search = NormalizeCardNumber("12345678901", rules);
+        QVERIFY(search);
+        QCOMPARE(search->defaultShortCode, position == 2147483647 ? QStringLiteral("/8901") : QStringLiteral("1234/8901"));
+    }
 }
 
 void TstCardRules::typeRules()

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void twoWorkstationsAtOnce_data() { test::AddEngineRows(); }
     void twoWorkstationsAtOnce();
     void priceModeAndDelete();
+    void visitOnARightNotStoredYet_data() { test::AddEngineRows(); }
+    void visitOnARightNotStoredYet();
     void balanceUsesAllCount_data() { test::AddEngineRows(); }
     void balanceUsesAllCount();
     void historyNewestFirstWithTotals();
@@ -275,6 +277,36 @@ void TstCardSave::balanceUsesAllCount()
     QCOMPARE(stored(db, "ASIAKAS", "AsNo", {QString("4000").rightJustified(15)}, "Laskutettu").toDouble(), 5.0);
     QCOMPARE(stored(db, "ASIAKAS", "AsNo", {QString("2001").rightJustified(15)}, "Laskutettu").toDouble(), 1000.0 - kWorkstations * 14.0);
     QCOMPARE(test::RowCount(db, "TILASTO"), kWorkstations);
+}
+
+// A visit counted on a right made by the same save: the right has had no visit at the gates
+// yet, while its net copy carries the visit as every copy of a visit does.
+void TstCardSave::visitOnARightNotStoredYet()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    store::Database &db = t.db();
+    CardSave save = newCard();
+    save.netCopies = true;
+    save.log = false;
+    save.pendingVisit = save.now;
+    save.event = CardEvent{save.now, "01", 2, false, 0, 0};
+    QVERIFY(SaveCard(db, save).outcome == CardSaveResult::Outcome::Saved);
+    QVERIFY(stored(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"}, "KayPvm").isNull());
+    QVERIFY(stored(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"}, "KayAika").isNull());
+    QCOMPARE(stored(db, "ZNetKoPa", "KorttiLyh;Paikka", {"1234/0042", "01"}, "KayPvm").toDate(), save.now.date());
+    QCOMPARE(test::RowCount(db, "TILASTO"), 1);
+
+    // The next visit lands on the stored right.
+    save.cardShown = StoredCardTexts(db, save.card.number);
+    save.rightShown = StoredRightTexts(db, "1234/0042", "01");
+    save.cardChanged = false;
+    save.right->used = 5;
+    save.now = save.now.addSecs(3600);
+    save.pendingVisit = save.now;
+    QVERIFY(SaveCard(db, save).outcome == CardSaveResult::Outcome::Saved);
+    QCOMPARE(stored(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"}, "KayAika").toTime(), QTime(11, 0));
 }
 
 void TstCardSave::historyNewestFirstWithTotals()

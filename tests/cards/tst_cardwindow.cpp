@@ -8,6 +8,9 @@
 #include "store/param.h"
 #include "store/registerrows.h"
 #include "store/tablecursor.h"
+#include "shell/dayfield.h"
+#include "shell/hints.h"
+#include "dialogs/lookup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +26,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace vadov;
@@ -52,6 +56,62 @@ void facility(store::Database &db)
                                   {"VoimAsti", QDate(2026, 4, 30)}, {"KayntiLkm", 0}, {"KaytyLkm", 0}, {"AikaRyhma", "AA"}, {"Sormi", 0}});
 }
 
+// The window on the screen with the keyboard's focus, as the desk has it.
+bool showActive(QWidget &window)
+{
+    window.resize(1000, 720);
+    window.show();
+    return QTest::qWaitForWindowActive(&window, 10000);
+}
+
+// Keys as the desk types them: into whatever has the focus.
+void type(const QString &text)
+{
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+// Into a field as Tab brings the desk there (its text selected), so typing replaces it.
+void enter(QWidget *field)
+{
+    field->setFocus(Qt::TabFocusReason);
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->selectAll();
+}
+
+// Closes every modal dialog that opens while it lives (a search that the keys must not open)
+// and counts them.
+struct ModalWatch {
+    QTimer timer;
+    int closed = 0;
+    ModalWatch()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                ++closed;
+                modal->close();
+            }
+        });
+        timer.start(20);
+    }
+};
+
+// Runs raw SQL on the test database, for rows this program would never write.
+void rawSql(store::Database &db, const QString &sql)
+{
+    db.exec(sql);
+}
+
+QVariant rawValue(store::Database &db, const QString &sql)
+{
+    auto result = db.exec(sql);
+    return result.next() ? result.value(0) : QVariant();
+}
+
 QStringList items(const QComboBox *box)
 {
     QStringList texts;
@@ -78,6 +138,22 @@ private Q_SLOTS:
     void customerPage();
     void photos();
     void workTrackingPage();
+    // The desk's own ways: keys, Tab, a reader's Enter.
+    void readerEnterFinishesTheNumber();
+    void loadedCardKeepsItsOwnCompany();
+    void newCardOverStoredRights_data() { test::AddEngineRows(); }
+    void newCardOverStoredRights();
+    void balanceUseOfAFreeProduct_data() { test::AddEngineRows(); }
+    void balanceUseOfAFreeProduct();
+    void storedDaysThatCannotBeRead_data() { test::AddEngineRows(); }
+    void storedDaysThatCannotBeRead();
+    void typedDaysThatCannotBeRead_data() { test::AddEngineRows(); }
+    void typedDaysThatCannotBeRead();
+    void countsAndTypesOnThePage();
+    void customerDeskRules_data() { test::AddEngineRows(); }
+    void customerDeskRules();
+    void classesOnlyFromALoadedTree_data() { test::AddEngineRows(); }
+    void classesOnlyFromALoadedTree();
 };
 
 void TstCardWindow::pagesAndLists()
@@ -157,7 +233,7 @@ void TstCardWindow::findExtendAndSave()
     window.BtnJatka[0]->click();
     QVERIFY(!window.DBSaveKo(true, false));
     QCOMPARE(w.messages->informations.size(), 2);
-    QVERIFY(w.messages->informations[0].startsWith("Indeksi: 8 Virhe:"));
+    QCOMPARE(w.messages->informations[0], QStringLiteral("Indeksi: 8 Virhe:<>13.12.2026")); // days as the desk writes them
     QCOMPARE(w.messages->informations[1], QStringLiteral("Tietuetta päivitetty muualta!"));
     QCOMPARE(test::RowCount(db, "KOSEU"), 1);
 }
@@ -291,6 +367,7 @@ void TstCardWindow::visitsAreStoredWithTheCard()
     right.post();
     window.BBtnKayty->click();
     QCOMPARE(w.messages->informations.last(), QStringLiteral("Tietuetta päivitetty muualta!"));
+    QVERIFY(!window.cardLoaded() && window.EdtKorttiNro->text().isEmpty() && !window.rightLit()); // taken afresh
     QCOMPARE(test::RowCount(db, "TILASTO"), 1);
     QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"})->values.value(6).toInt(), 9);
 }
@@ -557,10 +634,350 @@ void TstCardWindow::workTrackingPage()
     page.MEdtTMAika->clear();
     page.BtnTMTalleta->click();
     QCOMPARE(test::RowCount(db, "TYOSEURA"), 1);
-    page.pick(0);
+    // A code found is shown as the desk reads it.
+    page.EdtTMTyoMaare->setText(" 7");
+    Q_EMIT page.EdtTMTyoMaare->editingFinished();
+    QCOMPARE(page.EdtTMTyoMaare->text(), QStringLiteral("7"));
+    // Two more entries; deleting the first of three leaves the list on the one after it.
+    for (const char *time : {"12:00:00", "13:00:00"}) {
+        page.EdtTMPvm->setDate(QDate(2026, 12, 13));
+        page.MEdtTMAika->setText(QString::fromLatin1(time));
+        page.BtnTMTalleta->click();
+    }
+    QCOMPARE(page.DBGridTyoSeurat->rowCount(), 3);
+    page.pick(1);
     page.BtnTMPoista->click();
     QCOMPARE(w.messages->confirmations, QStringList{"Poistetaanko työseuranta?"});
-    QCOMPARE(test::RowCount(db, "TYOSEURA") + test::RowCount(db, "TYOSEUMU"), 0);
+    QCOMPARE(page.DBGridTyoSeurat->rowCount(), 2);
+    QCOMPARE(page.DBGridTyoSeurat->currentRow(), 1);
+    QCOMPARE(page.DBGridTyoSeurat->item(1, 1)->text(), QStringLiteral("13:00:00"));
+    // A time the mask takes but no clock has is said, and nothing is stored.
+    page.EdtTMPvm->setDate(QDate(2026, 12, 13));
+    page.MEdtTMAika->setText("25:61:00");
+    page.BtnTMTalleta->click();
+    QCOMPARE(w.messages->informations.last(), QStringLiteral("Aika ei ole kelvollinen: 25:61:00"));
+    QCOMPARE(test::RowCount(db, "TYOSEURA"), 2);
+}
+
+void TstCardWindow::readerEnterFinishesTheNumber()
+{
+    test::Workstation w("sqlite");
+    facility(w.database.db());
+    auto context = w.makeContext([](Settings &s) {
+        s.Defaults.CompanyNumbers = "1234";
+        s.Defaults.UseRFIDCards = true;
+        s.Defaults.UseRFIDUSBHexReader = true;
+    });
+    TMdiCUpdKortti window(*context);
+    QVERIFY(showActive(window));
+    ModalWatch searches;
+    // The reader types its hexadecimal number and Enter: the number is read, nothing else.
+    enter(window.EdtKorttiNro);
+    type("BC614E");
+    press(Qt::Key_Return);
+    QCOMPARE(window.EdtKorttiNro->text(), QStringLiteral("0000000012345678"));
+    QCOMPARE(window.EdtKorttiLyh->text(), QStringLiteral("0000000012345678"));
+    press(Qt::Key_Return); // a second swipe's Enter finds no search either
+    QCOMPARE(searches.closed, 0);
+    QVERIFY(w.messages->all().isEmpty());
+    // A text that is no hexadecimal number: said in the program's box, kept, nothing searched.
+    window.BtnUusi->click();
+    enter(window.EdtKorttiNro);
+    type("04G1");
+    press(Qt::Key_Return);
+    press(Qt::Key_Tab);
+    QCOMPARE(w.messages->informations, QStringList{"No Hex-Number"});
+    QVERIFY(w.messages->errors.isEmpty());
+    QCOMPARE(window.EdtKorttiNro->text(), QStringLiteral("04G1"));
+    QVERIFY(window.EdtKorttiLyh->text().isEmpty());
+    QCOMPARE(searches.closed, 0);
+}
+
+void TstCardWindow::loadedCardKeepsItsOwnCompany()
+{
+    test::Workstation w("sqlite");
+    store::Database &db = w.database.db();
+    facility(db);
+    test::AddRow(db, "ASIAKAS", {{"AsNo", QString("2001").rightJustified(15)}, {"AsNimi", "Yritys Oy"}, {"LaskutettuEdVuosi", 30.0}});
+    rawSql(db, QStringLiteral("UPDATE asiakas SET aslasno = '%1' WHERE asnimi = 'Korhonen Juha'").arg(QString("2001").rightJustified(15)));
+    auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
+    TMdiCUpdKortti window(*context);
+    QVERIFY(showActive(window));
+    // The card has no company: loading it shows none and leaves nothing unsaved.
+    enter(window.EdtKorttiNro);
+    type("42");
+    press(Qt::Key_Tab);
+    QVERIFY(window.cardLoaded());
+    QVERIFY(window.EdtYriNo->text().isEmpty());
+    QVERIFY(!window.cardLit() && !window.rightLit());
+    // Typing the customer of a new card brings the customer's company along.
+    window.BtnUusi->click();
+    enter(window.EdtKorttiNro);
+    type("1234560077");
+    press(Qt::Key_Tab);
+    enter(window.EdtAsNoKo);
+    type("1005");
+    press(Qt::Key_Tab);
+    QCOMPARE(window.EdtAsNimiKo->text(), QStringLiteral("Korhonen Juha"));
+    QCOMPARE(window.EdtYriNo->text(), QStringLiteral("2001"));
+    QCOMPARE(window.EdtYriNimiKo->text(), QStringLiteral("Yritys Oy"));
+}
+
+void TstCardWindow::newCardOverStoredRights()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    store::Database &db = w.database.db();
+    facility(db);
+    // A replaced card's right at the pool is stored under the short code; its card row is gone.
+    test::AddRow(db, "KORTTIPA", {{"KorttiLyh", "1234/0077"}, {"Paikka", "01"}, {"Tyyppi", 2}, {"KayntiLkm", 10}, {"KaytyLkm", 4},
+                                  {"AikaRyhma", "AA"}});
+    auto context = w.makeContext([](Settings &s) {
+        s.Defaults.CompanyNumbers = "1234";
+        s.Defaults.Place = 1;
+    });
+    TMdiCUpdKortti window(*context);
+    QVERIFY(showActive(window));
+    enter(window.EdtKorttiNro);
+    type("1234560077");
+    press(Qt::Key_Tab);
+    QVERIFY(!window.cardLoaded() && window.cardLit());
+    QCOMPARE(items(window.CmbBoxPaikka), (QStringList{"Uimahalli (*)", "Kuntosali"}));
+    QCOMPARE(window.selectedPlace(), QStringLiteral("01"));
+    QCOMPARE(window.EdtKayntiLkm->text(), QStringLiteral("10"));
+    enter(window.EdtKaytyLkm);
+    type("5");
+    press(Qt::Key_Tab);
+    QCOMPARE(window.EdtJaljella->text(), QStringLiteral("5"));
+    window.BtnTalleta->click();
+    QVERIFY(!w.messages->informations.contains(QStringLiteral("Tietuetta päivitetty muualta!")));
+    QVERIFY(store::FindRegisterRow(db, "KORTTI", "KorttiNro", {"0000001234560077"}));
+    QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0077", "01"})->values.value(6).toInt(), 5);
+}
+
+void TstCardWindow::balanceUseOfAFreeProduct()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    store::Database &db = w.database.db();
+    facility(db);
+    // The customer owes money; the gym's product is free today.
+    rawSql(db, QStringLiteral("UPDATE asiakas SET laskutettu = -5"));
+    rawSql(db, QStringLiteral("UPDATE korttipa SET tyyppi = 3, voimalkaen = NULL, voimasti = NULL"));
+    test::AddRow(db, "KASTUOTE", {{"TKoodi", "1002"}, {"TNimi", "Kuntosali"}, {"THinta", 0.0}, {"TYriOsallistuu", 0}});
+    auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
+    TMdiCUpdKortti window(*context);
+    QVERIFY(showActive(window));
+    enter(window.EdtKorttiNro);
+    type("42");
+    press(Qt::Key_Tab);
+    window.BBtnKayty->click();
+    QCOMPARE(window.PageControl->currentIndex(), int(TMdiCUpdKortti::BalancePage));
+    QCOMPARE(window.EdtSaSaldo->text(), QStringLiteral("-5,00"));
+    QVERIFY(window.LbKorttiVoimassa->isHidden() && window.BBtnSaTalleta->isEnabled());
+    window.BBtnSaTalleta->click();
+    QVERIFY(!w.messages->informations.contains(QStringLiteral("Kortti ei ole voimassa!")));
+    QCOMPARE(test::RowCount(db, "TILASTO"), 1);
+    QCOMPARE(store::FindRegisterRow(db, "ASIAKAS", "AsNo", {QString("1005").rightJustified(15)})->values.value(16).toDouble(), -5.0);
+    QVERIFY(!window.cardLoaded());
+}
+
+void TstCardWindow::storedDaysThatCannotBeRead()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    store::Database &db = w.database.db();
+    facility(db);
+    // Another program left an end day this one cannot read.
+    const QString unreadable = engine == QLatin1String("postgres") ? QStringLiteral("infinity") : QStringLiteral("31.04.2026");
+    rawSql(db, QStringLiteral("UPDATE korttipa SET voimasti = '%1'").arg(unreadable));
+    const QString endDay = engine == QLatin1String("postgres") ? QStringLiteral("SELECT voimasti::text FROM korttipa")
+                                                               : QStringLiteral("SELECT voimasti FROM korttipa");
+    auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
+    TMdiCUpdKortti window(*context);
+    QVERIFY(showActive(window));
+    enter(window.EdtKorttiNro);
+    type("42");
+    press(Qt::Key_Tab);
+    QCOMPARE(w.messages->informations.size(), 1);
+    QVERIFY(w.messages->informations[0].startsWith(QStringLiteral("Virheellinen loppupäivämäärä (1234/0042/02). ")));
+    QVERIFY(shell::IsEmptyDay(window.DEdtVoimAsti));
+    // Saving another change leaves the day as stored.
+    window.CmbBoxTyyppi->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    QCOMPARE(window.CmbBoxTyyppi->currentIndex(), int(CountCard));
+    QVERIFY(window.rightLit());
+    window.BBtnSavePaikka->click();
+    QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "02"})->values.value(2).toInt(), int(CountCard));
+    QCOMPARE(rawValue(db, endDay).toString(), unreadable);
+}
+
+void TstCardWindow::typedDaysThatCannotBeRead()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    store::Database &db = w.database.db();
+    facility(db);
+    auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
+    TMdiCUpdKortti window(*context);
+    QVERIFY(showActive(window));
+    // Typed over the end day and left with Tab: the text stays for correcting, and a save is
+    // refused with the field's name; the stored end day stays.
+    for (const char *typed : {"31.4.2026", "21", "5.", "5.2"}) {
+        window.BtnUusi->click();
+        enter(window.EdtKorttiNro);
+        type("42");
+        press(Qt::Key_Tab);
+        QVERIFY(window.cardLoaded());
+        enter(window.DEdtVoimAsti);
+        type(QString::fromLatin1(typed));
+        press(Qt::Key_Tab);
+        QCOMPARE(window.DEdtVoimAsti->text(), QString::fromLatin1(typed));
+        QVERIFY(window.rightLit());
+        window.BBtnSavePaikka->click();
+        QCOMPARE(w.messages->informations.last(),
+                 QStringLiteral("Voimassa asti: '%1' ei ole kelvollinen päivämäärä.").arg(QString::fromLatin1(typed)));
+        QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "02"})->values.value(4).toDate(), QDate(2026, 4, 30));
+        QCOMPARE(test::RowCount(db, "KOSEU"), 0);
+    }
+    // Corrected, it saves.
+    enter(window.DEdtVoimAsti);
+    type("31.5.2026");
+    press(Qt::Key_Tab);
+    window.BBtnSavePaikka->click();
+    QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "02"})->values.value(4).toDate(), QDate(2026, 5, 31));
+}
+
+void TstCardWindow::countsAndTypesOnThePage()
+{
+    test::Workstation w("sqlite");
+    store::Database &db = w.database.db();
+    facility(db);
+    test::AddRow(db, "KORTTIPA", {{"KorttiLyh", "1234/0042"}, {"Paikka", "01"}, {"Tyyppi", 2}, {"KayntiLkm", 10}, {"KaytyLkm", 4},
+                                  {"AikaRyhma", "AA"}});
+    test::AddRow(db, "PARAM", {{"Avain", "CrdBtn03"}, {"ArvoStr", "Kymppi~Lisää käyntejä~10~N~N"}, {"ArvoInt32", 3}});
+    auto context = w.makeContext([](Settings &s) {
+        s.Defaults.CompanyNumbers = "1234";
+        s.Defaults.CardPrice = true;
+    });
+    TMdiCUpdKortti window(*context);
+    QVERIFY(showActive(window));
+    QCOMPARE(shell::Hint(window.BBtnKayty), QStringLiteral("Vähennä käynti, tee tilastomerkintä."));
+    enter(window.EdtKorttiNro);
+    type("42");
+    press(Qt::Key_Tab);
+    window.CmbBoxPaikka->setCurrentIndex(0);
+    Q_EMIT window.CmbBoxPaikka->activated(0);
+    QCOMPARE(window.EdtJaljella->text(), QStringLiteral("6"));
+    // Another type keeps the remaining count.
+    window.CmbBoxTyyppi->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Up);
+    QCOMPARE(window.CmbBoxTyyppi->currentIndex(), int(SeasonCard));
+    QCOMPARE(window.EdtJaljella->text(), QStringLiteral("6"));
+    press(Qt::Key_Down);
+    // A remaining count the column cannot hold is refused, not cut.
+    enter(window.EdtJaljella);
+    type("9999999999");
+    press(Qt::Key_Tab);
+    window.BBtnSavePaikka->click();
+    QCOMPARE(w.messages->informations.last(), QStringLiteral("Jäljellä: 9999999999 ei mahdu kenttään."));
+    QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"})->values.value(5).toInt(), 10);
+    // The visit button stops where the field ends.
+    enter(window.EdtJaljella);
+    type("2147483640");
+    window.BtnJatka[2]->click();
+    QCOMPARE(window.EdtJaljella->text(), QStringLiteral("2147483640"));
+    QVERIFY(w.messages->informations.last().startsWith(QStringLiteral("Käyntimäärä 2147483650 ei mahdu kenttään")));
+}
+
+void TstCardWindow::customerDeskRules()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    store::Database &db = w.database.db();
+    facility(db);
+    rawSql(db, QStringLiteral("UPDATE asiakas SET syntymaaika = '1970-05-04'"));
+    auto context = w.makeContext();
+    TMdiCUpdKortti window(*context);
+    QVERIFY(showActive(window));
+    window.PageControl->setCurrentIndex(TMdiCUpdKortti::CustomerPage);
+    TCustomerPage &page = *window.Asiakas;
+    enter(page.EdtAsNo);
+    type("1005");
+    press(Qt::Key_Tab);
+    QVERIFY(page.loaded());
+    // Passing the birth date by Tab changes nothing.
+    enter(page.DEditSyntymaAika);
+    press(Qt::Key_Tab);
+    QVERIFY(!page.lit());
+    // The share is checked where it is left, and the desk is brought back to it.
+    enter(page.OvcNEdtAsOsuus);
+    type("150");
+    press(Qt::Key_Tab);
+    QCOMPARE(w.messages->confirmations.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(page.OvcNEdtAsOsuus->hasFocus(), 10000);
+    enter(page.OvcNEdtAsOsuus);
+    type("50");
+    // An emptied birth date is stored as the day "no day" has always been.
+    enter(page.DEditSyntymaAika);
+    press(Qt::Key_Delete);
+    press(Qt::Key_Tab);
+    QVERIFY(page.lit());
+    QVERIFY(page.Talleta());
+    const QString key = QString("1005").rightJustified(15);
+    QCOMPARE(store::FindRegisterRow(db, "ASIAKAS", "AsNo", {key})->values.value(store::FindTable("ASIAKAS")->fieldIndex("SyntymaAika")).toDate(),
+             QDate(1899, 12, 30));
+    QVERIFY(shell::IsEmptyDay(page.DEditSyntymaAika));
+    // The card page's customer pick offers what the customer page's does.
+    QCOMPARE(window.CustomerSearch->Headers, (QStringList{"Numero", "Nimi", "Osoite"}));
+    QCOMPARE(window.CustomerSearch->FormWidth, 742);
+    QCOMPARE(window.CustomerSearch->RGCaption, QStringLiteral("Valinta"));
+}
+
+void TstCardWindow::classesOnlyFromALoadedTree()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    store::Database &db = w.database.db();
+    facility(db);
+    const QString key = QString("1005").rightJustified(15);
+    test::AddRow(db, "ASLUOKKA", {{"Asno", key}, {"Luokka01", "HARR"}, {"Luokka02", "UI"}});
+    const auto saveName = [&](TMdiCUpdKortti &window, const char *name) {
+        window.PageControl->setCurrentIndex(TMdiCUpdKortti::CustomerPage);
+        enter(window.Asiakas->EdtAsNo);
+        type("1005");
+        press(Qt::Key_Tab);
+        enter(window.Asiakas->EdtAsNimi);
+        type(QString::fromLatin1(name));
+        press(Qt::Key_Tab);
+        return window.Asiakas->Talleta();
+    };
+    auto context = w.makeContext();
+    {
+        // No classification kept here: the tree is hidden and the customer's classes stay.
+        TMdiCUpdKortti window(*context);
+        QVERIFY(showActive(window));
+        QVERIFY(window.Asiakas->OvcOutlineLuokka->isHidden());
+        QVERIFY(saveName(window, "Korhonen Jussi"));
+        QCOMPARE(test::RowCount(db, "ASLUOKKA"), 1);
+    }
+    {
+        // The classification cannot be read: the save is refused with a message.
+        rawSql(db, QStringLiteral("DROP TABLE luokat02"));
+        TMdiCUpdKortti window(*context);
+        QVERIFY(showActive(window));
+        QVERIFY(!saveName(window, "Korhonen J."));
+        QVERIFY(w.messages->informations.last().startsWith(QStringLiteral("Asiakasluokitusta ei voitu lukea")));
+        QCOMPARE(test::RowCount(db, "ASLUOKKA"), 1);
+        QCOMPARE(store::FindRegisterRow(db, "ASIAKAS", "AsNo", {key})->values.value(store::FindTable("ASIAKAS")->fieldIndex("AsNimi")).toString(),
+                 QStringLiteral("Korhonen Jussi"));
+    }
 }
 
 QTEST_MAIN(TstCardWindow)
