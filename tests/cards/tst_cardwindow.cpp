@@ -154,6 +154,8 @@ private Q_SLOTS:
     void customerDeskRules();
     void classesOnlyFromALoadedTree_data() { test::AddEngineRows(); }
     void classesOnlyFromALoadedTree();
+    void gatesWriteMeanwhile_data() { test::AddEngineRows(); }
+    void gatesWriteMeanwhile();
 };
 
 void TstCardWindow::pagesAndLists()
@@ -978,6 +980,66 @@ void TstCardWindow::classesOnlyFromALoadedTree()
         QCOMPARE(store::FindRegisterRow(db, "ASIAKAS", "AsNo", {key})->values.value(store::FindTable("ASIAKAS")->fieldIndex("AsNimi")).toString(),
                  QStringLiteral("Korhonen Jussi"));
     }
+}
+
+// The gates and other workstations write the card, its right and its customer while the desk
+// has them on the screen: nothing they wrote is overwritten and nothing is half-written.
+void TstCardWindow::gatesWriteMeanwhile()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    store::Database &db = w.database.db();
+    facility(db);
+    rawSql(db, QStringLiteral("UPDATE asiakas SET laskutettu = 50"));
+    test::AddRow(db, "KORTTIPA", {{"KorttiLyh", "1234/0042"}, {"Paikka", "01"}, {"Tyyppi", 3}, {"AikaRyhma", "AA"}});
+    test::AddRow(db, "KASTUOTE", {{"TKoodi", "1001"}, {"TNimi", "Uinti"}, {"THinta", 6.0}, {"TYriOsallistuu", 0}});
+    auto gate = w.database.connectAgain();
+    auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
+    TMdiCUpdKortti window(*context);
+    QVERIFY(showActive(window));
+    const auto show = [&](int place) {
+        window.BtnUusi->click();
+        enter(window.EdtKorttiNro);
+        type("42");
+        press(Qt::Key_Tab);
+        if (place != window.CmbBoxPaikka->currentIndex()) {
+            window.CmbBoxPaikka->setCurrentIndex(place);
+            Q_EMIT window.CmbBoxPaikka->activated(place);
+        }
+    };
+    const auto balance = [&] { return store::FindRegisterRow(db, "ASIAKAS", "AsNo", {QString("1005").rightJustified(15)})->values.value(16).toDouble(); };
+
+    // The card's header changed elsewhere: the save is refused as a card, nothing written.
+    show(1);
+    enter(window.EdtPinCode);
+    window.EdtPinCode->show();
+    type("1111");
+    rawSql(*gate, QStringLiteral("UPDATE kortti SET pinkoodi = '2222'"));
+    window.BtnTalleta->click();
+    QCOMPARE(w.messages->informations.last(), QStringLiteral("Tietuetta päivitetty muualta (Ko)!"));
+    QCOMPARE(rawValue(db, QStringLiteral("SELECT pinkoodi FROM kortti")).toString(), QStringLiteral("2222"));
+    QCOMPARE(test::RowCount(db, "KOSEU"), 0);
+
+    // A balance use while the gates write the right: refused, no money taken, no event.
+    show(0); // the pool, the first place with a right, is where the card opens
+    window.BBtnKayty->click();
+    QCOMPARE(window.PageControl->currentIndex(), int(TMdiCUpdKortti::BalancePage));
+    rawSql(*gate, QStringLiteral("UPDATE korttipa SET kayaika = '10:00:00' WHERE paikka = '01'"));
+    window.BBtnSaTalleta->click();
+    QCOMPARE(w.messages->informations.last(), QStringLiteral("Tietuetta päivitetty muualta!"));
+    QCOMPARE(balance(), 50.0);
+    QCOMPARE(test::RowCount(db, "TILASTO"), 0);
+    QVERIFY(!window.cardLoaded());
+
+    // A balance use while another workstation spends the customer's money: refused as well.
+    show(0);
+    window.BBtnKayty->click();
+    rawSql(*gate, QStringLiteral("UPDATE asiakas SET laskutettu = 2"));
+    window.BBtnSaTalleta->click();
+    QCOMPARE(w.messages->informations.last(), QStringLiteral("Kortti ei ole voimassa!"));
+    QCOMPARE(balance(), 2.0);
+    QCOMPARE(test::RowCount(db, "TILASTO"), 0);
 }
 
 QTEST_MAIN(TstCardWindow)
