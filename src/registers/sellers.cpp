@@ -2,6 +2,7 @@
 
 #include "dialogs/koodisto.h"
 #include "dialogs/lookup.h"
+#include "dialogs/postcodefield.h"
 #include "shell/dayfield.h"
 #include "shell/formrows.h"
 #include "shell/hints.h"
@@ -179,11 +180,6 @@ TMdiCUpdMyyjat::TMdiCUpdMyyjat(shell::WorkstationContext &context, QWidget *pare
     m_sales = std::make_unique<store::TableCursor>(context.database(), QStringLiteral("MYYJAMYS"));
     connect(RGJarjestys, &shell::RadioGroup::itemIndexChanged, this, [this] { ShowSales(); });
     connect(BtnTulosta, &QPushButton::clicked, this, &TMdiCUpdMyyjat::TulostaMyynnit);
-    connect(BtnPostiNo, &QPushButton::clicked, this, [this] {
-        if (LookupPostiNo->Execute())
-            PostiNoHaku(LookupPostiNo->Value);
-    });
-    EdtPostiNo->installEventFilter(this);
     setFirstDataField(EdtNimi);
     setNewKeyLocked(true);
 
@@ -213,6 +209,8 @@ TMdiCUpdMyyjat::TMdiCUpdMyyjat(shell::WorkstationContext &context, QWidget *pare
     LookupPostiNo->Headers = {QStringLiteral("Postinumero"), QStringLiteral("Postitoimipaikka")};
     LookupPostiNo->RGNameList = {QStringLiteral("Posti&Numero"), QStringLiteral("&Postitoimipaikka")};
     LookupPostiNo->IndexList = {QStringLiteral("PostiNo"), QStringLiteral("PostiToimiPaikka")};
+    m_postCode = new dialogs::PostCodeField(context, EdtPostiNo, EdtPostiToimiPaikka, BtnPostiNo, LookupPostiNo,
+                                            {true, EdtPuhNo, EdtPuhNo}, this);
     finishCreate();
 }
 
@@ -230,10 +228,12 @@ void TMdiCUpdMyyjat::afterClear()
     m_salesModel->clear();
     EdtYhteensa->clear();
     EdtKateYhteensa->clear();
+    m_postCode->setShown(EdtPostiNo->text());
 }
 
 void TMdiCUpdMyyjat::afterShow(bool found)
 {
+    m_postCode->setShown(EdtPostiNo->text());
     if (found)
         ShowSales();
     else
@@ -288,26 +288,8 @@ void TMdiCUpdMyyjat::ShowSales()
 
 void TMdiCUpdMyyjat::PostiNoHaku(const QString &postCode)
 {
-    std::optional<QString> office;
-    auto &c = context();
-    if (!postCode.trimmed().isEmpty() && !c.guarded(this, [&] { office = store::FindPostOffice(c.database(), postCode); }))
-        return;
-    EdtPostiNo->setText(office ? postCode : QString());
-    EdtPostiToimiPaikka->setText(office.value_or(QString()));
+    m_postCode->lookUp(postCode);
     EdtPuhNo->setFocus();
-}
-
-bool TMdiCUpdMyyjat::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == EdtPostiNo && event->type() == QEvent::FocusOut && !BtnPostiNo->hasFocus()) {
-        if (EdtPostiNo->text().trimmed().isEmpty()) {
-            EdtPostiNo->clear();
-            EdtPostiToimiPaikka->clear();
-        } else {
-            PostiNoHaku(EdtPostiNo->text());
-        }
-    }
-    return TRegisterWindow::eventFilter(watched, event);
 }
 
 void TMdiCUpdMyyjat::TulostaMyynnit()

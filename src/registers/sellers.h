@@ -7,6 +7,7 @@ class QTabWidget;
 
 namespace vadov::dialogs {
 class CursorRowsModel;
+class PostCodeField;
 class TDBMouseGrid;
 }
 namespace vadov::shell {
@@ -47,13 +48,13 @@ protected:
     QString browseEndText(bool forward) const override;
     void afterClear() override;
     void afterShow(bool found) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString sellerKey() const;
 
     std::unique_ptr<store::TableCursor> m_sales;
     dialogs::CursorRowsModel *m_salesModel;
+    dialogs::PostCodeField *m_postCode = nullptr;
 };
 
 } // namespace vadov::registers
