@@ -206,7 +206,8 @@ Settings SettingsFile::LoadSettings() const
     ms.PingTime = r.integer("MessageSrv", "PingTime", 180);
     ms.LogonToken = r.text("MessageSrv", "LogonToken", QStringLiteral("KVXPR"));
 
-    d.CashRegister = r.integer("Defaults", "Cash Register", 0);
+    // A till number no receipt can be stored under is ignored as a missing one.
+    d.CashRegister = r.integer16("Defaults", "Cash Register", 0, 0, Settings::kMaxCashRegister);
     d.CashRel = r.text("Defaults", "CashRel", QStringLiteral("2"), 1);
     d.CashRelTime = r.text("Defaults", "CashRelTime", QStringLiteral("1"), 3);
     d.CashNode = r.text("Defaults", "CashNode", QStringLiteral("G"), 5);

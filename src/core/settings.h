@@ -21,6 +21,8 @@ struct CashGroupButton {
 // section "MessageSrv"). Code that changes a setting while the program runs writes both the
 // file and this value.
 struct Settings {
+    // The highest till number a stored receipt can hold (its till field is a 16-bit number).
+    static constexpr int kMaxCashRegister = 32767;
     struct SecuritySection {
         // Shared by every program of the family; never logged or shown.
         QString PassPhrase;

@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "dialogs/lookup.h"
+#include "dialogs/postcodefield.h"
 #include "shell/defaultbutton.h"
 #include "shell/formrows.h"
 #include "shell/hints.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -203,12 +205,10 @@ TMDICUpdYritys::TMDICUpdYritys(shell::WorkstationContext &context, QWidget *pare
     LookupValuutta->RGNameList = {QStringLiteral("Valuutan &numero"), QStringLiteral("Valuutan n&imi")};
     LookupValuutta->IndexList = {QStringLiteral("ValuuttaNo"), QStringLiteral("ValuuttaNimi;ValuuttaNo")};
 
-    for (QLineEdit *e : {EdtPostiNo, EdtValuuttaNo1, EdtValuuttaNo2, EdtAlvProsentti, EdtValuuttaKerroin})
+    m_postCode = new dialogs::PostCodeField(context, EdtPostiNo, EdtPostiToimiPaikka, BtnPostiNo, LookupPostiNo,
+                                            {true, EdtPuhNo, EdtPuhNo}, this);
+    for (QLineEdit *e : {EdtValuuttaNo1, EdtValuuttaNo2, EdtAlvProsentti, EdtValuuttaKerroin})
         e->installEventFilter(this);
-    connect(BtnPostiNo, &QPushButton::clicked, this, [this] {
-        if (LookupPostiNo->Execute())
-            PostiNoHaku(LookupPostiNo->Value);
-    });
     connect(BtnValuutta1, &QPushButton::clicked, this, [this] {
         if (LookupValuutta->Execute())
             ValuuttaNoHaku(1, LookupValuutta->Value);
@@ -218,7 +218,9 @@ TMDICUpdYritys::TMDICUpdYritys(shell::WorkstationContext &context, QWidget *pare
             ValuuttaNoHaku(2, LookupValuutta->Value);
     });
     connect(BtnTalleta, &QPushButton::clicked, this, [this] {
-        if (DBSave())
+        // A save refused because the row changed elsewhere closes the window too: opened
+        // again, it shows the other change and saves against it.
+        if (DBSave() || m_changedElsewhere)
             closeWindow();
     });
     connect(BtnSulje, &QPushButton::clicked, this, &ChildWindow::closeWindow);
@@ -252,7 +254,7 @@ void TMDICUpdYritys::Haku()
                 c.guarded(this, [&] { name = store::FindCurrencyName(c.database(), number->text().rightJustified(3)); });
             (which == 1 ? EdtValuuttaNimi1 : EdtValuuttaNimi2)->setText(name.value_or(QString()));
         }
-        m_postCodeShown = EdtPostiNo->text();
+        m_postCode->setShown(EdtPostiNo->text());
     }
     EdtKassaNo->setText(QString::number(c.settings.Defaults.CashRegister));
     if (accounts)
@@ -280,6 +282,14 @@ QList<QPair<QString, QVariant>> TMDICUpdYritys::companyValues() const
 bool TMDICUpdYritys::DBSave()
 {
     auto &c = context();
+    m_changedElsewhere = false;
+    const std::optional<int> till = typedTill();
+    if (!till) {
+        c.messages().information(this, c.Translate(QStringLiteral("MDICUpdYritys.C01"), TillNumberRefusal()));
+        PageControl->setCurrentIndex(0);
+        EdtKassaNo->setFocus();
+        return false;
+    }
     QList<QPair<QString, QVariant>> company, accounts;
     try {
         company = companyValues();
@@ -306,37 +316,63 @@ bool TMDICUpdYritys::DBSave()
     if (!ok)
         return false;
     if (outcome == store::SaveOutcome::ChangedElsewhere) {
+        m_changedElsewhere = true;
         c.messages().information(this, c.Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta!")));
         return false;
     }
-    if (!EdtKassaNo->text().trimmed().isEmpty())
-        c.settings.Defaults.CashRegister = wholeOrZero(EdtKassaNo->text());
+    if (*till >= 0)
+        c.settings.Defaults.CashRegister = *till;
     return true;
+}
+
+std::optional<int> TMDICUpdYritys::typedTill() const
+{
+    const QString text = EdtKassaNo->text().trimmed();
+    if (text.isEmpty())
+        return -1; // the till number stays
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok);
+    if (!ok) {
+        // Letters make till 0, as always; a number must be one a stored receipt can hold.
+        for (const QChar ch : text) {
+            if (ch.isDigit())
+                return std::nullopt;
+        }
+        return 0;
+    }
+    if (number < 0 || number > Settings::kMaxCashRegister)
+        return std::nullopt;
+    return static_cast<int>(number);
+}
+
+QString TMDICUpdYritys::TillNumberRefusal()
+{
+    return QStringLiteral("Kassanumeron pitää olla kokonaisluku 0–%1.").arg(Settings::kMaxCashRegister);
 }
 
 void TMDICUpdYritys::PostiNoHaku(const QString &postCode)
 {
-    std::optional<QString> office;
-    auto &c = context();
-    if (!c.guarded(this, [&] { office = store::FindPostOffice(c.database(), postCode); }))
-        return;
-    EdtPostiNo->setText(office ? postCode : QString());
-    EdtPostiToimiPaikka->setText(office.value_or(QString()));
-    m_postCodeShown = EdtPostiNo->text();
+    m_postCode->lookUp(postCode);
     EdtPuhNo->setFocus();
 }
 
 void TMDICUpdYritys::ValuuttaNoHaku(int which, const QString &number)
+{
+    if (lookUpCurrency(which, number))
+        (which == 1 ? EdtValuuttaNo2 : EdtValuuttaKerroin)->setFocus();
+}
+
+bool TMDICUpdYritys::lookUpCurrency(int which, const QString &number)
 {
     QLineEdit *numberField = which == 1 ? EdtValuuttaNo1 : EdtValuuttaNo2;
     QLineEdit *nameField = which == 1 ? EdtValuuttaNimi1 : EdtValuuttaNimi2;
     std::optional<QString> name;
     auto &c = context();
     if (!c.guarded(this, [&] { name = store::FindCurrencyName(c.database(), number.trimmed().rightJustified(3)); }))
-        return;
+        return false;
     numberField->setText(name ? QString(number).remove(QLatin1Char(' ')) : QString());
     nameField->setText(name.value_or(QString()));
-    (which == 1 ? EdtValuuttaNo2 : EdtValuuttaKerroin)->setFocus();
+    return true;
 }
 
 bool TMDICUpdYritys::eventFilter(QObject *watched, QEvent *event)
@@ -347,25 +383,23 @@ bool TMDICUpdYritys::eventFilter(QObject *watched, QEvent *event)
         EdtAlvProsentti->setText(cleanedNumber(EdtAlvProsentti->text(), true));
     } else if (watched == EdtValuuttaKerroin) {
         EdtValuuttaKerroin->setText(cleanedNumber(EdtValuuttaKerroin->text(), false));
-    } else if (watched == EdtPostiNo && !BtnPostiNo->hasFocus()) {
-        if (EdtPostiNo->text() != m_postCodeShown) {
-            if (EdtPostiNo->text().trimmed().isEmpty()) {
-                EdtPostiNo->clear();
-                EdtPostiToimiPaikka->clear();
-                m_postCodeShown.clear();
-            } else {
-                PostiNoHaku(EdtPostiNo->text());
-            }
-        }
-    } else if ((watched == EdtValuuttaNo1 && !BtnValuutta1->hasFocus()) || (watched == EdtValuuttaNo2 && !BtnValuutta2->hasFocus())) {
+    } else if (watched == EdtValuuttaNo1 || watched == EdtValuuttaNo2) {
+        // Left whatever takes the focus (its "..." button too): a number that does not exist
+        // is never left standing. Only Tab onwards is steered past the button.
         const int which = watched == EdtValuuttaNo1 ? 1 : 2;
         auto *number = static_cast<QLineEdit *>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        bool shown = true;
+        if (reason == Qt::PopupFocusReason) // a pop-up menu over the field is no leaving of it
+            return ChildWindow::eventFilter(watched, event);
         if (number->text().trimmed().isEmpty()) {
             number->clear();
             (which == 1 ? EdtValuuttaNimi1 : EdtValuuttaNimi2)->clear();
         } else {
-            ValuuttaNoHaku(which, number->text());
+            shown = lookUpCurrency(which, number->text());
         }
+        if (shown && reason == Qt::TabFocusReason)
+            (which == 1 ? EdtValuuttaNo2 : EdtValuuttaKerroin)->setFocus(Qt::TabFocusReason);
     }
     return ChildWindow::eventFilter(watched, event);
 }

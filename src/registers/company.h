@@ -12,6 +12,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace vadov::dialogs {
+class PostCodeField;
 class TLookUpDlg;
 }
 namespace vadov::shell {
@@ -21,8 +22,8 @@ class RadioGroup;
 namespace vadov::registers {
 
 // The company's one row, its three bank accounts and, for this run, the workstation's till
-// number. "Talleta" saves and closes; a save refused because another workstation changed
-// the row keeps what the user typed on the screen.
+// number. "Talleta" saves and closes, also when the save is refused because another
+// workstation changed the row.
 class TMDICUpdYritys : public shell::ChildWindow {
     Q_OBJECT
 
@@ -41,8 +42,11 @@ public:
     dialogs::TLookUpDlg *LookupPostiNo, *LookupValuutta;
 
     void Haku();
-    // False when the row was changed elsewhere (nothing stored, the window keeps its contents).
+    // False when nothing was stored: the row was changed elsewhere (said, and "Talleta" then
+    // closes the window), the till number is out of range (said), or the save failed.
     bool DBSave();
+    // What the window says of a till number it cannot take.
+    static QString TillNumberRefusal();
     void PostiNoHaku(const QString &postCode);
     void ValuuttaNoHaku(int which, const QString &number);
 
@@ -51,10 +55,16 @@ protected:
 
 private:
     QList<QPair<QString, QVariant>> companyValues() const;
+    // Shows a currency number with its name, or empties both when it does not exist; false
+    // when the look-up failed (the fields stay as they are).
+    bool lookUpCurrency(int which, const QString &number);
 
     FieldBinder m_company, m_accounts;
     std::optional<QStringList> m_shown;
-    QString m_postCodeShown;
+    dialogs::PostCodeField *m_postCode = nullptr;
+    bool m_changedElsewhere = false;
+    // The typed till number: -1 for none (the number stays), nothing when out of range.
+    std::optional<int> typedTill() const;
 };
 
 } // namespace vadov::registers

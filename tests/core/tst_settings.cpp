@@ -40,6 +40,7 @@ QString settingText(const Settings &s, const QString &name)
     if (name == "Transport") return QString::number(static_cast<int>(s.TransportCode));
     if (name == "PingTime") return QString::number(s.MessageSrv.PingTime);
     if (name == "CashProductOrder") return QString::number(d.CashProductOrder);
+    if (name == "CashRegister") return QString::number(d.CashRegister);
     if (name == "LastCardKey") return s.LastCardKey;
     if (name == "MsgSenderName") return s.MsgSenderName;
     if (name == "KorttiSrvName") return s.KorttiSrvName;
@@ -109,6 +110,9 @@ void TstSettings::loadSettings_data()
     QTest::newRow("last card id trimmed") << QByteArray("[Defaults]\nLastCardID=  7 \n") << "LastCardKey" << "LCard7";
     QTest::newRow("last card id cut") << QByteArray("[Defaults]\nLastCardID=123456789\n") << "LastCardKey" << "LCard12345";
     QTest::newRow("last card id blank") << QByteArray("[Defaults]\nLastCardID=\n") << "LastCardKey" << "LastCard";
+    QTest::newRow("till highest") << QByteArray("[Defaults]\nCash Register=32767\n") << "CashRegister" << "32767";
+    QTest::newRow("till above what a receipt holds") << QByteArray("[Defaults]\nCash Register=40000\n") << "CashRegister" << "0";
+    QTest::newRow("till negative") << QByteArray("[Defaults]\nCash Register=-2\n") << "CashRegister" << "0";
     QTest::newRow("sender from till") << QByteArray("[Defaults]\nCash Register=3\n") << "MsgSenderName" << "Vadov3";
     QTest::newRow("sender from key") << QByteArray("[Defaults]\ncash register=3\nCashMsgSenderNo=K7\n") << "MsgSenderName" << "VadovK7";
     QTest::newRow("relay star") << QByteArray("[Defaults]\nCashKorttiSrv=*\n") << "KorttiSrvName" << "KorttiSrv";

@@ -48,6 +48,27 @@ void leave(QWidget *field)
     QApplication::sendEvent(field, &out);
 }
 
+// The window on the screen and active, as at a desk.
+void showActive(QWidget &window)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QTRY_VERIFY(window.isActiveWindow());
+}
+
+// Puts the focus in a field as a click does, and types there.
+void typeInto(QWidget *field, const QString &text)
+{
+    field->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+}
+
 QString storedText(store::Database &db, const RegisterCase &r, const QString &key, const QString &field)
 {
     store::TableCursor c(db, r.table);
@@ -69,10 +90,18 @@ private Q_SLOTS:
     void concurrentSavesOneWins_data() { test::AddEngineRows(); }
     void concurrentSavesOneWins();
     void badNumberIsRefused();
+    void usersAndRights_data() { test::AddEngineRows(); }
     void usersAndRights();
+    void currencies_data() { test::AddEngineRows(); }
     void currencies();
+    void sellersAndTheirSales_data() { test::AddEngineRows(); }
     void sellersAndTheirSales();
+    void companyData_data() { test::AddEngineRows(); }
     void companyData();
+    void postCodeLeftAnyWay_data();
+    void postCodeLeftAnyWay();
+    void companyAtTheDesk_data() { test::AddEngineRows(); }
+    void companyAtTheDesk();
 };
 
 void TstRegisters::pattern_data()
@@ -228,7 +257,9 @@ void TstRegisters::badNumberIsRefused()
 
 void TstRegisters::usersAndRights()
 {
-    test::Workstation w("sqlite");
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
     auto context = w.makeContext([](Settings &s) { s.DataBase.User = "PEKKA"; });
     store::Database &db = w.database.db();
     w.addUser("PEKKA", "Pekka", "vanha", false);
@@ -289,7 +320,9 @@ void TstRegisters::usersAndRights()
 
 void TstRegisters::currencies()
 {
-    test::Workstation w("sqlite");
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
     auto context = w.makeContext();
     store::Database &db = w.database.db();
     for (const auto &[number, name] : {std::pair{"  1", "EUR"}, std::pair{"  2", "SEK"}, std::pair{"  7", "AUD"}})
@@ -341,7 +374,9 @@ void TstRegisters::currencies()
 
 void TstRegisters::sellersAndTheirSales()
 {
-    test::Workstation w("sqlite");
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
     auto context = w.makeContext();
     store::Database &db = w.database.db();
     test::AddRow(db, "MYYJA", {{"MyyjaNo", " 5"}, {"MyyjaNimi", "Anna Kassanen"}});
@@ -399,7 +434,9 @@ void TstRegisters::sellersAndTheirSales()
 
 void TstRegisters::companyData()
 {
-    test::Workstation w("sqlite");
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
     auto context = w.makeContext([](Settings &s) { s.Defaults.CashRegister = 3; });
     store::Database &db = w.database.db();
     test::AddRow(db, "VALUUTTA", {{"ValuuttaNo", "  1"}, {"ValuuttaNimi", "EUR"}});
@@ -464,6 +501,159 @@ void TstRegisters::companyData()
     QCOMPARE(company("YritysNimi").toString(), QStringLiteral("Liikuntakeskus Oy"));
     QCOMPARE(store::FindRegisterRow(db, "LASPARA", "Vakio", {"1"})->values.value(1).toString(), QStringLiteral("Osuuspankki"));
     QCOMPARE(context->settings.Defaults.CashRegister, 7);
+}
+
+void TstRegisters::postCodeLeftAnyWay_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("company");
+    QTest::addColumn<bool>("backwards");
+    for (const QString &engine : test::Engines()) {
+        for (bool company : {false, true}) {
+            for (bool backwards : {false, true})
+                QTest::addRow("%s %s %s", qPrintable(engine), company ? "company" : "seller", backwards ? "shift-tab" : "tab")
+                    << engine << company << backwards;
+        }
+    }
+}
+
+void TstRegisters::postCodeLeftAnyWay()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, company);
+    QFETCH(bool, backwards);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    auto context = w.makeContext();
+    store::Database &db = w.database.db();
+    test::AddRow(db, "POSTINRO", {{"PostiNo", "33100"}, {"PostiToimiPaikka", "TAMPERE"}});
+    test::AddRow(db, "MYYJA", {{"MyyjaNo", " 5"}, {"MyyjaNimi", "Anna"}, {"PostiNo", "00100"}, {"PostiToimiPaikka", "HELSINKI"}});
+    std::unique_ptr<QWidget> window;
+    QPushButton *save = nullptr;
+    if (company) {
+        auto *c = new TMDICUpdYritys(*context);
+        window.reset(c);
+        save = c->BtnTalleta;
+        showActive(*window);
+    } else {
+        auto *s = new TMdiCUpdMyyjat(*context);
+        window.reset(s);
+        save = s->BtnTalleta;
+        showActive(*window);
+        typeInto(s->EdtMyyjaNo, "5");
+        press(Qt::Key_Tab);
+        QTRY_VERIFY(s->Found());
+    }
+    auto *code = window->findChild<QLineEdit *>("EdtPostiNo");
+    auto *town = window->findChild<QLineEdit *>("EdtPostiToimiPaikka");
+    auto *phone = window->findChild<QLineEdit *>("EdtPuhNo");
+    const auto leave = [&] { press(Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier); };
+
+    // Tab onwards passes the "..." button for the phone; Shift+Tab goes back where it was sent.
+    code->clear();
+    typeInto(code, "33100");
+    leave();
+    QTRY_COMPARE(town->text(), QStringLiteral("TAMPERE"));
+    if (backwards)
+        QVERIFY(QApplication::focusWidget() != phone && QApplication::focusWidget() != code);
+    else
+        QCOMPARE(QApplication::focusWidget(), phone);
+    // An unknown code goes with its town, whichever way the field is left.
+    code->selectAll();
+    typeInto(code, "33500");
+    QCOMPARE(code->text(), QStringLiteral("33500"));
+    leave();
+    QTRY_VERIFY(code->text().isEmpty());
+    QVERIFY(town->text().isEmpty());
+
+    // What is stored is what the window shows.
+    typeInto(code, "33100");
+    leave();
+    QTRY_COMPARE(town->text(), QStringLiteral("TAMPERE"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    const QString table = company ? "YRITYS" : "MYYJA";
+    const auto row = store::FindRegisterRow(db, table, company ? "Vakio" : "MyyjaNo", {company ? "1" : " 5"});
+    QVERIFY(row);
+    const store::TableDef &def = *store::FindTable(table);
+    QCOMPARE(row->values.value(def.fieldIndex("PostiNo")).toString(), QStringLiteral("33100"));
+    QCOMPARE(row->values.value(def.fieldIndex("PostiToimiPaikka")).toString(), QStringLiteral("TAMPERE"));
+}
+
+void TstRegisters::companyAtTheDesk()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    auto context = w.makeContext([](Settings &s) { s.Defaults.CashRegister = 3; });
+    store::Database &db = w.database.db();
+    test::AddRow(db, "VALUUTTA", {{"ValuuttaNo", "  1"}, {"ValuuttaNimi", "EUR"}});
+    test::AddRow(db, "VALUUTTA", {{"ValuuttaNo", "  2"}, {"ValuuttaNimi", "SEK"}});
+    test::AddRow(db, "YRITYS", {{"Vakio", "1"}, {"YritysNimi", "Liikuntakeskus Oy"}});
+    const auto stored = [&](const char *field) {
+        const auto row = store::FindRegisterRow(db, "YRITYS", "Vakio", {"1"});
+        return row ? row->values.value(store::FindTable("YRITYS")->fieldIndex(field)).toString() : QStringLiteral("<none>");
+    };
+    auto *window = new TMDICUpdYritys(*context);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TMDICUpdYritys> open = window;
+    showActive(*window);
+
+    // The currency numbers: Tab passes their "..." buttons, the first to the second, the second to
+    // the factor; an unknown number is emptied with its name.
+    window->PageControl->setCurrentIndex(1);
+    typeInto(window->EdtValuuttaNo1, "1");
+    press(Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), window->EdtValuuttaNo2);
+    QCOMPARE(window->EdtValuuttaNimi1->text(), QStringLiteral("EUR"));
+    QTest::keyClicks(QApplication::focusWidget(), "9");
+    press(Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), window->EdtValuuttaKerroin);
+    QVERIFY(window->EdtValuuttaNo2->text().isEmpty() && window->EdtValuuttaNimi2->text().isEmpty());
+    press(Qt::Key_Tab, Qt::ShiftModifier); // back over the empty second one, to its button
+    QTRY_COMPARE(QApplication::focusWidget(), window->BtnValuutta2);
+
+    // A till number no receipt can hold is refused where it is typed; nothing is saved.
+    window->PageControl->setCurrentIndex(0);
+    window->EdtKassaNo->selectAll();
+    typeInto(window->EdtKassaNo, "40000");
+    window->EdtYritysNimi->setText("Toinen Oy");
+    QTest::mouseClick(window->BtnTalleta, Qt::LeftButton);
+    QCOMPARE(w.messages->informations, QStringList{TMDICUpdYritys::TillNumberRefusal()});
+    QVERIFY(open);
+    QCOMPARE(QApplication::focusWidget(), window->EdtKassaNo);
+    QCOMPARE(stored("YritysNimi"), QStringLiteral("Liikuntakeskus Oy"));
+    QCOMPARE(context->settings.Defaults.CashRegister, 3);
+
+    // Changed elsewhere after it was shown: refused, and the window closes...
+    window->EdtKassaNo->selectAll();
+    typeInto(window->EdtKassaNo, "7");
+    {
+        store::TableCursor c(db, "YRITYS");
+        c.setIndexFieldNames("Vakio");
+        c.open();
+        QVERIFY(c.findKey({"1"}));
+        c.edit();
+        c.setValue("PuhNo", "03 123");
+        c.post();
+    }
+    QTest::mouseClick(window->BtnTalleta, Qt::LeftButton);
+    QCOMPARE(w.messages->informations.last(), QStringLiteral("Tietuetta päivitetty muualta!"));
+    QTRY_VERIFY(!open);
+    QCOMPARE(stored("YritysNimi"), QStringLiteral("Liikuntakeskus Oy"));
+    QCOMPARE(context->settings.Defaults.CashRegister, 3);
+
+    // ...so that opened again it shows the other change and saves.
+    window = new TMDICUpdYritys(*context);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    open = window;
+    showActive(*window);
+    QCOMPARE(window->EdtPuhNo->text(), QStringLiteral("03 123"));
+    window->EdtYritysNimi->selectAll();
+    typeInto(window->EdtYritysNimi, "Toinen Oy");
+    QTest::mouseClick(window->BtnTalleta, Qt::LeftButton);
+    QTRY_VERIFY(!open);
+    QCOMPARE(stored("YritysNimi"), QStringLiteral("Toinen Oy"));
+    QCOMPARE(stored("PuhNo"), QStringLiteral("03 123"));
 }
 
 QTEST_MAIN(TstRegisters)
