@@ -78,7 +78,7 @@ QString PocketCalculator::display() const
 CalculatorButton::CalculatorButton(QLineEdit *field, QWidget *parent) : QToolButton(parent), m_field(field)
 {
     setText(QStringLiteral("="));
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus); // the keyboard reaches it by Tab like any button
     setToolTip(QStringLiteral("Laskin"));
     setAccessibleName(QStringLiteral("Laskin"));
     connect(this, &QToolButton::clicked, this, &CalculatorButton::popUp);

@@ -1,5 +1,7 @@
 #include "childwindow.h"
 
+#include "formrows.h"
+
 #include "core/windowplacement.h"
 
 #include <QAbstractButton>
@@ -28,6 +30,7 @@ ChildWindow::ChildWindow(WorkstationContext &context, const QString &className, 
 void ChildWindow::FormCreate()
 {
     m_context.TranslateWindow(this);
+    NameControlsByLabels(this);
 }
 
 void ChildWindow::closeWindow()

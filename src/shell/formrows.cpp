@@ -38,6 +38,20 @@ QWidget *MakeLine(QWidget *parent, std::initializer_list<QWidget *> widgets)
     return row;
 }
 
+void NameControlsByLabels(QWidget *window)
+{
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        QWidget *buddy = label->buddy();
+        if (!buddy || !buddy->accessibleName().isEmpty() || buddy->parentWidget() == label->parentWidget())
+            continue;
+        QString caption = label->text();
+        // The mnemonic's "&" is no part of the name ("&&" is one ampersand).
+        caption.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+        if (!caption.trimmed().isEmpty())
+            buddy->setAccessibleName(caption.trimmed());
+    }
+}
+
 QPushButton *MakePickButton(QWidget *parent, const char *name, const QString &hint, const QString &accessibleName)
 {
     QPushButton *button = MakeButton(parent, name, QStringLiteral("..."), hint);

@@ -18,6 +18,10 @@ QLineEdit *MakeEdit(QWidget *parent, const char *name, int maxLength, bool readO
 QLabel *MakeLabelFor(QWidget *parent, QWidget *buddy, const QString &caption);
 // Controls side by side on one row of a form.
 QWidget *MakeLine(QWidget *parent, std::initializer_list<QWidget *> widgets);
+// Gives every control whose caption stands in a label outside its own parent (a field put on a
+// line with its buttons) that caption as its accessible name, where it has none: screen
+// readers find a label only beside its control.
+void NameControlsByLabels(QWidget *window);
 // The small "..." button beside a field that opens its look-up.
 QPushButton *MakePickButton(QWidget *parent, const char *name, const QString &hint, const QString &accessibleName);
 

@@ -20,6 +20,8 @@
 #include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -359,6 +361,18 @@ void TstMainWindow::closingEndsWindowsWhileContextLives()
     QCOMPARE(IniFile(w.iniPath()).value("Defaults", "Cash Register").value_or("<none>"), QStringLiteral("7"));
 }
 
+namespace {
+// Shown when its notebook page is turned to: hidden only by a page not on top.
+bool shownOnSomePage(QWidget *control, QWidget *window)
+{
+    for (QWidget *w = control; w && w != window; w = w->parentWidget()) {
+        if (w->isHidden() && !qobject_cast<QStackedWidget *>(w->parentWidget()))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 void TstMainWindow::everyControlHasASpokenName()
 {
     test::Workstation w("sqlite");
@@ -372,12 +386,18 @@ void TstMainWindow::everyControlHasASpokenName()
                 || qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractItemView *>(control)
                 || qobject_cast<QPlainTextEdit *>(control);
             // Parts of a composite control (a grid's cells, a date field's text) are named by it.
-            if (!speaks || !control->isVisibleTo(child) || qobject_cast<QAbstractItemView *>(control->parentWidget())
-                || qobject_cast<QAbstractSpinBox *>(control->parentWidget()))
+            if (!speaks || !shownOnSomePage(control, child) || qobject_cast<QAbstractItemView *>(control->parentWidget())
+                || qobject_cast<QAbstractSpinBox *>(control->parentWidget()) || qobject_cast<QTabBar *>(control->parentWidget()))
                 continue;
             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
             QVERIFY2(face && !face->text(QAccessible::Name).trimmed().isEmpty(),
                      qPrintable(child->objectName() + "." + control->objectName()));
+            // And the keyboard gets there: by Tab, except the till's look-ups (on F2-F5, kept out
+            // of the cashier's way) and read-only fields, which show what the others hold.
+            const auto *edit = qobject_cast<QLineEdit *>(control);
+            if (kind != shell::ChildKind::Kuitti && !(edit && edit->isReadOnly()) && control->isEnabled())
+                QVERIFY2(control->focusPolicy() & Qt::TabFocus,
+                         qPrintable(child->objectName() + "." + control->objectName() + " cannot be reached by Tab"));
         }
     }
 }
