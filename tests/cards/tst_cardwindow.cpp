@@ -1,3 +1,4 @@
+#include "support/lossyproxy.h"
 #include "support/scriptedmessages.h"
 #include "support/workstation.h"
 
@@ -156,6 +157,7 @@ private Q_SLOTS:
     void classesOnlyFromALoadedTree();
     void gatesWriteMeanwhile_data() { test::AddEngineRows(); }
     void gatesWriteMeanwhile();
+    void savedThenServerGone();
 };
 
 void TstCardWindow::pagesAndLists()
@@ -1040,6 +1042,41 @@ void TstCardWindow::gatesWriteMeanwhile()
     QCOMPARE(w.messages->informations.last(), QStringLiteral("Kortti ei ole voimassa!"));
     QCOMPARE(balance(), 2.0);
     QCOMPARE(test::RowCount(db, "TILASTO"), 0);
+}
+
+// The server goes away right after it stored a save: the desk is told the card was saved
+// (and the window emptied), not that the save failed, so the change is not saved twice.
+void TstCardWindow::savedThenServerGone()
+{
+    if (!test::PostgresAvailable())
+        QSKIP("no PostgreSQL test server: run the tests through scripts/test");
+    test::Workstation w("postgres");
+    store::Database &db = w.database.db();
+    facility(db);
+    qputenv("PGSSLMODE", "disable"); // the relay reads the plain protocol
+    test::LossyProxy proxy(w.database.settings().port);
+    auto context = w.makeContext([&](Settings &s) { s.Defaults.CompanyNumbers = "1234"; }, false);
+    store::ConnectionSettings relayed = w.database.settings();
+    relayed.port = proxy.port();
+    auto connection = std::make_unique<store::Database>(relayed);
+    connection->open();
+    context->setDatabase(std::move(connection));
+    TMdiCUpdKortti window(*context);
+    QVERIFY(showActive(window));
+    enter(window.EdtKorttiNro);
+    type("42");
+    press(Qt::Key_Tab);
+    QVERIFY(window.cardLoaded());
+    window.CmbBoxTyyppi->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    proxy.goAwayAfterNextCommit();
+    window.BBtnSavePaikka->click();
+    QVERIFY2(proxy.gone(), qPrintable(w.messages->all().join(" / ")));
+    QVERIFY(w.messages->errors.isEmpty());
+    QVERIFY(w.messages->informations.last().startsWith(QStringLiteral("Kortti tallennettiin, mutta sitä ei voitu lukea uudelleen: ")));
+    QVERIFY(!window.cardLoaded() && window.EdtKorttiNro->text().isEmpty());
+    QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "02"})->values.value(2).toInt(), int(CountCard));
+    QCOMPARE(test::RowCount(db, "KOSEU"), 1);
 }
 
 QTEST_MAIN(TstCardWindow)

@@ -43,7 +43,9 @@ void LossyProxy::serve()
         if (::poll(&waiting, 1, 50) <= 0)
             continue;
         const int client = ::accept(m_listener, nullptr, nullptr);
-        if (client >= 0)
+        if (client >= 0 && m_refusing)
+            ::close(client);
+        else if (client >= 0)
             relays.emplace_back([this, client] { relay(client); });
     }
     for (auto &relay : relays)
@@ -64,6 +66,7 @@ void LossyProxy::relay(int client)
     }
     char buffer[65536];
     bool open = true;
+    bool commitSent = false; // going away: the COMMIT went on, its reply is awaited
     while (open && !m_stop) {
         pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         if (::poll(ends, 2, 50) <= 0)
@@ -80,6 +83,15 @@ void LossyProxy::relay(int client)
             if (::write(to, buffer, static_cast<size_t>(n)) != n) {
                 open = false;
                 break;
+            }
+            if (i == 1 && commitSent) {
+                m_refusing = true; // the reply is through: the server goes away
+                open = false;
+                break;
+            }
+            if (i == 0 && m_goAwayArmed && QByteArray::fromRawData(buffer, n).contains("COMMIT")) {
+                m_goAwayArmed = false;
+                commitSent = true;
             }
             // The client's COMMIT went on to the server: let it commit, then cut the line
             // before its answer comes back.

@@ -19,6 +19,10 @@ public:
     int port() const { return m_port; }
     void loseNextCommitReply() { m_armed = true; }
     bool replyLost() const { return m_lost; }
+    // Passes the client's next COMMIT and its reply, then drops the connection and refuses
+    // every new one: a save stored, and the server gone right after it.
+    void goAwayAfterNextCommit() { m_goAwayArmed = true; }
+    bool gone() const { return m_refusing; }
 
 private:
     void serve();
@@ -29,6 +33,8 @@ private:
     int m_port = 0;
     std::atomic<bool> m_armed{false};
     std::atomic<bool> m_lost{false};
+    std::atomic<bool> m_goAwayArmed{false};
+    std::atomic<bool> m_refusing{false};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
