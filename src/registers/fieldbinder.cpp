@@ -2,6 +2,10 @@
 
 #include "core/numbers.h"
 
+#include <QLabel>
+
+#include <cmath>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -18,8 +22,20 @@ const store::TableDef &tableNamed(const QString &name)
     return *table;
 }
 
-// A typed number: blanks ignored, either decimal separator; nullopt for an empty text.
-std::optional<double> readNumber(const QString &typed, const QString &label)
+// The whole numbers a field holds; none for a field of another type.
+std::optional<std::pair<double, double>> wholeRange(store::FieldType type)
+{
+    switch (type) {
+    case store::FieldType::Int16: return std::pair{-32768.0, 32767.0};
+    case store::FieldType::UInt16: return std::pair{0.0, 65535.0};
+    case store::FieldType::Int32: return std::pair{-2147483648.0, 2147483647.0};
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<double> ReadTypedNumber(const QString &typed)
 {
     QString text = typed;
     text.remove(QLatin1Char(' '));
@@ -28,11 +44,22 @@ std::optional<double> readNumber(const QString &typed, const QString &label)
     bool ok = false;
     const double value = NormalizeDecimal(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     if (!ok || !std::isfinite(value))
-        throw ConversionError(QStringLiteral("%1: \"%2\" ei ole luku.").arg(label, typed));
+        return std::nullopt;
     return value;
 }
 
-} // namespace
+QString LabelOf(const QWidget *control)
+{
+    if (!control)
+        return {};
+    for (const QLabel *label : control->window()->findChildren<QLabel *>()) {
+        if (label->buddy() == control) {
+            QString caption = label->text();
+            return caption.remove(QLatin1Char('&')).trimmed();
+        }
+    }
+    return control->accessibleName();
+}
 
 QString NumberText(double value, int decimals)
 {
@@ -94,6 +121,16 @@ QVariant FieldBinder::keyValue(const QString &name, const QString &typed) const
     if (f.type != store::FieldType::Text)
         return typed.trimmed();
     return f.rightAligned ? QVariant(typed.trimmed().rightJustified(f.width)) : QVariant(typed);
+}
+
+QWidget *FieldBinder::control(const QString &name) const
+{
+    const int at = m_table.fieldIndex(name);
+    for (const Binding &b : m_bindings) {
+        if (b.field == at)
+            return b.control;
+    }
+    return nullptr;
 }
 
 void FieldBinder::load(const QVariantList &values)
@@ -170,8 +207,16 @@ QList<QPair<QString, QVariant>> FieldBinder::values() const
             break;
         }
         case Kind::Number: {
-            const auto number = readNumber(static_cast<QLineEdit *>(b.control)->text(), f.name);
+            // A text that is no number is taken as empty, as leaving the field shows it; a
+            // number the column cannot hold is refused naming the field as the window does.
+            const auto number = ReadTypedNumber(static_cast<QLineEdit *>(b.control)->text());
             value = number ? QVariant(*number) : b.empty;
+            const auto range = wholeRange(f.type);
+            if (number && range && (*number != std::floor(*number) || *number < range->first || *number > range->second))
+                throw ConversionError(QStringLiteral("%1: arvon pitää olla kokonaisluku %2–%3.")
+                                          .arg(LabelOf(b.control))
+                                          .arg(static_cast<qlonglong>(range->first))
+                                          .arg(static_cast<qlonglong>(range->second)));
             break;
         }
         case Kind::Codes: {

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -17,6 +19,12 @@ namespace vadov::registers {
 // A number as a number field shows it: `decimals` decimals, or with -1 at full precision
 // ("1,5"); the decimal comma either way.
 QString NumberText(double value, int decimals);
+
+// A typed number (blanks ignored, either decimal separator); nothing for an empty text or one
+// that is no number.
+std::optional<double> ReadTypedNumber(const QString &typed);
+// The caption a window shows for a control: its label's text without the mnemonic.
+QString LabelOf(const QWidget *control);
 
 // Binds the fields of one table to the controls that edit them, from the schema's field
 // definitions: a text edit takes the field's width as its limit, a right-aligned number is
@@ -31,9 +39,8 @@ public:
 
     // A text, stored as typed (right-aligned numbers padded to the field's width).
     void text(const QString &field, QLineEdit *edit, int maxLength = 0);
-    // A number shown with `decimals` decimals (-1: full precision); an empty edit stores
-    // `empty` (no value or 0).
-    // A text that is no number is refused when the values are asked for.
+    // A number shown with `decimals` decimals (-1: full precision); an empty edit, or one
+    // whose text is no number, stores `empty` (no value or 0).
     void number(const QString &field, QLineEdit *edit, int decimals, const QVariant &empty = QVariant());
     // A drop-down list standing for codes: position i stands for codes[i]. A stored code
     // not in the list shows `fallback` (-1: nothing chosen); nothing chosen stores "".
@@ -47,9 +54,13 @@ public:
     // The key as stored for a typed text (padded when the field is right-aligned).
     QVariant keyValue(const QString &field, const QString &typed) const;
 
+    // The control bound to a field; null when none is.
+    QWidget *control(const QString &field) const;
+
     void load(const QVariantList &values); // by field position, as a stored row
     void clear();
-    // Throws ConversionError naming the field for a number that cannot be read.
+    // Throws ConversionError naming the field by its label for a number its column cannot
+    // hold.
     QList<QPair<QString, QVariant>> values() const;
 
 private:

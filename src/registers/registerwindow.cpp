@@ -112,6 +112,11 @@ QLineEdit *TRegisterWindow::addNumber(const char *name, const QString &label, co
     edit->setAlignment(Qt::AlignRight);
     edit->setMaxLength(20);
     m_binder.number(field, edit, decimals, empty);
+    // A text that is no number is emptied when the field is left: it is stored as empty.
+    edit->installEventFilter(new FocusOutWatcher(edit, [edit] {
+        if (!edit->text().trimmed().isEmpty() && !ReadTypedNumber(edit->text()))
+            edit->clear();
+    }));
     m_target->addRow(shell::MakeLabelFor(this, edit, label), edit);
     return edit;
 }
@@ -124,7 +129,10 @@ QComboBox *TRegisterWindow::addCodes(const char *name, const QString &label, con
     codes.Database = &context().database();
     codes.TableName = codeTable;
     codes.IndexFieldNames = codeOrder;
-    context().guarded(this, [&] { codes.Execute(); });
+    // A list that did not load would store an empty code over the stored one: the window
+    // then refuses to save.
+    if (!context().guarded(this, [&] { codes.Execute(); }))
+        m_listsFailed = true;
     box->addItems(codes.RetVal1List);
     m_binder.codes(field, box, codes.RetVal0List, fallback);
     m_target->addRow(shell::MakeLabelFor(this, box, label), box);
@@ -355,14 +363,56 @@ void TRegisterWindow::DBSave()
         return;
     }
     save.values += m_always;
-    store::SaveOutcome outcome = store::SaveOutcome::Saved;
-    if (!c.guarded(this, [&] { outcome = store::SaveRegisterRow(c.database(), save); }))
+    if (m_listsFailed) {
+        c.messages().information(this, c.Translate(QStringLiteral("Gen.C10"), ListsFailedText()));
         return;
+    }
+    store::SaveOutcome outcome = store::SaveOutcome::Saved;
+    std::optional<QString> taken;
+    if (!c.guarded(this, [&] {
+            taken = takenElsewhere(save.values);
+            if (!taken)
+                outcome = store::SaveRegisterRow(c.database(), save);
+        }))
+        return;
+    if (taken) {
+        c.messages().information(this, *taken);
+        return;
+    }
     if (outcome == store::SaveOutcome::ChangedElsewhere) {
         c.messages().information(this, changedElsewhereText());
         return;
     }
     ClearScreen(true);
+}
+
+QString TRegisterWindow::ListsFailedText()
+{
+    return QStringLiteral("Valintalistoja ei voitu lukea, joten tietoja ei talletettu. Sulje ikkuna ja avaa se uudelleen.");
+}
+
+std::optional<QString> TRegisterWindow::takenElsewhere(const QList<QPair<QString, QVariant>> &values)
+{
+    // A field with a unique order of its own (a product's short code) may hold a value only
+    // once: another row holding it is named before the database refuses the save.
+    const store::TableDef &table = m_binder.table();
+    const QVariantList ownKey = key();
+    for (const store::IndexDef &index : table.indexes) {
+        if (!index.unique || index.fields.size() != 1 || index.fields.first().compare(m_keyField, Qt::CaseInsensitive) == 0)
+            continue;
+        for (const auto &[field, value] : values) {
+            if (field.compare(index.fields.first(), Qt::CaseInsensitive) != 0)
+                continue;
+            const auto other = store::FindRegisterRow(context().database(), table.name, field, {value});
+            const int keyAt = table.fieldIndex(m_keyField);
+            if (other && other->values.value(keyAt) != ownKey.value(0)) {
+                QWidget *control = m_binder.control(field);
+                return QStringLiteral("%1: \"%2\" on jo rivillä \"%3\".")
+                    .arg(LabelOf(control), value.toString().trimmed(), other->values.value(keyAt).toString().trimmed());
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 void TRegisterWindow::remove()

@@ -56,6 +56,8 @@ public:
     bool Haku(const QString &value);
     void DBSave();
     void DBDelete();
+    // What the window says when it refuses to save because its choice lists did not load.
+    static QString ListsFailedText();
     // One row back or on in the order of the search dialog's current choice; from the empty
     // window, the last or the first row.
     void browse(bool forward);
@@ -117,6 +119,8 @@ protected:
 
 private:
     void showRow(const store::RegisterRow &row);
+    // The message when another row holds a value of a field that must be unique.
+    std::optional<QString> takenElsewhere(const QList<QPair<QString, QVariant>> &values);
     void keyExit();
     void search();
     void remove();
@@ -133,6 +137,7 @@ private:
     QHBoxLayout *m_tools;
     bool m_found = false;
     bool m_lockNewKey = false;
+    bool m_listsFailed = false;
     QList<QPair<QString, QVariant>> m_always, m_onNew;
 };
 

@@ -89,7 +89,12 @@ private Q_SLOTS:
     void pattern();
     void concurrentSavesOneWins_data() { test::AddEngineRows(); }
     void concurrentSavesOneWins();
-    void badNumberIsRefused();
+    void badNumberIsEmptied_data() { test::AddEngineRows(); }
+    void badNumberIsEmptied();
+    void productFieldsCheckedWhereTyped_data();
+    void productFieldsCheckedWhereTyped();
+    void productWithoutItsListsIsNotSaved_data();
+    void productWithoutItsListsIsNotSaved();
     void usersAndRights_data() { test::AddEngineRows(); }
     void usersAndRights();
     void currencies_data() { test::AddEngineRows(); }
@@ -239,20 +244,103 @@ void TstRegisters::concurrentSavesOneWins()
     QCOMPARE(refused.load(), kWorkstations - 1);
 }
 
-void TstRegisters::badNumberIsRefused()
+void TstRegisters::badNumberIsEmptied()
 {
-    test::Workstation w("sqlite");
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
     auto context = w.makeContext();
     TMdiCUpdAlv window(*context);
-    window.EdtKoodi->setText("24");
-    leave(window.EdtKoodi);
-    window.EdtProsentti->setText("2x4");
-    window.BtnTalleta->click();
-    QCOMPARE(w.messages->informations.size(), 1);
-    QCOMPARE(test::RowCount(w.database.db(), "KASALV"), 0);
-    window.EdtProsentti->setText("24");
-    window.BtnTalleta->click();
-    QCOMPARE(test::RowCount(w.database.db(), "KASALV"), 1);
+    showActive(window);
+    typeInto(window.EdtKoodi, "24");
+    press(Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), window.EdtSelite);
+    // Left with Tab, a percentage that is no number is emptied; entered with Enter, it is
+    // stored as the empty one (0), without a word.
+    typeInto(window.EdtProsentti, "2x4");
+    press(Qt::Key_Tab);
+    QCOMPARE(window.EdtProsentti->text(), QString());
+    typeInto(window.EdtProsentti, "2x4");
+    press(Qt::Key_Return);
+    QTRY_COMPARE(test::RowCount(w.database.db(), "KASALV"), 1);
+    QVERIFY(w.messages->informations.isEmpty());
+    QCOMPARE(store::FindRegisterRow(w.database.db(), "KASALV", "AlvKoodi", {"24"})->values.value(2).toDouble(), 0.0);
+}
+
+void TstRegisters::productFieldsCheckedWhereTyped_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    for (const QString &engine : test::Engines()) {
+        const auto row = [&](const char *name, const char *field, const char *typed, const QString &message) {
+            QTest::addRow("%s %s", qPrintable(engine), name) << engine << field << typed << message;
+        };
+        row("quantity too large", "EdtMaara", "70000", QStringLiteral("Määrä: arvon pitää olla kokonaisluku 0–65535."));
+        row("quantity negative", "EdtMaara", "-1", QStringLiteral("Määrä: arvon pitää olla kokonaisluku 0–65535."));
+        row("quantity not whole", "EdtMaara", "1,5", QStringLiteral("Määrä: arvon pitää olla kokonaisluku 0–65535."));
+        row("days too large", "EdtAika", "3000000000",
+            QStringLiteral("Aika (päivää): arvon pitää olla kokonaisluku -2147483648–2147483647."));
+        row("short code taken", "EdtLyhythaku", "1", QStringLiteral("Lyhythaku: \"1\" on jo rivillä \"Uinti\"."));
+        row("empty short code taken", "EdtLyhythaku", "", QStringLiteral("Lyhythaku: \"\" on jo rivillä \"Sauna\"."));
+    }
+}
+
+void TstRegisters::productFieldsCheckedWhereTyped()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    auto context = w.makeContext();
+    store::Database &db = w.database.db();
+    test::AddRow(db, "KASTUOTE", {{"TKoodi", "1"}, {"TNimi", "Uinti"}, {"THinta", 6.5}});
+    test::AddRow(db, "KASTUOTE", {{"TKoodi", ""}, {"TNimi", "Sauna"}, {"THinta", 4.0}});
+    TMdiCUpdTuote window(*context);
+    showActive(window);
+    typeInto(window.EdtTuote, "Kahvi");
+    press(Qt::Key_Tab);
+    QTRY_VERIFY(window.BtnTalleta->isEnabled());
+    window.EdtLyhythaku->setText("K");
+    auto *edit = window.findChild<QLineEdit *>(field);
+    edit->clear();
+    typeInto(edit, typed);
+    QTest::mouseClick(window.BtnTalleta, Qt::LeftButton);
+    QCOMPARE(w.messages->informations, QStringList{message});
+    QVERIFY(w.messages->errors.isEmpty());
+    QCOMPARE(test::RowCount(db, "KASTUOTE"), 2);
+}
+
+void TstRegisters::productWithoutItsListsIsNotSaved_data()
+{
+    test::AddEngineRows();
+}
+
+void TstRegisters::productWithoutItsListsIsNotSaved()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    auto context = w.makeContext();
+    store::Database &db = w.database.db();
+    test::AddRow(db, "KASALV", {{"AlvKoodi", "10"}, {"AlvPros", 10.0}});
+    test::AddRow(db, "KASTUOTE", {{"TKoodi", "1"}, {"TNimi", "Uinti"}, {"TAlvKo", "10"}, {"TRyhma", "U"}});
+    db.exec("DROP TABLE \"kasryhma\""); // the group list cannot be read
+    TMdiCUpdTuote window(*context);
+    QCOMPARE(w.messages->errors.size(), 1);
+    showActive(window);
+    typeInto(window.EdtTuote, "Uinti");
+    press(Qt::Key_Tab);
+    QTRY_VERIFY(window.Found());
+    QTest::mouseClick(window.BtnTalleta, Qt::LeftButton);
+    QCOMPARE(w.messages->informations, QStringList{TRegisterWindow::ListsFailedText()});
+    const auto row = store::FindRegisterRow(db, "KASTUOTE", "TNimi", {"Uinti"});
+    const store::TableDef &t = *store::FindTable("KASTUOTE");
+    QCOMPARE(row->values.value(t.fieldIndex("TRyhma")).toString(), QStringLiteral("U"));
+    QCOMPARE(row->values.value(t.fieldIndex("TAlvKo")).toString(), QStringLiteral("10"));
 }
 
 void TstRegisters::usersAndRights()
