@@ -6,6 +6,7 @@
 #include "core/numbers.h"
 #include "dialogs/koodisto.h"
 #include "dialogs/lookup.h"
+#include "dialogs/postcodefield.h"
 #include "shell/context.h"
 #include "shell/dayfield.h"
 #include "shell/formrows.h"
@@ -225,15 +226,10 @@ TCustomerPage::TCustomerPage(shell::WorkstationContext &context, QWidget *parent
         EdtAsNo->setText(nextNumber());
         EdtAsNo->setFocus();
     });
-    connect(BtnPostiNo, &QPushButton::clicked, this, [this] {
-        if (!PostSearch->Execute())
-            return;
-        EdtPostiNo->setText(PostSearch->RetValList.value(0));
-        EdtPostiToimiPaikka->setText(PostSearch->RetValList.value(1));
-        m_lastPostCode = EdtPostiNo->text();
-        setLit(true);
-        EdtPuhNo->setFocus();
-    });
+    // An unknown code stays as typed with an empty town; a picked one moves on to the telephone.
+    m_postCode = new dialogs::PostCodeField(context, EdtPostiNo, EdtPostiToimiPaikka, BtnPostiNo, PostSearch,
+                                            {.emptyUnknownCode = false, .focusAfterExit = nullptr, .focusAfterPick = EdtPuhNo}, this);
+    connect(m_postCode, &dialogs::PostCodeField::changed, this, [this] { setLit(true); });
     connect(BtnYritys, &QPushButton::clicked, this, [this] {
         if (!CustomerSearch->Execute())
             return;
@@ -243,7 +239,7 @@ TCustomerPage::TCustomerPage(shell::WorkstationContext &context, QWidget *parent
         setLit(true);
         EdtHuomioitavaa1->setFocus();
     });
-    for (QLineEdit *e : {EdtAsNo, EdtPostiNo, EdtAsLasNo, OvcNEdtAsOsuus})
+    for (QLineEdit *e : {EdtAsNo, EdtAsLasNo, OvcNEdtAsOsuus})
         e->installEventFilter(this);
     DEditSyntymaAika->installEventFilter(this);
 }
@@ -343,7 +339,7 @@ void TCustomerPage::ClearScreen(bool focus)
                 (*it)->setCheckState(0, Qt::Unchecked);
         }
     }
-    m_lastPostCode.clear();
+    m_postCode->setShown(QString());
     m_lastCompany.clear();
     m_customerShare = 100.0;
     m_loaded = false;
@@ -378,7 +374,7 @@ bool TCustomerPage::Haku(const QString &key)
     m_binder.load(row->values);
     EdtAsNo->setText(StripKey15(v("AsNo").toString()));
     EdtAsLasNo->setText(StripKey15(v("AsLasNo").toString()));
-    m_lastPostCode = EdtPostiNo->text();
+    m_postCode->setShown(EdtPostiNo->text());
     // A birth date that cannot be read is said and shown empty, and stays as stored unless a
     // day is typed over it; the zero day of "no day" is shown empty.
     const QDate born = v("SyntymaAika").toDate();
@@ -541,17 +537,6 @@ void TCustomerPage::numberExit()
         Haku(PadKey15(number));
 }
 
-void TCustomerPage::postCodeExit()
-{
-    if (EdtPostiNo->text() == m_lastPostCode)
-        return;
-    std::optional<QString> office;
-    if (!EdtPostiNo->text().trimmed().isEmpty())
-        m_context.guarded(this, [&] { office = store::FindPostOffice(m_context.database(), EdtPostiNo->text()); });
-    EdtPostiToimiPaikka->setText(office.value_or(QString()));
-    m_lastPostCode = EdtPostiNo->text();
-}
-
 bool TCustomerPage::shareInRange()
 {
     double share = 100.0;
@@ -579,8 +564,6 @@ bool TCustomerPage::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut) {
         if (watched == EdtAsNo && !BtnSeuraava->hasFocus())
             numberExit();
-        else if (watched == EdtPostiNo && !BtnPostiNo->hasFocus())
-            postCodeExit();
         else if (watched == EdtAsLasNo && !BtnYritys->hasFocus())
             FindAsiYri();
     }

@@ -20,6 +20,7 @@ namespace vadov::shell {
 class WorkstationContext;
 }
 namespace vadov::dialogs {
+class PostCodeField;
 class TLookUpDlg;
 }
 
@@ -68,7 +69,6 @@ private:
     void buildTree();
     void setLit(bool lit);
     void numberExit();
-    void postCodeExit();
     void FindAsiYri();
     QString nextNumber();
     QList<std::pair<QString, QString>> ticks() const;
@@ -83,7 +83,8 @@ private:
     QStringList m_groupCodes;
     std::optional<QStringList> m_shown;
     bool m_loaded = false, m_lit = false, m_loading = false;
-    QString m_lastPostCode, m_lastCompany;
+    QString m_lastCompany;
+    dialogs::PostCodeField *m_postCode = nullptr;
     bool m_treeLoaded = false;    // the classification could be read
     bool m_keepBorn = false;      // a stored birth date that could not be shown stays as stored
     QString m_bornAtEntry;        // the birth date field as it was when the desk entered it

@@ -906,6 +906,7 @@ void TstCardWindow::customerDeskRules()
     store::Database &db = w.database.db();
     facility(db);
     rawSql(db, QStringLiteral("UPDATE asiakas SET syntymaaika = '1970-05-04'"));
+    test::AddRow(db, "POSTINRO", {{"PostiNo", "33500"}, {"PostiToimiPaikka", "TAMPERE"}});
     auto context = w.makeContext();
     TMdiCUpdKortti window(*context);
     QVERIFY(showActive(window));
@@ -919,6 +920,11 @@ void TstCardWindow::customerDeskRules()
     enter(page.DEditSyntymaAika);
     press(Qt::Key_Tab);
     QVERIFY(!page.lit());
+    // A post code left by Tab is looked up, whatever takes the focus.
+    enter(page.EdtPostiNo);
+    type("33500");
+    press(Qt::Key_Tab);
+    QCOMPARE(page.EdtPostiToimiPaikka->text(), QStringLiteral("TAMPERE"));
     // The share is checked where it is left, and the desk is brought back to it.
     enter(page.OvcNEdtAsOsuus);
     type("150");
