@@ -97,7 +97,12 @@ QList<QPair<QString, QVariant>> TMdiCUpdUsr::extraValues() const
     if (typed.isEmpty()) {
         if (!Found())
             throw SaveRefused(QStringLiteral("Anna uudelle käyttäjälle salasana."));
-        return values; // the stored password stays
+        // The stored password stays; one the earlier program left in plain text is
+        // enciphered now.
+        const QString stored = shownValues().value(binder().table().fieldIndex(QStringLiteral("Salasana"))).toString();
+        if (!stored.isEmpty() && !stored.startsWith(kEncipheredPrefix))
+            values.append({QStringLiteral("Salasana"), EncipherStored(context().settings.Security.PassPhrase, stored)});
+        return values;
     }
     const QString problem = store::PasswordProblem(typed);
     if (!problem.isEmpty())

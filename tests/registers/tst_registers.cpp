@@ -11,6 +11,7 @@
 #include "registers/users.h"
 #include "store/registerrows.h"
 #include "store/tablecursor.h"
+#include "store/users.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -404,6 +405,16 @@ void TstRegisters::usersAndRights()
     window.BtnTalleta->click();
     QCOMPARE(stored("UUSI", "Admin"), QStringLiteral("True"));
     QCOMPARE(DecipherStored(passPhrase, stored("UUSI", "Salasana")), QStringLiteral("salainen"));
+
+    // A password the earlier program stored in plain text is enciphered when the user is saved.
+    store::AddUser(db, "VANHA", "Vanha", "selva", false);
+    window.BtnUusi->click();
+    window.EdtTunnus->setText("VANHA");
+    leave(window.EdtTunnus);
+    QVERIFY(window.Found());
+    window.BtnTalleta->click();
+    QVERIFY(stored("VANHA", "Salasana").startsWith("z#"));
+    QCOMPARE(DecipherStored(passPhrase, stored("VANHA", "Salasana")), QStringLiteral("selva"));
 }
 
 void TstRegisters::currencies()
