@@ -133,6 +133,8 @@ int addUser(const Context &c, const QStringList &args)
     const QString id = args[0];
     const QString name = args[1];
     const bool admin = args.mid(2).contains(QLatin1String("--admin"));
+    if (const QString problem = store::UserIdProblem(id); !problem.isEmpty())
+        return fail(problem);
     const QString password = readSecretLine();
     if (const QString problem = store::PasswordProblem(password); !problem.isEmpty())
         return fail(problem);

@@ -19,8 +19,20 @@ QString PasswordProblem(const QString &password)
     return QString();
 }
 
+QString UserIdProblem(const QString &id)
+{
+    if (id.trimmed().isEmpty())
+        return QStringLiteral("Käyttäjätunnus ei voi olla tyhjä.");
+    const FieldDef &field = FindTable(QStringLiteral("KAYTTAJA"))->fields[FindTable(QStringLiteral("KAYTTAJA"))->fieldIndex(QStringLiteral("Tunnus"))];
+    if (id.size() > field.width)
+        return QStringLiteral("Käyttäjätunnuksessa voi olla enintään %1 merkkiä.").arg(field.width);
+    return QString();
+}
+
 void AddUser(Database &db, const QString &id, const QString &name, const QString &storedPassword, bool admin)
 {
+    if (const QString problem = UserIdProblem(id); !problem.isEmpty())
+        throw Error(problem);
     AppendRow(db, QStringLiteral("KAYTTAJA"),
               {{QStringLiteral("Tunnus"), id},
                {QStringLiteral("Nimi"), name},

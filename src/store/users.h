@@ -9,6 +9,9 @@ namespace vadov::store {
 QString PasswordProblem(const QString &password);
 
 // Adds a user row: the password in its stored form, the rights level written 0 as always.
+// What is wrong with a user id ("" when nothing): an empty or blank id, or one too long.
+QString UserIdProblem(const QString &id);
+// Throws Error with UserIdProblem's text for an id no user may have.
 void AddUser(Database &db, const QString &id, const QString &name, const QString &storedPassword, bool admin);
 
 } // namespace vadov::store

@@ -73,6 +73,12 @@ void TstAdmin::preparesADatabase()
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY(runAdmin(ini, {"add-user", "maija", "Toinen"}, "x\n").code != 0);
     QVERIFY(runAdmin(ini, {"add-user", "LONG", "Pitkä"}, "sixteen-letters!\n").err.contains("15"));
+    for (const char *id : {"", "   "}) { // no user without an id
+        r = runAdmin(ini, {"add-user", id, "Tyhjä"}, "Salasana1\n");
+        QVERIFY(r.code != 0);
+        QVERIFY2(r.err.contains(QStringLiteral("Käyttäjätunnus ei voi olla tyhjä.")), qPrintable(r.err));
+    }
+    QVERIFY(runAdmin(ini, {"add-user", QString(26, 'X'), "Pitkä"}, "Salasana1\n").err.contains("25"));
     r = runAdmin(ini, {"check"});
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     QVERIFY(r.out.contains(QStringLiteral("Tables: %1 of %1").arg(store::AllTables().size())));
