@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -126,6 +128,7 @@ private Q_SLOTS:
     void finnishNeverTouchesTable();
     void languageWindowWritesSetting();
     void confirmationSplitsLines();
+    void messageBoxesCarryCaptionAndIcon();
     void findAsiOfMissingCustomer();
     void serverSelectionNeedsAChoice();
 };
@@ -454,6 +457,37 @@ void TstShell::dayFieldsTakeTheDesksForms()
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(field, &out);
     QCOMPARE(field->date(), QDate(2003, 2, 1));
+}
+
+void TstShell::messageBoxesCarryCaptionAndIcon()
+{
+    // Each kind of box as the user sees it: the program's caption and the icon of its kind.
+    struct Seen {
+        QString title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    };
+    const auto seen = [](const std::function<void()> &show) {
+        Seen what;
+        QTimer::singleShot(0, [&what] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            what = {box->windowTitle(), box->icon()};
+            box->buttons().first()->click();
+        });
+        show();
+        return what;
+    };
+    DialogMessageService messages;
+    const Seen info = seen([&] { messages.information(nullptr, "Tieto"); });
+    QCOMPARE(info.title, QStringLiteral("Vadov"));
+    QCOMPARE(info.icon, QMessageBox::Information);
+    const Seen error = seen([&] { messages.error(nullptr, "Virhe"); });
+    QCOMPARE(error.title, QStringLiteral("Vadov"));
+    QCOMPARE(error.icon, QMessageBox::Critical);
+    const Seen question = seen([&] { messages.question(nullptr, "Kysymys"); });
+    QCOMPARE(question.title, QStringLiteral("Vadov"));
+    QCOMPARE(question.icon, QMessageBox::Question);
 }
 
 #include "tst_shell.moc"
