@@ -213,9 +213,10 @@ CardSaveResult SaveCard(store::Database &db, const CardSave &save)
         right.post();
     }
 
-    // One change row: of the place right when it was written, else of the header.
-    if (save.log && (writePlace || writeHeader)) {
-        const int type = typeToStore(save.right ? save.right->type : 0);
+    // One change row: of the place right when it was written, else of the header alone
+    // (not when a changed right could not be written for want of a place).
+    if (save.log && (writePlace || (writeHeader && !save.rightChanged))) {
+        const int type = typeToStore(save.right ? save.right->type : save.type);
         QList<QPair<QString, QVariant>> row{{QStringLiteral("KorttiLyh"), save.card.shortCode.left(16)},
                                             {QStringLiteral("AsNo"), key15(save.card.customer)},
                                             {QStringLiteral("Pvm"), save.now.date()},

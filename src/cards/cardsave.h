@@ -60,6 +60,7 @@ struct CardSave {
     std::optional<BalanceDebit> debit; // taken with the card, or not at all
     bool log = true;        // leave a row in the change log
     QString user, note;     // the change log's user id and note
+    int type = 0;           // the card type chosen, for a change row of the card alone
     bool priceMode = false;
     int reDrawTime = -1;
     bool netCopies = false; // the net copy tables get the same rows

@@ -1,7 +1,9 @@
 #include "cardwindow.h"
 
 #include "cardsave.h"
+#include "balancepage.h"
 #include "customerpage.h"
+#include "historypage.h"
 #include "photopage.h"
 #include "workpage.h"
 #include "history.h"
@@ -121,9 +123,11 @@ TMdiCUpdKortti::TMdiCUpdKortti(shell::WorkstationContext &context, QWidget *pare
     Asiakas = new TCustomerPage(context, PageControl);
     Kuva = new TPhotoPage(context, PageControl);
     Tyoseuranta = new TWorkPage(context, PageControl);
+    Historia = new THistoryPage(context, m_priceMode, PageControl);
+    Saldo = new TBalancePage(context, PageControl);
     const std::tuple<const char *, const char *, QWidget *> pages[] = {
-        {"TabKortti", "&Kortti", nullptr},  {"TabAsiakas", "&Asiakas", Asiakas},           {"TabKuva", "&Kuva", Kuva},
-        {"TabHistoria", "&Historia", nullptr}, {"TabTyoseuranta", "&Työseuranta", Tyoseuranta}, {"TabSaldo", "&Saldon käyttö", nullptr}};
+        {"TabKortti", "&Kortti", nullptr},     {"TabAsiakas", "&Asiakas", Asiakas},           {"TabKuva", "&Kuva", Kuva},
+        {"TabHistoria", "&Historia", Historia}, {"TabTyoseuranta", "&Työseuranta", Tyoseuranta}, {"TabSaldo", "&Saldon käyttö", Saldo}};
     for (const auto &[name, caption, widget] : pages) {
         QWidget *page = widget ? widget : new QWidget(PageControl);
         page->setObjectName(QString::fromLatin1(name));
@@ -133,22 +137,7 @@ TMdiCUpdKortti::TMdiCUpdKortti(shell::WorkstationContext &context, QWidget *pare
     Asiakas->checkCustomer = [this](const QString &number) { return TarkistaAsiakas(number); };
     connect(Asiakas, &TCustomerPage::stateChanged, this, &TMdiCUpdKortti::updateToolButtons);
     connect(Asiakas, &TCustomerPage::customerShown, Kuva, &TPhotoPage::showCustomer);
-    buildBalancePage(PageControl->widget(BalancePage));
-    {
-        QWidget *page = PageControl->widget(HistoryPage);
-        SGridHistoria = new QTableWidget(page);
-        SGridHistoria->setObjectName(QStringLiteral("SGridHistoria"));
-        SGridHistoria->setAccessibleName(QStringLiteral("Kortin historia"));
-        SGridHistoria->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        SGridHistoria->verticalHeader()->hide();
-        SGridHistoria->verticalHeader()->setDefaultSectionSize(16);
-        SGridHistoria->horizontalHeader()->setSectionsMovable(true);
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fixed.setPointSize(8);
-        SGridHistoria->setFont(fixed);
-        auto *box = new QVBoxLayout(page);
-        box->addWidget(SGridHistoria);
-    }
+    connect(Saldo, &TBalancePage::saveRequested, this, &TMdiCUpdKortti::SaldoTalleta);
 
     auto *box = new QVBoxLayout(this);
     box->addLayout(tools);
@@ -357,39 +346,6 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
     EdtYriNo->installEventFilter(this);
 }
 
-void TMdiCUpdKortti::buildBalancePage(QWidget *page)
-{
-    EdtSaKorttiNro = shell::MakeEdit(page, "EdtSaKorttiNro", 16, true);
-    EdtSaKorttiLyh = shell::MakeEdit(page, "EdtSaKorttiLyh", 16, true);
-    EdtSaSaldo = shell::MakeEdit(page, "EdtSaSaldo", 20, true);
-    EdtSaAsOsuus = shell::MakeEdit(page, "EdtSaAsOsuus", 20, true);
-    EdtSaHinta = shell::MakeEdit(page, "EdtSaHinta", 20, true);
-    EdtSaAsOsSum = shell::MakeEdit(page, "EdtSaAsOsSum", 20, true);
-    EdtSaYrOsSum = shell::MakeEdit(page, "EdtSaYrOsSum", 20, true);
-    EdtSaKorttiLyh->setAccessibleName(QStringLiteral("Lyhytnumero"));
-    OvcCBoxTuote = new QComboBox(page);
-    OvcCBoxTuote->setObjectName(QStringLiteral("OvcCBoxTuote"));
-    shell::SetHint(OvcCBoxTuote, QStringLiteral("|Tuote, jolta haetaan hinta laskettaessa hintaa tapahtumalle."));
-    LbKorttiVoimassa = new QLabel(QStringLiteral("Kortti ei ole voimassa!"), page);
-    LbKorttiVoimassa->setObjectName(QStringLiteral("LbKorttiVoimassa"));
-    LbKorttiVoimassa->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
-    LbKorttiVoimassa->hide();
-    BBtnSaTalleta = shell::MakeButton(page, "BBtnSaTalleta", QStringLiteral("&Talleta"), QStringLiteral("Talleta|Talleta saldon käyttö."));
-    BBtnSaTalleta->setAccessibleName(QStringLiteral("Talleta saldon käyttö"));
-    auto *form = new QFormLayout(page);
-    form->addRow(shell::MakeLabelFor(page, EdtSaKorttiNro, QStringLiteral("Kortti")), shell::MakeLine(page, {EdtSaKorttiNro, EdtSaKorttiLyh}));
-    form->addRow(shell::MakeLabelFor(page, EdtSaSaldo, QStringLiteral("Saldo (Eur)")), EdtSaSaldo);
-    form->addRow(shell::MakeLabelFor(page, EdtSaAsOsuus, QStringLiteral("As.osuus %")), EdtSaAsOsuus);
-    form->addRow(shell::MakeLabelFor(page, OvcCBoxTuote, QStringLiteral("Tuote")), OvcCBoxTuote);
-    form->addRow(shell::MakeLabelFor(page, EdtSaHinta, QStringLiteral("Hinta")), EdtSaHinta);
-    form->addRow(shell::MakeLabelFor(page, EdtSaAsOsSum, QStringLiteral("Asiakkaan osuus")), EdtSaAsOsSum);
-    form->addRow(shell::MakeLabelFor(page, EdtSaYrOsSum, QStringLiteral("Yrityksen osuus")), EdtSaYrOsSum);
-    form->addRow(QString(), LbKorttiVoimassa);
-    form->addRow(QString(), BBtnSaTalleta);
-    connect(OvcCBoxTuote, &QComboBox::currentIndexChanged, this, &TMdiCUpdKortti::TuoteValittu);
-    connect(BBtnSaTalleta, &QPushButton::clicked, this, &TMdiCUpdKortti::SaldoTalleta);
-}
-
 void TMdiCUpdKortti::loadCodeLists()
 {
     auto &c = context();
@@ -417,20 +373,6 @@ void TMdiCUpdKortti::loadCodeLists()
         }
     }
     CmbBoxAikaRyhma->addItems(timeNames);
-}
-
-void TMdiCUpdKortti::loadProducts()
-{
-    auto &c = context();
-    dialogs::TDBKoodisto products;
-    products.Database = &c.database();
-    products.TableName = QStringLiteral("KASTUOTE");
-    products.IndexFieldNames = QStringLiteral("TKoodi");
-    c.guarded(this, [&] { products.Execute(); });
-    m_productCodes = products.RetVal0List;
-    const QSignalBlocker quiet(OvcCBoxTuote);
-    OvcCBoxTuote->clear();
-    OvcCBoxTuote->addItems(products.RetVal1List);
 }
 
 QString TMdiCUpdKortti::selectedPlace() const
@@ -500,21 +442,18 @@ void TMdiCUpdKortti::ClearKoScreen(bool focus)
     setRightLit(false);
     m_rfidMark = false;
     // The balance-use page goes until the next balance use.
-    for (QLineEdit *e : {EdtSaKorttiNro, EdtSaKorttiLyh, EdtSaSaldo, EdtSaAsOsuus, EdtSaHinta, EdtSaAsOsSum, EdtSaYrOsSum})
-        e->clear();
-    BBtnSaTalleta->setEnabled(false);
-    LbKorttiVoimassa->hide();
+    Saldo->clear();
     if (PageControl->currentIndex() == BalancePage)
         PageControl->setCurrentIndex(CardPage);
     PageControl->setTabVisible(BalancePage, false);
     m_customerShare = 100.0;
-    m_balance = m_price = m_customerPart = m_companyPart = 0;
 }
 
 void TMdiCUpdKortti::KorttiNroHaku(const QString &number, bool clearFirst)
 {
     if (clearFirst) {
         ClearKoScreen(true);
+        Asiakas->ClearScreen(true); // emptied first: the page turns without asking about it
         PageControl->setCurrentIndex(CardPage);
     }
     if (m_cardLoaded)
@@ -731,8 +670,10 @@ void TMdiCUpdKortti::GetKoPa(const QString &shortCode, const QString &place)
 void TMdiCUpdKortti::EnableTyyppi()
 {
     const auto fields = FieldsForType(selectedType(), m_priceMode);
-    if (!fields)
+    if (!fields) {
+        BBtnKayty->setEnabled(true);
         return;
+    }
     DEdtVoimAlkaen->setEnabled(fields->dates);
     DEdtVoimAsti->setEnabled(fields->dates);
     CmbBoxAikaRyhma->setEnabled(fields->dates);
@@ -744,7 +685,7 @@ void TMdiCUpdKortti::EnableTyyppi()
         if (m_extButtons[i].kind == CardExtButton::Visits)
             BtnJatka[i]->setEnabled(fields->visitButtons && m_extButtons[i].enabled);
     }
-    BBtnKayty->setEnabled(fields->visitedButton && m_cardLoaded);
+    BBtnKayty->setEnabled(fields->visitedButton);
 }
 
 void TMdiCUpdKortti::LaskeJaljella()
@@ -860,6 +801,11 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<Car
     } catch (const ConversionError &e) {
         m_pendingVisit.reset();
         c.messages().information(this, e.message());
+        if (event) {
+            // The counts were raised for the visit: they go, and the card is taken afresh.
+            ClearKoScreen(true);
+            Asiakas->ClearScreen(true);
+        }
         return false;
     }
     save.rightChanged = m_rightLit;
@@ -870,6 +816,7 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<Car
     save.log = log;
     save.user = c.settings.DataBase.User;
     save.note = EdtAsHuom->text();
+    save.type = selectedType();
     save.priceMode = m_priceMode;
     save.reDrawTime = c.settings.Defaults.CardReDrawTime;
     save.netCopies = c.settings.Internet.SaveData;
@@ -959,75 +906,41 @@ void TMdiCUpdKortti::Kayty()
 
 void TMdiCUpdKortti::openBalancePage()
 {
-    loadProducts(); // as they are now: prices change while the window stays open
     PageControl->setTabVisible(BalancePage, true);
     PageControl->setCurrentIndex(BalancePage);
-    EdtSaKorttiNro->setText(EdtKorttiNro->text());
-    EdtSaKorttiLyh->setText(EdtKorttiLyh->text());
     setCardLit(true); // the balance use rewrites the card row
-    auto &c = context();
-    std::optional<store::RegisterRow> customer;
-    c.guarded(this, [&] { customer = store::FindRegisterRow(c.database(), QStringLiteral("ASIAKAS"), QStringLiteral("AsNo"), {PadKey15(EdtAsNoKo->text())}); });
-    const store::TableDef &customers = *store::FindTable(QStringLiteral("ASIAKAS"));
-    m_balance = customer ? customer->values.value(customers.fieldIndex(QStringLiteral("Laskutettu"))).toDouble() : 0.0;
-    EdtSaSaldo->setText(amountText(m_balance));
+    BalanceUseStart start;
+    start.cardNumber = EdtKorttiNro->text();
+    start.shortCode = EdtKorttiLyh->text();
+    start.customerKey = PadKey15(EdtAsNoKo->text());
     if (!EdtYriNo->text().trimmed().isEmpty())
         GetYri(); // the company's share as it is now
-    EdtSaAsOsuus->setText(amountText(m_customerShare));
+    start.customerShare = m_customerShare;
     const int place = CmbBoxPaikka->currentIndex();
-    const qsizetype product = place >= 0 ? m_productCodes.indexOf(m_placeProducts.value(place).left(20)) : -1;
-    {
-        const QSignalBlocker quiet(OvcCBoxTuote);
-        OvcCBoxTuote->setCurrentIndex(static_cast<int>(product));
-    }
-    EdtSaHinta->clear();
-    TuoteValittu();
-}
-
-void TMdiCUpdKortti::TuoteValittu()
-{
-    const int at = OvcCBoxTuote->currentIndex();
-    const QString code = at >= 0 ? m_productCodes.value(at) : (m_productCodes.isEmpty() ? QString() : m_productCodes.last());
-    m_price = 0;
-    bool companyPays = false;
-    auto &c = context();
-    std::optional<store::RegisterRow> product;
-    if (!code.isEmpty())
-        c.guarded(this, [&] { product = store::FindRegisterRow(c.database(), QStringLiteral("KASTUOTE"), QStringLiteral("TKoodi"), {code}); });
-    if (product) {
-        const store::TableDef &t = *store::FindTable(QStringLiteral("KASTUOTE"));
-        companyPays = product->values.value(t.fieldIndex(QStringLiteral("TYriOsallistuu"))).toInt() == 1;
-        m_price = product->values.value(t.fieldIndex(QStringLiteral("THinta"))).toDouble();
-    }
-    const PriceSplit split = SplitPrice(m_price, companyPays, m_customerShare);
-    m_customerPart = split.customerPart;
-    m_companyPart = split.companyPart;
-    EdtSaHinta->setText(amountText(m_price));
-    EdtSaAsOsSum->setText(amountText(m_customerPart));
-    EdtSaYrOsSum->setText(amountText(m_companyPart));
-    bool valid = false;
+    start.placeProduct = place >= 0 ? m_placeProducts.value(place) : QString();
     try {
-        valid = BalanceUseAllowed(m_price, m_balance, m_customerPart, dayOf(DEdtVoimAlkaen, kFromLabel), dayOf(DEdtVoimAsti, kUntilLabel),
-                                  QDate::currentDate());
+        start.validFrom = dayOf(DEdtVoimAlkaen, kFromLabel);
+        start.validUntil = dayOf(DEdtVoimAsti, kUntilLabel);
     } catch (const ConversionError &) {
-        valid = false; // a day that cannot be read fails the check
+        start.unreadableDays = true;
     }
-    const bool refused = m_price > 0 && !valid;
-    LbKorttiVoimassa->setVisible(refused);
-    BBtnSaTalleta->setEnabled(!refused && at >= 0);
+    Saldo->open(start);
+    // Without a company the page shows the customer's own share, as the customer page has it.
+    if (EdtYriNo->text().trimmed().isEmpty())
+        Saldo->EdtSaAsOsuus->setText(Asiakas->OvcNEdtAsOsuus->text());
 }
 
 bool TMdiCUpdKortti::SaldoTalleta()
 {
     const int type = selectedType();
-    if (selectedPlace().isEmpty() || type <= 0 || OvcCBoxTuote->currentIndex() < 0 || !BBtnSaTalleta->isEnabled())
+    if (selectedPlace().isEmpty() || type <= 0 || !Saldo->productChosen() || !Saldo->allowed())
         return false;
     const QDateTime now = QDateTime::currentDateTime();
     m_pendingVisit = now;
     setRightLit(true);
     PageControl->setCurrentIndex(CardPage);
-    if (DBSaveKo(false, true, CardEvent{now, selectedPlace(), type, true, m_customerPart, m_companyPart},
-                 BalanceDebit{m_customerPart, m_companyPart}))
+    if (DBSaveKo(false, true, CardEvent{now, selectedPlace(), type, true, Saldo->customerPart(), Saldo->companyPart()},
+                 BalanceDebit{Saldo->customerPart(), Saldo->companyPart()}))
         return true;
     return false;
 }
@@ -1189,31 +1102,10 @@ bool TMdiCUpdKortti::eventFilter(QObject *watched, QEvent *event)
 
 void TMdiCUpdKortti::TaytaHistoria()
 {
-    auto &c = context();
-    CardHistory history;
-    const auto placeName = [this](const QString &code) -> QString {
+    Historia->TaytaHistoria(EdtKorttiLyh->text(), [this](const QString &code) -> QString {
         const qsizetype at = m_placeCodes.indexOf(code.left(5));
         return at >= 0 ? m_placeNames.value(at) : code.left(35);
-    };
-    const auto translate = [&c](const QString &key, const QString &text) -> QString { return c.Translate(key, text); };
-    if (!c.guarded(this, [&] {
-            history = ReadCardHistory(c.database(), EdtKorttiLyh->text(), c.settings.Defaults.GridMaxCount, m_priceMode, translate, placeName);
-        }))
-        return;
-    SGridHistoria->clear();
-    SGridHistoria->setColumnCount(static_cast<int>(history.headers.size()));
-    SGridHistoria->setRowCount(static_cast<int>(history.rows.size()));
-    SGridHistoria->setHorizontalHeaderLabels(history.headers);
-    for (int r = 0; r < history.rows.size(); ++r) {
-        for (int col = 0; col < history.rows[r].size(); ++col)
-            SGridHistoria->setItem(r, col, new QTableWidgetItem(history.rows[r][col]));
-    }
-    const QList<int> widths = m_priceMode ? QList<int>{120, 20, 155, 45, 60, 60, 40, 50, 180, 80} : QList<int>{120, 20, 155, 45, 60, 40, 50, 180, 80};
-    // The widths the desk knows, widened where this screen's font needs it.
-    for (int col = 0; col < widths.size(); ++col) {
-        SGridHistoria->resizeColumnToContents(col);
-        SGridHistoria->setColumnWidth(col, std::max(SGridHistoria->columnWidth(col), widths[col]));
-    }
+    });
 }
 
 void TMdiCUpdKortti::updateToolButtons()
@@ -1244,19 +1136,21 @@ void TMdiCUpdKortti::pageChanged(int page)
     }
     BtnVedetty->setEnabled(page != CustomerPage && EdtKorttiNro->text().isEmpty());
     if (page == CustomerPage) {
+        // The card page's buttons as they were, for coming back.
+        m_cardTools = {BtnTalleta->isEnabled(), BtnPoista->isEnabled(), BtnTalleta->isDefault()};
         updateToolButtons();
     } else if (left == CustomerPage) {
-        // The card page's own states again.
-        BtnTalleta->setEnabled(m_cardLoaded || m_cardLit);
-        BtnPoista->setEnabled(m_cardLoaded);
-        shell::SetDefaultButton(this, m_cardLoaded || m_cardLit ? BtnTalleta : BtnHaku);
+        BtnTalleta->setEnabled(m_cardTools.save);
+        BtnPoista->setEnabled(m_cardTools.remove);
+        shell::SetDefaultButton(this, m_cardTools.saveIsDefault ? BtnTalleta : BtnHaku);
     }
-    if (page == CardPage && !Asiakas->EdtAsNo->text().trimmed().isEmpty()
-        && Asiakas->EdtAsNo->text().trimmed() != EdtAsNoKo->text().trimmed()) {
-        // The customer chosen on the customer page becomes the card's customer.
-        EdtAsNoKo->setText(Asiakas->EdtAsNo->text().trimmed());
-        m_loadedCustomerNo = EdtAsNoKo->text();
-        setCardLit(true);
+    if (page == CardPage && left == CustomerPage && !Asiakas->EdtAsNo->text().trimmed().isEmpty()) {
+        // The customer as the customer page now has it (another one chosen, or saved there).
+        if (Asiakas->EdtAsNo->text().trimmed() != EdtAsNoKo->text().trimmed()) {
+            EdtAsNoKo->setText(Asiakas->EdtAsNo->text().trimmed());
+            m_loadedCustomerNo = EdtAsNoKo->text();
+            setCardLit(true);
+        }
         GetAsi();
         takeCompanyFromCustomer();
     }

@@ -28,7 +28,9 @@ class TLookUpDlg;
 
 namespace vadov::cards {
 
+class TBalancePage;
 class TCustomerPage;
+class THistoryPage;
 class TPhotoPage;
 class TWorkPage;
 
@@ -59,15 +61,11 @@ public:
     std::array<QPushButton *, 3> BtnJatka;
     QPushButton *BBtnSavePaikka, *BBtnPoistaPaikka;
     QLabel *StatusKo, *StatusKoPa; // the change lamps
-    // The balance-use page.
-    QLineEdit *EdtSaKorttiNro, *EdtSaKorttiLyh, *EdtSaSaldo, *EdtSaAsOsuus, *EdtSaHinta, *EdtSaAsOsSum, *EdtSaYrOsSum;
-    QComboBox *OvcCBoxTuote;
-    QLabel *LbKorttiVoimassa;
-    QPushButton *BBtnSaTalleta;
-    QTableWidget *SGridHistoria;
     TCustomerPage *Asiakas; // the customer page
     TPhotoPage *Kuva;       // the photo page
     TWorkPage *Tyoseuranta; // the work-tracking page (shown where work is tracked)
+    THistoryPage *Historia; // the card's change history
+    TBalancePage *Saldo;    // the balance use, between "Käyty" on a balance card and the save
     dialogs::TDBMDHaku *CardSearch;
     dialogs::TLookUpDlg *CustomerSearch;
 
@@ -86,8 +84,7 @@ public:
                   const std::optional<BalanceDebit> &debit = std::nullopt);
     // "Käyty": a visit at the chosen place, saved with the card.
     void Kayty();
-    // The balance-use page: its price and parts for the chosen product, and its save.
-    void TuoteValittu();
+    // The balance use's save, with the card.
     bool SaldoTalleta();
     // The history page: the card's change rows, newest first, with their totals.
     void TaytaHistoria();
@@ -105,10 +102,8 @@ protected:
 
 private:
     void buildCardPage(QWidget *page);
-    void buildBalancePage(QWidget *page);
     void openBalancePage();
     void loadCodeLists();
-    void loadProducts();
     void GetAsi();
     // The card's company from its customer, where the card has none yet.
     void takeCompanyFromCustomer();
@@ -134,8 +129,8 @@ private:
 
     CardNumberRules m_rules;
     bool m_priceMode = false;
-    QStringList m_placeCodes, m_placeNames, m_placeProducts, m_timeGroupCodes, m_groupCodes, m_groupNames, m_productCodes;
-    double m_customerShare = 100.0, m_balance = 0, m_price = 0, m_customerPart = 0, m_companyPart = 0;
+    QStringList m_placeCodes, m_placeNames, m_placeProducts, m_timeGroupCodes, m_groupCodes, m_groupNames;
+    double m_customerShare = 100.0;
     std::array<CardExtButton, 3> m_extButtons;
     bool m_cardLoaded = false;
     QString m_loadedCustomerNo;
@@ -150,6 +145,10 @@ private:
     std::optional<QDateTime> m_pendingVisit;
     bool m_cardLit = false, m_rightLit = false;
     int m_page = 0; // the page shown before the current one
+    // The card page's tool-bar state while the customer page has the tool bar.
+    struct {
+        bool save = false, remove = false, saveIsDefault = false;
+    } m_cardTools;
 };
 
 // The card window of the main window's menus and tool bar.

@@ -15,6 +15,7 @@
 #include "store/lookups.h"
 #include "store/param.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QPainter>
@@ -199,8 +200,11 @@ TCustomerPage::TCustomerPage(shell::WorkstationContext &context, QWidget *parent
     PostSearch->FormCaption = QStringLiteral("Postinumeron valinta");
 
     // Every edit lights the lamp; loading does not.
-    for (QLineEdit *e : findChildren<QLineEdit *>())
+    for (QLineEdit *e : findChildren<QLineEdit *>()) {
+        if (qobject_cast<QAbstractSpinBox *>(e->parentWidget()))
+            continue; // the birth date's own text: it lights the lamp only when the day changed
         connect(e, &QLineEdit::textEdited, this, [this] { setLit(true); });
+    }
     connect(CmbBoxAsiRyhma, &QComboBox::activated, this, [this] { setLit(true); });
     connect(ChkBoxSaakoMark, &QCheckBox::clicked, this, [this] { setLit(true); });
     // The birth date lights the lamp only when the desk changed it.

@@ -23,7 +23,8 @@ std::optional<RightValues> Visit(int type, bool priceMode, const RightValues &ri
     RightValues after = right;
     switch (type) {
     case SeasonCard:
-        if (!within(right.validFrom, right.validUntil, today))
+        // A season without its first day began long ago; one without its last day never runs.
+        if (!within(right.validFrom.isValid() ? right.validFrom : QDate(1, 1, 1), right.validUntil, today))
             return std::nullopt;
         return after;
     case CountCard: {

@@ -301,6 +301,9 @@ void TstCardRules::visits_data()
     QTest::newRow("season, last day") << 1 << false << jan1 << dec31 << QStringList{"", "0", ""} << dec31 << QStringList{"", "0", ""};
     QTest::newRow("season, day after") << 1 << false << jan1 << dec31 << QStringList{"", "0", ""} << QDate(2027, 1, 1) << QStringList{};
     QTest::newRow("season without dates") << 1 << false << QDate() << QDate() << QStringList{"", "0", ""} << jan1 << QStringList{};
+    QTest::newRow("season without its first day") << 1 << false << QDate() << dec31 << QStringList{"", "0", ""} << jan1
+                                                  << QStringList{"", "0", ""};
+    QTest::newRow("season without its last day") << 1 << false << jan1 << QDate() << QStringList{"", "0", ""} << jan1 << QStringList{};
     QTest::newRow("count used up") << 2 << false << jan1 << dec31 << QStringList{"10", "10", "0"} << jan1 << QStringList{};
     QTest::newRow("count without dates") << 2 << false << QDate() << QDate() << QStringList{"10", "9", "1"} << jan1
                                          << QStringList{"10", "10", "0"};

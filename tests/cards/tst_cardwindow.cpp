@@ -2,7 +2,9 @@
 #include "support/scriptedmessages.h"
 #include "support/workstation.h"
 
+#include "cards/balancepage.h"
 #include "cards/cardwindow.h"
+#include "cards/historypage.h"
 #include "cards/customerpage.h"
 #include "cards/photopage.h"
 #include "cards/workpage.h"
@@ -304,8 +306,16 @@ void TstCardWindow::lastSwipeTillAndReader()
     test::AddRow(db, "KORTTI", {{"KorttiNro", "0000000012340050"}, {"KorttiLyh", "1234/0050"}, {"AsNo", QString("1005").rightJustified(15)}});
     context->cardWindows.removeAll(nullptr);
     QCOMPARE(context->cardWindows.size(), 1);
+    window.PageControl->setCurrentIndex(TMdiCUpdKortti::CustomerPage);
+    QTest::keyClicks(window.Asiakas->EdtAsNimi, "x"); // an unsaved change on the customer page
+    test::AddRow(db, "KORTTI", {{"KorttiNro", "0000000012340051"}, {"KorttiLyh", "1234/0051"}, {"AsNo", QString(15, ' ')}});
     QVERIFY(QMetaObject::invokeMethod(context->cardWindows.first(), "KorttiNroHaku", Q_ARG(QString, "0000000012340050"), Q_ARG(bool, true)));
     QCOMPARE(window.EdtKorttiLyh->text(), QStringLiteral("1234/0050"));
+    QCOMPARE(window.PageControl->currentIndex(), int(TMdiCUpdKortti::CardPage));
+    QVERIFY(w.messages->confirmations.isEmpty()); // emptied, not asked about
+    // A card without a customer leaves no earlier customer behind on the customer page.
+    QVERIFY(QMetaObject::invokeMethod(context->cardWindows.first(), "KorttiNroHaku", Q_ARG(QString, "0000000012340051"), Q_ARG(bool, true)));
+    QVERIFY(window.Asiakas->EdtAsNo->text().isEmpty() && window.Asiakas->EdtAsNimi->text().isEmpty());
 
     // A reader's text that is no hexadecimal number: its message and no search.
     context->settings.Defaults.UseRFIDCards = true;
@@ -419,17 +429,17 @@ void TstCardWindow::balanceUse()
     // "Käyty" on a balance card opens the balance use with the gym's product.
     window.BBtnKayty->click();
     QCOMPARE(window.PageControl->currentIndex(), int(TMdiCUpdKortti::BalancePage));
-    QCOMPARE(window.EdtSaSaldo->text(), QStringLiteral("100,00"));
-    QCOMPARE(window.EdtSaAsOsuus->text(), QStringLiteral("30,00"));
-    QCOMPARE(window.EdtSaHinta->text(), QStringLiteral("20,00"));
-    QCOMPARE(window.EdtSaAsOsSum->text(), QStringLiteral("6,00"));
-    QCOMPARE(window.EdtSaYrOsSum->text(), QStringLiteral("14,00"));
-    QVERIFY(window.BBtnSaTalleta->isEnabled() && window.LbKorttiVoimassa->isHidden());
+    QCOMPARE(window.Saldo->EdtSaSaldo->text(), QStringLiteral("100,00"));
+    QCOMPARE(window.Saldo->EdtSaAsOsuus->text(), QStringLiteral("30,00"));
+    QCOMPARE(window.Saldo->EdtSaHinta->text(), QStringLiteral("20,00"));
+    QCOMPARE(window.Saldo->EdtSaAsOsSum->text(), QStringLiteral("6,00"));
+    QCOMPARE(window.Saldo->EdtSaYrOsSum->text(), QStringLiteral("14,00"));
+    QVERIFY(window.Saldo->BBtnSaTalleta->isEnabled() && window.Saldo->LbKorttiVoimassa->isHidden());
     // A product the balance does not cover cannot be used.
-    window.OvcCBoxTuote->setCurrentIndex(window.OvcCBoxTuote->findText("Hieronta"));
-    QVERIFY(!window.LbKorttiVoimassa->isHidden() && !window.BBtnSaTalleta->isEnabled());
-    window.OvcCBoxTuote->setCurrentIndex(window.OvcCBoxTuote->findText("Kuntosali"));
-    window.BBtnSaTalleta->click();
+    window.Saldo->OvcCBoxTuote->setCurrentIndex(window.Saldo->OvcCBoxTuote->findText("Hieronta"));
+    QVERIFY(!window.Saldo->LbKorttiVoimassa->isHidden() && !window.Saldo->BBtnSaTalleta->isEnabled());
+    window.Saldo->OvcCBoxTuote->setCurrentIndex(window.Saldo->OvcCBoxTuote->findText("Kuntosali"));
+    window.Saldo->BBtnSaTalleta->click();
 
     const auto balance = [&](const char *number) {
         return store::FindRegisterRow(db, "ASIAKAS", "AsNo", {QString::fromLatin1(number).rightJustified(15)})->values.value(16).toDouble();
@@ -779,9 +789,9 @@ void TstCardWindow::balanceUseOfAFreeProduct()
     press(Qt::Key_Tab);
     window.BBtnKayty->click();
     QCOMPARE(window.PageControl->currentIndex(), int(TMdiCUpdKortti::BalancePage));
-    QCOMPARE(window.EdtSaSaldo->text(), QStringLiteral("-5,00"));
-    QVERIFY(window.LbKorttiVoimassa->isHidden() && window.BBtnSaTalleta->isEnabled());
-    window.BBtnSaTalleta->click();
+    QCOMPARE(window.Saldo->EdtSaSaldo->text(), QStringLiteral("-5,00"));
+    QVERIFY(window.Saldo->LbKorttiVoimassa->isHidden() && window.Saldo->BBtnSaTalleta->isEnabled());
+    window.Saldo->BBtnSaTalleta->click();
     QVERIFY(!w.messages->informations.contains(QStringLiteral("Kortti ei ole voimassa!")));
     QCOMPARE(test::RowCount(db, "TILASTO"), 1);
     QCOMPARE(store::FindRegisterRow(db, "ASIAKAS", "AsNo", {QString("1005").rightJustified(15)})->values.value(16).toDouble(), -5.0);
@@ -1034,7 +1044,7 @@ void TstCardWindow::gatesWriteMeanwhile()
     window.BBtnKayty->click();
     QCOMPARE(window.PageControl->currentIndex(), int(TMdiCUpdKortti::BalancePage));
     rawSql(*gate, QStringLiteral("UPDATE korttipa SET kayaika = '10:00:00' WHERE paikka = '01'"));
-    window.BBtnSaTalleta->click();
+    window.Saldo->BBtnSaTalleta->click();
     QCOMPARE(w.messages->informations.last(), QStringLiteral("Tietuetta päivitetty muualta!"));
     QCOMPARE(balance(), 50.0);
     QCOMPARE(test::RowCount(db, "TILASTO"), 0);
@@ -1044,7 +1054,7 @@ void TstCardWindow::gatesWriteMeanwhile()
     show(0);
     window.BBtnKayty->click();
     rawSql(*gate, QStringLiteral("UPDATE asiakas SET laskutettu = 2"));
-    window.BBtnSaTalleta->click();
+    window.Saldo->BBtnSaTalleta->click();
     QCOMPARE(w.messages->informations.last(), QStringLiteral("Kortti ei ole voimassa!"));
     QCOMPARE(balance(), 2.0);
     QCOMPARE(test::RowCount(db, "TILASTO"), 0);
