@@ -74,8 +74,12 @@ Layout PageReceipt(store::Database &db, const CompanyLines &company, int till, i
         if (rows.findKey({till, receiptNumber})) {
             const QString seller = rows.text(QStringLiteral("KMy"));
             head->values.insert(QStringLiteral("KMy"), seller.trimmed());
-            if (const auto found = store::FindSeller(db, seller))
+            // The seller's number and name as the seller register holds them: none when no
+            // seller has the row's number.
+            if (const auto found = store::FindSeller(db, seller)) {
+                head->values.insert(QStringLiteral("MyyjaNo"), found->number.trimmed());
                 head->values.insert(QStringLiteral("MyyjaNimi"), found->name);
+            }
         }
     }
     const bool secondShown = row && firm.secondCurrencyShown;
@@ -89,16 +93,20 @@ Layout PageReceipt(store::Database &db, const CompanyLines &company, int till, i
 
     // Page heading.
     const QFont plain = ReportFont(10), bold = ReportFont(10, true);
+    // Every text of the page in the desk's language.
+    const auto text = [&translate](int number, const char *finnish) {
+        return translate(QStringLiteral("MdiQRKassaKuitti.C%1").arg(number, 2, 10, QLatin1Char('0')), QString::fromUtf8(finnish));
+    };
     Band &header = layout.pageHeader;
     header.height = 24;
     header.texts = {
         Fixed(2, 0, Align::Left, ReportFont(14, true), company.line1),
         Fixed(2, 6.5, Align::Left, plain, company.line2),
-        Fixed(120, 0, Align::Left, plain, QStringLiteral("Vadov / Cash")),
+        Fixed(120, 0, Align::Left, plain, text(2, "Vadov / Cash")),
         Fixed(172, 0, Align::Left, bold, QString::number(till)),
-        Fixed(120, 5, Align::Left, plain, QStringLiteral("Sivu")),
+        Fixed(120, 5, Align::Left, plain, text(3, "Sivu")),
         Text(172, 5, Align::Left, plain, Renderer::PageNumber()),
-        Fixed(120, 10, Align::Left, plain, QStringLiteral("Kassakuitti / Cash receipt")),
+        Fixed(120, 10, Align::Left, plain, text(4, "Kassakuitti / Cash receipt")),
         Fixed(172, 10, Align::Left, bold, QString::number(receiptNumber)),
         Text(120, 15, Align::Left, plain, Renderer::PrintedAt()),
     };
@@ -131,7 +139,7 @@ Layout PageReceipt(store::Database &db, const CompanyLines &company, int till, i
     sellerLine.band.printWhen = [](const RowContext &r) { return !r.value(QStringLiteral("KMy")).toString().isEmpty(); };
     sellerLine.band.texts = {
         Fixed(2, 1, Align::Left, plain, translate(QStringLiteral("MdiQRKassaKuitti.C01"), QStringLiteral("Myyjä:"))),
-        Field(20, 1, Align::Left, bold, QStringLiteral("KMy")),
+        Field(20, 1, Align::Left, bold, QStringLiteral("MyyjaNo")),
         Field(28, 1, Align::Left, bold, QStringLiteral("MyyjaNimi")),
     };
 
@@ -139,13 +147,13 @@ Layout PageReceipt(store::Database &db, const CompanyLines &company, int till, i
     headings.band.height = 12;
     headings.band.rules = {Rule(0, 190, 0.5, 0.6), Rule(0, 190, 11.5, 0.6)};
     headings.band.texts = {
-        Fixed(2, 1.5, Align::Left, bold, QStringLiteral("Tuote / Product")),
-        Fixed(2, 6, Align::Left, bold, QStringLiteral("Nimike / Description")),
-        Fixed(105, 1.5, Align::Right, bold, QStringLiteral("Määrä")), Fixed(105, 6, Align::Right, plain, QStringLiteral("Quantity")),
-        Fixed(125, 1.5, Align::Right, bold, QStringLiteral("á-hinta")), Fixed(125, 6, Align::Right, plain, QStringLiteral("á-price")),
-        Fixed(147, 1.5, Align::Right, bold, QStringLiteral("Yhteensä")), Fixed(147, 6, Align::Right, plain, QStringLiteral("Total")),
-        Fixed(169, 1.5, Align::Right, bold, QStringLiteral("Alv-määrä")), Fixed(169, 6, Align::Right, plain, QStringLiteral("VAT")),
-        Fixed(173, 1.5, Align::Left, bold, QStringLiteral("Alv")), Fixed(173, 6, Align::Left, plain, QStringLiteral("Code")),
+        Fixed(2, 1.5, Align::Left, bold, text(5, "Tuote / Product")),
+        Fixed(2, 6, Align::Left, bold, text(6, "Nimike / Description")),
+        Fixed(105, 1.5, Align::Right, bold, text(7, "Määrä")), Fixed(105, 6, Align::Right, plain, text(8, "Quantity")),
+        Fixed(125, 1.5, Align::Right, bold, text(9, "á-hinta")), Fixed(125, 6, Align::Right, plain, text(10, "á-price")),
+        Fixed(147, 1.5, Align::Right, bold, text(11, "Yhteensä")), Fixed(147, 6, Align::Right, plain, text(12, "Total")),
+        Fixed(169, 1.5, Align::Right, bold, text(13, "Alv-määrä")), Fixed(169, 6, Align::Right, plain, text(14, "VAT")),
+        Fixed(173, 1.5, Align::Left, bold, text(15, "Alv")), Fixed(173, 6, Align::Left, plain, text(16, "Code")),
     };
 
     const auto amount = [](const char *field) {
@@ -184,7 +192,7 @@ Layout PageReceipt(store::Database &db, const CompanyLines &company, int till, i
     total.band.boxes = {{126, 2.5, 22.5, 6.5, 0.3}, {150, 2.5, 20.5, 6.5, 0.3}};
     total.band.texts = {
         Field(2, 3, Align::Left, bold, QStringLiteral("KTNimi")),
-        Fixed(60, 3, Align::Left, plain, QStringLiteral("Yhteensä / Total")),
+        Fixed(60, 3, Align::Left, plain, text(17, "Yhteensä / Total")),
         Fixed(110, 3, Align::Left, bold, currency1),
         Text(147, 3, Align::Right, bold, amount("KSumma")),
         Text(169, 3, Align::Right, bold, amount("KLvv")),
@@ -228,7 +236,9 @@ Layout PageReceipt(store::Database &db, const CompanyLines &company, int till, i
     const auto captioned = [](const QString &caption, const QString &value) {
         return value.trimmed().isEmpty() ? QString() : caption + QLatin1Char(' ') + value.trimmed();
     };
-    const QString fullName = joined({firm.name, firm.name2});
+    // The company's two name lines with one blank between them.
+    const QString fullName = firm.name.trimmed().isEmpty() ? firm.name2.trimmed()
+                                                           : QString(firm.name.trimmed() + QLatin1Char(' ') + firm.name2.trimmed()).trimmed();
     const QString vatClause = firm.vatTerms.trimmed().isEmpty() && firm.vatPercent.trimmed().isEmpty()
         ? QString()
         : firm.vatTerms.trimmed() + QLatin1Char(' ') + QString(firm.vatPercent).remove(QLatin1Char(' ')) + QStringLiteral(" %");
@@ -238,10 +248,10 @@ Layout PageReceipt(store::Database &db, const CompanyLines &company, int till, i
     footer.rules = {Rule(0, 190, 0.5, 0.3)};
     footer.texts = {
         Fixed(2, 1.5, Align::Left, small, joined({fullName, firm.address1, firm.address2, firm.postCode + QLatin1Char(' ') + firm.postOffice})),
-        Fixed(2, 5, Align::Left, small, joined({captioned(QStringLiteral("Puh."), firm.phone), captioned(QStringLiteral("Fax"), firm.fax),
-                                                captioned(QStringLiteral("Matkap."), firm.mobile), captioned(QStringLiteral("eMail"), firm.email)})),
-        Fixed(2, 8.5, Align::Left, small, joined({captioned(QStringLiteral("Krnro"), firm.tradeRegister), captioned(QStringLiteral("Kotipaikka"), firm.domicile),
-                                                  captioned(QStringLiteral("Ly-tunnus"), firm.businessId), vatClause})),
+        Fixed(2, 5, Align::Left, small, joined({captioned(text(18, "Puh."), firm.phone), captioned(text(19, "Fax"), firm.fax),
+                                                captioned(text(20, "Matkap."), firm.mobile), captioned(text(21, "eMail"), firm.email)})),
+        Fixed(2, 8.5, Align::Left, small, joined({captioned(text(22, "Krnro"), firm.tradeRegister), captioned(text(23, "Kotipaikka"), firm.domicile),
+                                                  captioned(text(24, "Ly-tunnus"), firm.businessId), vatClause})),
     };
     return layout;
 }

@@ -41,6 +41,8 @@ class TstPageReceipt : public QObject {
 private Q_SLOTS:
     void receiptOnAPage_data() { test::AddEngineRows(); }
     void receiptOnAPage();
+    void everyTextTranslatedSellerAsRegistered_data() { test::AddEngineRows(); }
+    void everyTextTranslatedSellerAsRegistered();
     void secondCurrency_data();
     void secondCurrency();
 };
@@ -80,6 +82,35 @@ void TstPageReceipt::receiptOnAPage()
     const QString none = test::linesOf(test::wordsOf(PageReceipt(t.db(), {"Liikuntakeskus Oy", ""}, 1, 999, kFinnish))).join('|');
     QVERIFY2(none.contains("Kassakuitti / Cash receipt 999") && none.contains("Puh. 03 123"), qPrintable(none));
     QVERIFY(!none.contains("Summa/"));
+}
+
+void TstPageReceipt::everyTextTranslatedSellerAsRegistered()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    seed(t.db(), 1.0);
+    t.db().exec("UPDATE \"yritys\" SET \"yritysnimi2\" = 'Oy', \"faxno\" = '03 9', \"matkapuhno\" = '040', \"email1\" = 'a@b', "
+                "\"krnro\" = '1', \"kotipaikka\" = 'Tampere', \"lytunnus\" = '2'");
+    const int known = save(t.db(), "2", {});
+    const int unknown = save(t.db(), "9", {}); // no seller 9 in the register
+
+    // Each text of the page comes through the translation: here its key's last part.
+    const reports::Translator keys = [](const QString &key, const QString &text) {
+        return key.startsWith(QLatin1String("MdiQRKassaKuitti.C")) ? QStringLiteral("[%1]").arg(key.section('.', 1)) : text;
+    };
+    const reports::Layout layout = PageReceipt(t.db(), {"Liikuntakeskus", ""}, 1, known, keys);
+    const QString all = test::linesOf(test::wordsOf(layout)).join('|');
+    for (int n = 1; n <= 24; ++n) {
+        const QString key = QStringLiteral("[C%1]").arg(n, 2, 10, QLatin1Char('0'));
+        QVERIFY2(all.contains(key), qPrintable(key + " missing from: " + all));
+    }
+    // The full company name with one blank between its lines.
+    QCOMPARE(layout.pageFooter.texts.value(0).text({}), QStringLiteral("Liikuntakeskus Oy"));
+
+    // A seller number no seller has is not printed as if it were one.
+    const QString other = test::linesOf(test::wordsOf(PageReceipt(t.db(), {"Liikuntakeskus", ""}, 1, unknown, kFinnish))).join('|');
+    QVERIFY2(other.contains(QStringLiteral("Myyjä:")) && !other.contains(QStringLiteral("Myyjä: 9")), qPrintable(other));
 }
 
 void TstPageReceipt::secondCurrency_data()
