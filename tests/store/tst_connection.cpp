@@ -6,6 +6,9 @@
 #include <QLocalServer>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace vadov;
 using namespace vadov::store;
 
@@ -21,6 +24,15 @@ int rowsOf(Database &db, const QString &table)
 bool runAsServerOwner(const QStringList &command)
 {
     QProcess p;
+    // The server started here outlives the test: it must not keep the files the test was
+    // given open (a build lock held by the caller would then be held by the server for ever).
+    p.setChildProcessModifier([] {
+        for (int fd = 3; fd < 1024; ++fd) {
+            const int flags = ::fcntl(fd, F_GETFD);
+            if (flags >= 0 && !(flags & FD_CLOEXEC))
+                ::close(fd);
+        }
+    });
     if (geteuid() == 0)
         p.start("runuser", QStringList{"-u", "postgres", "--"} + command);
     else
