@@ -57,6 +57,7 @@ protected:
         }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             takeTyped();
+            hideUnreadable();
             QDateEdit::keyPressEvent(event);
             keepUnreadable();
             return;
@@ -75,6 +76,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override
     {
         takeTyped();
+        hideUnreadable();
         QDateEdit::focusOutEvent(event);
         keepUnreadable();
     }
@@ -112,10 +114,20 @@ private:
             return;
         }
         // Not a day: neither the day it had nor an empty field would be what the desk meant,
-        // so the text stays for correcting and nothing reads it as a day.
+        // so the text stays for correcting and nothing reads it as a day. Underneath the
+        // field holds no day, so that nothing takes a day the spin box would make of it.
+        QDateEdit::setDate(minimumDate());
         setProperty(kUnreadable, text);
         setStyleSheet(QStringLiteral("QDateEdit { background: #ffd8d8; }"));
         setAccessibleDescription(QStringLiteral("Virheellinen päivämäärä"));
+    }
+
+    // The spin box reads its text when it is left: it sees no day instead of the unreadable
+    // text (which it would correct to some day), and the text is put back after.
+    void hideUnreadable()
+    {
+        if (!UnreadableDay(this).isEmpty())
+            lineEdit()->setText(specialValueText());
     }
 
     // The spin box shows its value again after an edit; an unreadable text is put back.

@@ -1,6 +1,7 @@
 #include "support/workstation.h"
 
 #include "core/inifile.h"
+#include "core/error.h"
 #include "shell/dayfield.h"
 #include "shell/hints.h"
 #include "shell/kieli.h"
@@ -445,10 +446,16 @@ void TstShell::dayFieldsTakeTheDesksForms()
     field->setFocus();
     QTest::keyClicks(field, typed);
     QTest::keyClick(field, Qt::Key_Return);
-    if (day.isValid())
+    if (day.isValid()) {
         QCOMPARE(field->date(), day);
-    else
+    } else {
         QVERIFY(shell::IsEmptyDay(field));
+        if (typed.at(0).isDigit()) {
+            // Digits that make no day stay as typed for correcting; reading them is an error.
+            QCOMPARE(field->text(), typed);
+            QVERIFY_THROWS_EXCEPTION(ConversionError, shell::DayOf(field));
+        }
+    }
     // Typed over a day shown, and left by the focus going elsewhere.
     field->setDate(QDate(2000, 1, 1));
     field->selectAll();
