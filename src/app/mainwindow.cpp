@@ -11,6 +11,7 @@
 #include "reports/listings.h"
 #include "reports/preview.h"
 #include "till/pagereceipt.h"
+#include "till/prkassakuitti.h"
 #include "till/windows.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
@@ -65,7 +67,7 @@ TMdiMain::TMdiMain(std::unique_ptr<shell::WorkstationContext> context, QWidget *
     reports::RegisterWindows(m_windows);
     registers::RegisterWindows(m_windows);
     cards::RegisterWindows(m_windows);
-    m_windows.add(ChildKind::About, [](shell::WorkstationContext &c) { return new TMdiCAbout(c); }, true);
+    m_windows.add(ChildKind::About, [](shell::WorkstationContext &c) { return new TMdiCAbout(c); });
     UpdateMenuItems();
 }
 
@@ -367,7 +369,7 @@ QWidget *TMdiMain::OpenChild(ChildKind kind)
     child->adjustSize();
     if (kind == ChildKind::About)
         child->move((m_mdi->viewport()->width() - child->width()) / 2, (m_mdi->viewport()->height() - child->height()) / 2);
-    else
+    else if (kind != ChildKind::UpdUsr) // the users window opens where the frame puts a new child
         PositionChild(child);
     connect(child, &QObject::destroyed, this, &TMdiMain::UpdateMenuItems, Qt::QueuedConnection);
     child->show();
@@ -378,8 +380,12 @@ QWidget *TMdiMain::OpenChild(ChildKind kind)
 
 QWidget *TMdiMain::OpenReport(reports::Layout layout, bool exports)
 {
-    if (!m_context->LoggedIn)
+    if (!m_context->LoggedIn) {
+        // A request that came while nobody is logged in is not dropped without a word.
+        m_context->messages().information(
+            this, m_context->Translate(QStringLiteral("MdiMain.C10"), QStringLiteral("Raportin näyttäminen vaatii sisäänkirjautumisen.")));
         return nullptr;
+    }
     QWidget *preview = nullptr;
     if (!m_context->guarded(this, [&] { preview = new reports::TReportPreview(*m_context, std::move(layout), exports); }))
         return nullptr;
@@ -424,16 +430,29 @@ static reports::Translator translatorOf(shell::WorkstationContext &c)
 QWidget *TMdiMain::PrKassaKuitti(const QString &till, const QString &receiptNumber)
 {
     auto &c = *m_context;
-    bool tillOk = false, numberOk = false;
+    bool tillOk = false;
     const int tillNumber = till.trimmed().toInt(&tillOk);
-    const int number = receiptNumber.trimmed().toInt(&numberOk);
-    // A number that is no number is a receipt that does not exist: headings and footer only.
+    const int number = receiptNumber.trimmed().toInt();
+    // A request whose number is no receipt number is said, not shown as a receipt "-1".
+    if (!tillOk || !till::TMdiCPrKassaKuitti::IsReceiptNumber(receiptNumber)) {
+        c.messages().information(this, c.Translate(QStringLiteral("MdiCPrKassaKuitti.C01"), till::TMdiCPrKassaKuitti::NotANumberText()));
+        return nullptr;
+    }
     QWidget *preview = nullptr;
     c.guarded(this, [&] {
-        preview = OpenReport(till::PageReceipt(c.database(), companyLines(), tillOk ? tillNumber : -1, numberOk ? number : -1,
-                                               translatorOf(c)),
+        preview = OpenReport(till::PageReceipt(c.database(), companyLines(), tillNumber, number, translatorOf(c)),
                              false);
     });
+    if (preview) {
+        // The preview opens maximised, which Qt would pass on to the windows after it: when it
+        // closes, the active window goes back to its own size.
+        connect(preview, &QObject::destroyed, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (QMdiSubWindow *active = m_mdi->activeSubWindow(); active && active->isMaximized())
+                    active->showNormal();
+            });
+        });
+    }
     return preview;
 }
 
@@ -487,10 +506,18 @@ QWidget *TMdiMain::mnuRapAlvClick()
 void TMdiMain::PositionChild(QMdiSubWindow *child)
 {
     QMdiSubWindow *active = m_mdi->activeSubWindow();
-    if (m_mdi->subWindowList().size() <= 1 || !active || active == child)
-        child->move(0, 0);
-    else
-        child->move(active->pos() + QPoint(20, 20));
+    QPoint at(0, 0);
+    if (m_mdi->subWindowList().size() > 1 && active && active != child)
+        at = active->pos() + QPoint(20, 20);
+    // A window cascaded past the frame's edge would hide its buttons: it stays inside, made
+    // smaller when the frame is smaller than the window.
+    const QSize room = m_mdi->viewport()->size();
+    if (room.isValid() && !room.isEmpty()) {
+        child->resize(child->size().boundedTo(room));
+        at.setX(std::clamp(at.x(), 0, std::max(0, room.width() - child->width())));
+        at.setY(std::clamp(at.y(), 0, std::max(0, room.height() - child->height())));
+    }
+    child->move(at);
 }
 
 void TMdiMain::RestoreRequest()

@@ -2,6 +2,7 @@
 
 #include "shell/defaultbutton.h"
 #include "shell/hints.h"
+#include "shell/messages.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -47,8 +48,27 @@ TMdiCPrKassaKuitti::TMdiCPrKassaKuitti(shell::WorkstationContext &context, QWidg
     FormCreate();
 }
 
+QString TMdiCPrKassaKuitti::NotANumberText()
+{
+    return QStringLiteral("Kuittinumeron pitää olla positiivinen kokonaisluku.");
+}
+
+bool TMdiCPrKassaKuitti::IsReceiptNumber(const QString &text)
+{
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    return ok && number > 0;
+}
+
 void TMdiCPrKassaKuitti::BBtnMuodostaClick()
 {
+    // A number no receipt can have is said at once, not shown as an empty receipt.
+    if (!IsReceiptNumber(EdtKuittiNo->text())) {
+        context().messages().information(this, context().Translate(QStringLiteral("MdiCPrKassaKuitti.C01"), NotANumberText()));
+        EdtKuittiNo->setFocus();
+        EdtKuittiNo->selectAll();
+        return;
+    }
     // Only this workstation's till: its number is not asked.
     context().RequestReport(3, QString::number(context().settings.Defaults.CashRegister), EdtKuittiNo->text().trimmed());
     closeWindow();

@@ -20,6 +20,11 @@ public:
     QPushButton *BBtnSulje;
 
     void BBtnMuodostaClick();
+
+    // A receipt number as typed (blanks around it ignored): a whole number above 0.
+    static bool IsReceiptNumber(const QString &text);
+    // What the window says of anything else.
+    static QString NotANumberText();
 };
 
 } // namespace vadov::till

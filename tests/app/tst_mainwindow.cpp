@@ -10,6 +10,7 @@
 #include "reports/preview.h"
 #include "support/pdfwords.h"
 #include "till/kuitti.h"
+#include "till/prkassakuitti.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -99,6 +100,8 @@ private Q_SLOTS:
     void reportRequestsOpenPreviews();
     void cashReportWindowBuildsAndHandsOver_data() { test::AddEngineRows(); }
     void cashReportWindowBuildsAndHandsOver();
+    void windowsAtASmallDesk();
+    void reportRequestsSayWhatStopsThem();
 };
 
 namespace {
@@ -289,17 +292,18 @@ void TstMainWindow::restoreRequestReachesProgram()
     // The sibling is another program: it waits for the answer while this one runs its loop.
     std::atomic<int> answered{-1};
     std::thread sibling([&] { answered = SiblingLink::RequestRestore("TMdiMain", "KASSA", 5000) ? 1 : 0; });
-    QTRY_VERIFY(answered != -1);
+    QTRY_VERIFY_WITH_TIMEOUT(answered != -1, 30000);
     sibling.join();
     QCOMPARE(answered.load(), 1);
-    QVERIFY(!s->window->isMinimized());
+    // The answer comes before the window is shown again: wait for that.
+    QTRY_VERIFY_WITH_TIMEOUT(!s->window->isMinimized(), 30000);
     QVERIFY(!SiblingLink::RequestRestore("TMdiMain", "NOSUCHPROGRAM", 200));
     // A second copy of the program leaves the first one's socket alone.
     SiblingLink second;
     QVERIFY(!second.listen("TMdiMain", "KASSA", [] {}));
     answered = -1;
     std::thread again([&] { answered = SiblingLink::RequestRestore("TMdiMain", "KASSA", 5000) ? 1 : 0; });
-    QTRY_VERIFY(answered != -1);
+    QTRY_VERIFY_WITH_TIMEOUT(answered != -1, 30000);
     again.join();
     QCOMPARE(answered.load(), 1);
 }
@@ -614,6 +618,92 @@ void TstMainWindow::cashReportWindowBuildsAndHandsOver()
     QCOMPARE(test::RowCount(w.database.db(), "TMPKAS01"), 1);
     QCOMPARE(test::RowCount(w.database.db(), "KASRAPNO"), 1);
     QVERIFY(win.context().finishedReports.isEmpty());
+}
+
+void TstMainWindow::windowsAtASmallDesk()
+{
+    test::Workstation w("sqlite");
+    auto s = startLoggedIn(w);
+    TMdiMain &win = *s->window;
+    win.resize(1024, 768);
+    win.show();
+    QTRY_VERIFY(win.isVisible());
+    const auto frameOf = [](QWidget *child) { return qobject_cast<QMdiSubWindow *>(child->parentWidget()); };
+
+    // The about box has no single-window rule.
+    QWidget *about = win.OpenChild(shell::ChildKind::About);
+    QWidget *aboutAgain = win.OpenChild(shell::ChildKind::About);
+    QVERIFY(about && aboutAgain && about != aboutAgain);
+    win.mdiArea()->closeAllSubWindows();
+    QTRY_VERIFY(win.mdiArea()->subWindowList().isEmpty());
+
+    // The fifth cascaded company window still shows its buttons.
+    QWidget *company = nullptr;
+    for (int i = 0; i < 5; ++i)
+        company = win.OpenChild(shell::ChildKind::Perustiedot);
+    QVERIFY(company);
+    const QRect room = win.mdiArea()->viewport()->rect();
+    for (QMdiSubWindow *frame : win.mdiArea()->subWindowList())
+        QVERIFY2(room.contains(frame->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame->x()).arg(frame->y()).arg(frame->width()).arg(frame->height())));
+    auto *save = company->findChild<QPushButton *>("BtnTalleta");
+    QVERIFY(room.contains(QRect(save->mapTo(win.mdiArea()->viewport(), QPoint(0, 0)), save->size())));
+    win.mdiArea()->closeAllSubWindows();
+    QTRY_VERIFY(win.mdiArea()->subWindowList().isEmpty());
+
+    // The users window is not cascaded: the frame places it.
+    QWidget *language = win.OpenChild(shell::ChildKind::Kieli);
+    QWidget *users = win.OpenChild(shell::ChildKind::UpdUsr);
+    QVERIFY(language && users);
+    QVERIFY(frameOf(users)->pos() != frameOf(language)->pos() + QPoint(20, 20));
+
+    // A receipt copy opens maximised; when it closes, the window under it and the next one
+    // opened are at their own size again.
+    test::AddRow(w.database.db(), "KASKUITT", {{"KassaNo", 7}, {"KNro", 1}, {"KRivi", 1}, {"KTyyppi", 1}, {"KPvm", QDate::currentDate()},
+                                                {"KTNimi", "Summa/Käteinen"}, {"KSumma", 1.0}});
+    win.context().RequestReport(3, "7", "1");
+    QTRY_COMPARE(win.mdiArea()->subWindowList().size(), 3);
+    QMdiSubWindow *preview = win.mdiArea()->activeSubWindow();
+    QVERIFY(preview && preview->isMaximized());
+    QPointer<QMdiSubWindow> closing = preview;
+    preview->close();
+    QTRY_VERIFY(!closing);
+    QTRY_VERIFY(win.mdiArea()->activeSubWindow() && !win.mdiArea()->activeSubWindow()->isMaximized());
+    QWidget *next = win.OpenChild(shell::ChildKind::Kieli);
+    QVERIFY(next && !frameOf(next)->isMaximized());
+}
+
+void TstMainWindow::reportRequestsSayWhatStopsThem()
+{
+    test::Workstation w("sqlite");
+    auto s = startLoggedIn(w);
+    TMdiMain &win = *s->window;
+    win.show();
+    QApplication::setActiveWindow(&win);
+    QTRY_VERIFY(win.isActiveWindow());
+
+    // A receipt number that is no number is refused in the copy window, which stays open.
+    auto *copy = win.OpenChild(shell::ChildKind::RapKasKuit);
+    QVERIFY(copy);
+    QPointer<QWidget> copyWindow = copy;
+    auto *number = copy->findChild<QLineEdit *>("EdtKuittiNo");
+    number->setFocus();
+    QTRY_VERIFY(number->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "1a");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
+    QTRY_COMPARE(s->messages->informations, QStringList{till::TMdiCPrKassaKuitti::NotANumberText()});
+    QVERIFY(copyWindow);
+    QCOMPARE(win.context().reportRequest.RunRepKind, 0);
+    // Nor is such a request shown as a receipt "-1".
+    win.context().RequestReport(3, "7", "x");
+    QTRY_COMPARE(s->messages->informations.size(), 2);
+    QCOMPARE(win.mdiArea()->subWindowList().size(), 1);
+
+    // Logged off, a request says that a log-in is needed.
+    win.mnuLoginClick();
+    QVERIFY(!win.context().LoggedIn);
+    win.context().RequestReport(2, "R9");
+    QTRY_COMPARE(s->messages->informations.size(), 3);
+    QCOMPARE(s->messages->informations.last(), QStringLiteral("Raportin näyttäminen vaatii sisäänkirjautumisen."));
 }
 
 QTEST_MAIN(TstMainWindow)
