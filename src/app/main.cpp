@@ -9,8 +9,10 @@ using namespace vadov;
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // The application's name is what the task bar shows. No display name: the platform would
+    // add it to every window title ("KASSA — Vadov"), and sibling programs find this one by
+    // its title "KASSA".
     QApplication::setApplicationName(QStringLiteral("Vadov"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vadov"));
     QApplication::setApplicationVersion(QStringLiteral(VADOV_VERSION));
 
     const QString iniPath = SettingsFile::DefaultPath();
