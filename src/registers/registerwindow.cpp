@@ -53,6 +53,7 @@ TRegisterWindow::TRegisterWindow(shell::WorkstationContext &context, const QStri
     BtnPoista = shell::MakeButton(this, "BtnPoista", QStringLiteral("&Poista"), QStringLiteral("Poista|Poista näytetty tieto."));
     BtnSulje = shell::MakeButton(this, "BtnSulje", QStringLiteral("&Sulje"), QStringLiteral("Sulje|Sulje ikkuna."));
     StatusBar = new QStatusBar(this);
+    shell::AttachStatusLine(this, StatusBar);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
     Lookup = new dialogs::TLookUpDlg(QStringLiteral("LookUp"), this);

@@ -3,6 +3,9 @@
 #include <QPushButton>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
@@ -72,6 +75,61 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const QString &captio
     b->setAutoDefault(false);
     SetHint(b, hint);
     return b;
+}
+
+namespace {
+
+// Shows the hints of one window's controls in its status line.
+class StatusLine : public QObject {
+public:
+    StatusLine(QWidget *window, QStatusBar *bar) : QObject(bar), m_window(window), m_bar(bar)
+    {
+        window->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (now && m_window->isAncestorOf(now))
+                show(now);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The mouse's hint while it is over a control; the focused control's again when it leaves.
+        if (watched == m_window && event->type() == QEvent::StatusTip) {
+            const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
+            QWidget *focused = QApplication::focusWidget();
+            if (!tip.isEmpty())
+                m_bar->showMessage(tip);
+            else if (focused && m_window->isAncestorOf(focused))
+                show(focused);
+            else
+                m_bar->clearMessage();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void show(QWidget *control)
+    {
+        // A part of a composite control (a date field's text) speaks for its owner.
+        for (QWidget *w = control; w && w != m_window; w = w->parentWidget()) {
+            if (!w->statusTip().isEmpty()) {
+                m_bar->showMessage(w->statusTip());
+                return;
+            }
+        }
+        m_bar->clearMessage();
+    }
+
+    QWidget *m_window;
+    QStatusBar *m_bar;
+};
+
+} // namespace
+
+void AttachStatusLine(QWidget *window, QStatusBar *bar)
+{
+    new StatusLine(window, bar);
 }
 
 } // namespace vadov::shell

@@ -4,6 +4,7 @@
 
 class QObject;
 class QPushButton;
+class QStatusBar;
 class QWidget;
 
 namespace vadov::shell {
@@ -19,6 +20,10 @@ QString LongHint(const QString &hint);
 // A control's caption: the text of a label, button, check box, group box or action.
 QString Caption(const QObject *object);
 void SetCaption(QObject *object, const QString &caption);
+
+// Makes `bar` the status line of `window`: it shows the long hint of the window's control that
+// has the focus, and of the one under the mouse, so the keyboard's user reads the hints too.
+void AttachStatusLine(QWidget *window, QStatusBar *bar);
 
 // A push button of a window: named, with its hint, and leaving Enter to the window's default
 // button (windows choose it themselves).

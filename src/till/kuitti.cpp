@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -277,6 +278,11 @@ void TMdiCUpdKuitti::buildWindow()
     layout->addLayout(groups);
     layout->addLayout(rows, 1);
     layout->addLayout(totals);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar);
+    shell::AttachStatusLine(this, StatusBar);
     resize(900, 620);
 
     // The order of a till: product, quantity, price, row done, then the customer.

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QStatusBar;
 class QTableWidget;
 class QTimer;
 class QToolButton;
@@ -50,6 +51,7 @@ public:
     QLineEdit *EdtAsNo, *EdtAsNimi, *EdtKatuOsoite1, *EdtKatuOsoite2, *EdtPostiNo, *EdtPostiToimiPaikka;
     QToolButton *BBtnAsiHaku, *BBtnPostiHaku;
     QPlainTextEdit *MemoKortit;
+    QStatusBar *StatusBar; // the focused control's hint, and the one under the mouse
     // Group quick buttons and the rows.
     std::array<QPushButton *, 10> BBtnHaku;
     QTableWidget *GridRivit;

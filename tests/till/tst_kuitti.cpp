@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -241,6 +242,13 @@ void TstKuitti::keyboardOnly()
     QTRY_VERIFY(till.EdtMaara->hasFocus());
     QCOMPARE(till.EdtNimike->text(), QStringLiteral("Uimalasit"));
     till.EdtMaara->selectAll();
+    // The status line follows the focus: the hint of the field the keys are in.
+    QCOMPARE(till.StatusBar->currentMessage(), QStringLiteral("Tuotteen määrä."));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(till.EdtHinta->hasFocus());
+    QCOMPARE(till.StatusBar->currentMessage(), QStringLiteral("Tuotteen á-hinta."));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QTRY_VERIFY(till.EdtMaara->hasFocus());
     QTest::keyClicks(till.EdtMaara, "3");
     QTest::keyClick(till.EdtMaara, Qt::Key_Return); // "&Rivi valmis"
     QCOMPARE(till.receipt().count(), 1);
