@@ -165,6 +165,8 @@ Layout CashReportLayout(store::Database &db, const CompanyLines &company, const 
         Text(182.8, 1, Align::Right, plain, amount("AlvYhteensa")),
     };
     closing.band.texts[1].width = 90;
+    // The sum text ends before the widest total starts ("Summa/Liikuntaseteli" beside 99 999,99).
+    closing.band.texts[2].width = 28;
     receipts.children = {rows, closing};
 
     layout.body.children = QList<Section>{receipts} + vatBreakdown(db, reportNumber, translate);

@@ -204,7 +204,9 @@ void TstBanded::registerListings()
     test::AddRow(t.db(), "KASTUOTE", {{"TKoodi", "5001"}, {"TNimi", "Alasit"}, {"TAlvKo", "24"}});
     const Translator finnish = [](const QString &, const QString &text) { return text; };
 
-    const QStringList products = linesOf(wordsOf(ProductListing(t.db(), {"Liikuntakeskus", ""}, finnish)));
+    const QList<test::Word> productWords = wordsOf(ProductListing(t.db(), {"Liikuntakeskus", ""}, finnish));
+    QVERIFY2(test::collisionsOf(productWords).isEmpty(), qPrintable(test::collisionsOf(productWords).join('\n')));
+    const QStringList products = linesOf(productWords);
     // Name order; the code alone without a barcode; no price, no text; the company's part.
     const qsizetype first = products.indexOf("5001 Alasit Yleinen Ei");
     QVERIFY2(first > 0, qPrintable(products.join('|')));
@@ -239,8 +241,21 @@ void TstBanded::cashAndSalesLayouts()
     }
     const Translator finnish = [](const QString &, const QString &text) { return text; };
 
+    // The longest sum text and a large receipt: nothing may run into anything on the page.
+    test::AddRow(db, "TMPKAS04", {{"RapNo", "R1"}, {"Knro", 3}, {"Selite", "Summa/Liikuntaseteli"}, {"Yhteensa", 99999.99},
+                                  {"AlvYhteensa", 19354.84}, {"AsNo", QString("123456789012345")},
+                                  {"AsNimi", QString("Korhonen-Virtanen Juha-Pekka Matia")}});
+    test::AddRow(db, "TMPKAS03", {{"RapNo", "R1"}, {"Knro", 3}, {"KRivi", 1}, {"KPvm", QDate(2026, 12, 30)}, {"KKlo", QTime(23, 59)},
+                                  {"KTNimi", QString("Kausikortti aikuinen uimahalli ja k")}, {"KMy", "99"}, {"KMaara", 9999},
+                                  {"KHinta", 9999.99}, {"KSumma", 99999.99}, {"KLvv", 19354.84}, {"KLvvKoodi", "24"}});
     const Layout cashLayout = CashReportLayout(db, {"Liikuntakeskus", ""}, "R1", finnish);
-    const QStringList cash = linesOf(wordsOf(cashLayout));
+    const QList<test::Word> cashWords = wordsOf(cashLayout);
+    QVERIFY2(collisionsOf(cashWords).isEmpty(), qPrintable(collisionsOf(cashWords).join('\n')));
+    for (int mode : {1, 2}) {
+        const QList<test::Word> salesWords = wordsOf(SalesLayout(db, {"Liikuntakeskus", ""}, "R1", mode, finnish));
+        QVERIFY2(collisionsOf(salesWords).isEmpty(), qPrintable(collisionsOf(salesWords).join('\n')));
+    }
+    const QStringList cash = linesOf(cashWords);
     // Painted again (the preview, then the PDF): the same receipts and rows.
     QCOMPARE(linesOf(wordsOf(cashLayout)).filter("Uinti"), cash.filter("Uinti"));
     const QString all = cash.join('|');

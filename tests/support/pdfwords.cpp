@@ -72,4 +72,23 @@ QStringList linesOf(QList<Word> words)
 }
 
 
+QStringList collisionsOf(const QList<Word> &words, double pageWidth, double margin)
+{
+    QStringList found;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const Word &a = words[i];
+        if (a.left < margin - 0.5 || a.right > pageWidth - margin + 0.5)
+            found.append(QStringLiteral("\"%1\" outside the page (%2-%3 mm)").arg(a.text).arg(a.left, 0, 'f', 1).arg(a.right, 0, 'f', 1));
+        for (qsizetype j = i + 1; j < words.size(); ++j) {
+            const Word &b = words[j];
+            if (a.page != b.page || std::abs(a.top - b.top) > 1.0)
+                continue;
+            // Words of one line meet at most where a blank would be.
+            if (std::min(a.right, b.right) - std::max(a.left, b.left) > 0.2)
+                found.append(QStringLiteral("\"%1\" runs into \"%2\" on page %3").arg(a.text, b.text).arg(a.page));
+        }
+    }
+    return found;
+}
+
 } // namespace vadov::test

@@ -20,5 +20,8 @@ QList<Word> wordsOf(const reports::Layout &layout);
 QStringList textsOf(const QList<Word> &words, int page = 0);
 // The words put back into lines: those of one page and height, left to right.
 QStringList linesOf(QList<Word> words);
+// Words that run into each other on a line, or out of the page's printable width (margins of
+// `margin` mm): a description of each, none when the page reads clean.
+QStringList collisionsOf(const QList<Word> &words, double pageWidth = 210, double margin = 10);
 
 } // namespace vadov::test

@@ -61,7 +61,9 @@ void TstPageReceipt::receiptOnAPage()
     const int withBoth = save(t.db(), "2", customer);
     const int withNeither = save(t.db(), "", {});
 
-    const QStringList full = test::linesOf(test::wordsOf(PageReceipt(t.db(), {"Liikuntakeskus Oy", "Uimahalli"}, 1, withBoth, kFinnish)));
+    const QList<test::Word> fullWords = test::wordsOf(PageReceipt(t.db(), {"Liikuntakeskus Oy", "Uimahalli"}, 1, withBoth, kFinnish));
+    QVERIFY2(test::collisionsOf(fullWords).isEmpty(), qPrintable(test::collisionsOf(fullWords).join('\n')));
+    const QStringList full = test::linesOf(fullWords);
     const QString all = full.join('|');
     QVERIFY2(full.contains("Korhonen Juha") && full.contains("33500 TAMPERE"), qPrintable(all));
     QVERIFY2(full.contains("Myyjä: 2 Pekka Myyjä"), qPrintable(all));
