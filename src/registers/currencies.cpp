@@ -130,7 +130,14 @@ QString TMDICUpdValuutat::deleteQuestion() const
 
 bool TMDICUpdValuutat::confirmDelete()
 {
-    return context().messages().question(this, deleteQuestion());
+    return context().messages().ask(this, shell::MessageService::Icon::Warning,
+                                    context().Translate(QStringLiteral("MDICUpdValuutat.C05"), QStringLiteral("Valuutan poisto")),
+                                    deleteQuestion());
+}
+
+QString TMDICUpdValuutat::browseEndCaption() const
+{
+    return context().Translate(QStringLiteral("MDICUpdValuutat.C07"), QStringLiteral("Valuuttarekisterin selaus"));
 }
 
 QString TMDICUpdValuutat::changedElsewhereText() const

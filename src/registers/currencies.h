@@ -29,6 +29,7 @@ protected:
     bool confirmDelete() override;
     QString changedElsewhereText() const override;
     QString browseEndText(bool forward) const override;
+    QString browseEndCaption() const override;
     QString typedKey(const QString &text) override;
     void afterClear() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

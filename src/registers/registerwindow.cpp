@@ -301,7 +301,7 @@ void TRegisterWindow::browse(bool forward)
     if (!c.guarded(this, [&] { row = store::NeighbourRow(c.database(), m_table, order, at, forward); }))
         return;
     if (!row) {
-        c.messages().information(this, browseEndText(forward));
+        c.messages().notify(this, shell::MessageService::Icon::Warning, browseEndCaption(), browseEndText(forward));
         if (m_firstData)
             m_firstData->setFocus();
         return;

@@ -108,6 +108,8 @@ protected:
     // The key a typed text stands for when the key field is left (the same text by default).
     virtual QString typedKey(const QString &text) { return text; }
     virtual QString browseEndText(bool forward) const;
+    // The caption of the browse-end box (a warning); the program's when empty.
+    virtual QString browseEndCaption() const { return {}; }
     virtual void afterClear() {}
     virtual void afterShow(bool /*found*/) {}
     // Whether this user may save or delete the row of the key now in the key field.

@@ -315,7 +315,12 @@ QString TMdiCUpdMyyjat::deleteQuestion() const
 
 bool TMdiCUpdMyyjat::confirmDelete()
 {
-    return context().messages().question(this, deleteQuestion());
+    return context().messages().ask(this, shell::MessageService::Icon::Warning, QStringLiteral("Myyjän poisto"), deleteQuestion());
+}
+
+QString TMdiCUpdMyyjat::browseEndCaption() const
+{
+    return QStringLiteral("Myyjärekisterin selaus");
 }
 
 QString TMdiCUpdMyyjat::changedElsewhereText() const

@@ -46,6 +46,7 @@ protected:
     bool confirmDelete() override;
     QString changedElsewhereText() const override;
     QString browseEndText(bool forward) const override;
+    QString browseEndCaption() const override;
     void afterClear() override;
     void afterShow(bool found) override;
 

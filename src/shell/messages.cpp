@@ -33,6 +33,38 @@ bool DialogMessageService::question(QWidget *parent, const QString &text)
         == QMessageBox::Yes;
 }
 
+namespace {
+
+QMessageBox::Icon boxIcon(MessageService::Icon icon)
+{
+    switch (icon) {
+    case MessageService::Icon::Information: return QMessageBox::Information;
+    case MessageService::Icon::Warning: return QMessageBox::Warning;
+    case MessageService::Icon::Error: return QMessageBox::Critical;
+    case MessageService::Icon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString boxCaption(const QString &caption)
+{
+    return caption.isEmpty() ? QStringLiteral("Vadov") : caption;
+}
+
+} // namespace
+
+void DialogMessageService::notify(QWidget *parent, Icon icon, const QString &caption, const QString &text)
+{
+    QMessageBox box(boxIcon(icon), boxCaption(caption), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool DialogMessageService::ask(QWidget *parent, Icon icon, const QString &caption, const QString &text)
+{
+    QMessageBox box(boxIcon(icon), boxCaption(caption), text, QMessageBox::Yes | QMessageBox::No, parent);
+    return box.exec() == QMessageBox::Yes;
+}
+
 TfrmMsg::TfrmMsg(const QString &text, QWidget *parent) : QDialog(parent), m_memo(new QPlainTextEdit(this))
 {
     setObjectName(QStringLiteral("frmMsg"));

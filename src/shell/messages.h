@@ -21,6 +21,22 @@ public:
     virtual bool confirm(QWidget *parent, const QString &text) = 0;
     // A Yes/No question.
     virtual bool question(QWidget *parent, const QString &text) = 0;
+
+    // A box with a caption and an icon of its own, where a window names them: an OK box
+    // (information, warning or error icon) and a Yes/No question (question or warning icon).
+    // An empty caption is the program's. By default they are the plain boxes above.
+    enum class Icon { Information, Warning, Error, Question };
+    virtual void notify(QWidget *parent, Icon icon, const QString &caption, const QString &text)
+    {
+        Q_UNUSED(caption);
+        icon == Icon::Error ? error(parent, text) : information(parent, text);
+    }
+    virtual bool ask(QWidget *parent, Icon icon, const QString &caption, const QString &text)
+    {
+        Q_UNUSED(icon);
+        Q_UNUSED(caption);
+        return question(parent, text);
+    }
 };
 
 // The real boxes.
@@ -30,6 +46,8 @@ public:
     void error(QWidget *parent, const QString &text) override;
     bool confirm(QWidget *parent, const QString &text) override;
     bool question(QWidget *parent, const QString &text) override;
+    void notify(QWidget *parent, Icon icon, const QString &caption, const QString &text) override;
+    bool ask(QWidget *parent, Icon icon, const QString &caption, const QString &text) override;
 };
 
 // The confirmation window: caption "Viesti", the text's "|"-separated pieces as lines of a

@@ -461,6 +461,8 @@ void TstRegisters::currencies()
     QCOMPARE(window.EdtValuuttaNimi->text(), QStringLiteral("SEK"));
     window.BtnSeuraava->click();
     QCOMPARE(w.messages->informations, QStringList{"Valuuttarekisteri lopussa!"});
+    QCOMPARE(w.messages->captions, QStringList{"Valuuttarekisterin selaus"});
+    QCOMPARE(w.messages->icons.value(0), shell::MessageService::Icon::Warning);
     QCOMPARE(window.EdtValuuttaNimi->text(), QStringLiteral("SEK"));
     window.BtnEdellinen->click();
     QCOMPARE(window.EdtValuuttaNimi->text(), QStringLiteral("NOK"));
@@ -468,6 +470,8 @@ void TstRegisters::currencies()
     // Deleting asks Yes or No.
     window.BtnPoista->click();
     QCOMPARE(w.messages->questions, QStringList{"Haluatko varmasti poistaa valuutan?"});
+    QCOMPARE(w.messages->captions.last(), QStringLiteral("Valuutan poisto"));
+    QCOMPARE(w.messages->icons.last(), shell::MessageService::Icon::Warning);
     QVERIFY(!store::FindRegisterRow(db, "VALUUTTA", "ValuuttaNo", {"  8"}));
 }
 
@@ -527,6 +531,7 @@ void TstRegisters::sellersAndTheirSales()
     // Deleting the seller leaves the tracked sales.
     window.BtnPoista->click();
     QCOMPARE(w.messages->questions, QStringList{"Haluatko varmasti poistaa myyjän?"});
+    QCOMPARE(w.messages->captions.last(), QStringLiteral("Myyjän poisto"));
     QVERIFY(!store::FindRegisterRow(db, "MYYJA", "MyyjaNo", {" 5"}));
     QCOMPARE(test::RowCount(db, "MYYJAMYS"), 4);
 }

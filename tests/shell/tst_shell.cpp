@@ -495,6 +495,13 @@ void TstShell::messageBoxesCarryCaptionAndIcon()
     const Seen question = seen([&] { messages.question(nullptr, "Kysymys"); });
     QCOMPARE(question.title, QStringLiteral("Vadov"));
     QCOMPARE(question.icon, QMessageBox::Question);
+    // A window's own caption and icon, where it names them.
+    const Seen warning = seen([&] { messages.notify(nullptr, MessageService::Icon::Warning, "Valuuttarekisterin selaus", "Loppu"); });
+    QCOMPARE(warning.title, QStringLiteral("Valuuttarekisterin selaus"));
+    QCOMPARE(warning.icon, QMessageBox::Warning);
+    const Seen asked = seen([&] { messages.ask(nullptr, MessageService::Icon::Warning, "Myyjän poisto", "Poistetaanko?"); });
+    QCOMPARE(asked.title, QStringLiteral("Myyjän poisto"));
+    QCOMPARE(asked.icon, QMessageBox::Warning);
 }
 
 #include "tst_shell.moc"

@@ -27,6 +27,21 @@ public:
         questions.append(text);
         return answer;
     }
+    // The captions of the boxes that name their own ("" for the program's), in order.
+    QStringList captions;
+    QList<Icon> icons;
+    void notify(QWidget *parent, Icon icon, const QString &caption, const QString &text) override
+    {
+        captions.append(caption);
+        icons.append(icon);
+        MessageService::notify(parent, icon, caption, text);
+    }
+    bool ask(QWidget *parent, Icon icon, const QString &caption, const QString &text) override
+    {
+        captions.append(caption);
+        icons.append(icon);
+        return MessageService::ask(parent, icon, caption, text);
+    }
     QStringList all() const { return informations + errors + confirmations + questions; }
 };
 
