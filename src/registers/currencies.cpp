@@ -47,6 +47,9 @@ TMDICUpdValuutat::TMDICUpdValuutat(shell::WorkstationContext &context, QWidget *
     DBGridValuutat->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridValuutat->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridValuutat->verticalHeader()->hide();
+    // Every column as wide as its texts (a factor at full precision), the description taking the rest.
+    DBGridValuutat->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    DBGridValuutat->horizontalHeader()->setStretchLastSection(true);
     DBGridValuutat->setModel(m_gridModel);
     addBelowFields(DBGridValuutat, 1);
     m_gridRows = std::make_unique<store::TableCursor>(context.database(), QStringLiteral("VALUUTTA"));

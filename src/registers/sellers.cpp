@@ -170,6 +170,8 @@ TMdiCUpdMyyjat::TMdiCUpdMyyjat(shell::WorkstationContext &context, QWidget *pare
     totals->addStretch();
     totals->addWidget(label("LabYhteensa", QStringLiteral("Yhteensä"), EdtYhteensa));
     totals->addWidget(EdtYhteensa);
+    // The second total says what it is: the margin, not a second sum of sales.
+    totals->addWidget(label("LabKateYhteensa", QStringLiteral("Kate yhteensä"), EdtKateYhteensa));
     totals->addWidget(EdtKateYhteensa);
     auto *salesBox = new QVBoxLayout(sales);
     salesBox->addLayout(top);

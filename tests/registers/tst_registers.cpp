@@ -506,6 +506,7 @@ void TstRegisters::sellersAndTheirSales()
     QCOMPARE(window.DBGridMyynnit->model()->rowCount(), 2);
     QCOMPARE(window.EdtYhteensa->text(), QStringLiteral("12,50"));
     QCOMPARE(window.EdtKateYhteensa->text(), QStringLiteral("6,25"));
+    QCOMPARE(LabelOf(window.EdtKateYhteensa), QStringLiteral("Kate yhteensä")); // each total says what it is
     QCOMPARE(window.DBGridMyynnit->model()->index(0, 6).data().toString(), QStringLiteral("10,00"));
 
     // The seller report request: the seller right-aligned and the days as shown.
