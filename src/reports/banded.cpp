@@ -423,21 +423,40 @@ QByteArray Csv(const ReportTable &table)
     return out;
 }
 
-QByteArray Html(const ReportTable &table, const QString &title)
+QByteArray Rtf(const ReportTable &table, const QString &title)
 {
-    QString out = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>\n<h1>%1</h1>\n<table border=\"1\">\n")
-                      .arg(title.toHtmlEscaped());
-    const auto row = [&](const QStringList &texts, const char *cell) {
-        out += QStringLiteral("<tr>");
-        for (const QString &text : texts)
-            out += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(cell), text.toHtmlEscaped());
-        out += QStringLiteral("</tr>\n");
+    // Plain 7-bit RTF: braces and backslashes escaped, every other letter as its Unicode number.
+    const auto escaped = [](const QString &text) {
+        QByteArray out;
+        for (const QChar c : text) {
+            const ushort u = c.unicode();
+            if (u == '\\' || u == '{' || u == '}')
+                out += '\\' + QByteArray(1, static_cast<char>(u));
+            else if (u >= 0x20 && u < 0x80)
+                out += static_cast<char>(u);
+            else if (u >= 0x20)
+                out += "\\u" + QByteArray::number(static_cast<short>(u)) + '?';
+        }
+        return out;
     };
-    row(table.headers, "th");
+    const qsizetype columns = std::max<qsizetype>(1, table.headers.size());
+    const int cellWidth = 9000 / static_cast<int>(columns); // twips over a portrait A4 text width
+    QByteArray rowStart("\\trowd\\trgaph60");
+    for (qsizetype i = 1; i <= columns; ++i)
+        rowStart += "\\cellx" + QByteArray::number(static_cast<int>(i) * cellWidth);
+    const auto row = [&](const QStringList &texts, bool bold) {
+        QByteArray out = rowStart + '\n';
+        for (qsizetype i = 0; i < columns; ++i)
+            out += "\\pard\\intbl" + QByteArray(bold ? "\\b " : " ") + escaped(texts.value(i)) + (bold ? "\\b0" : "") + "\\cell\n";
+        return out + "\\row\n";
+    };
+    QByteArray out("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\fs20\n");
+    out += "\\pard\\b\\fs28 " + escaped(title) + "\\b0\\fs20\\par\n";
+    out += row(table.headers, true);
     for (const QStringList &r : table.rows)
-        row(r, "td");
-    out += QStringLiteral("</table>\n</body></html>\n");
-    return out.toUtf8();
+        out += row(r, false);
+    out += "\\pard\\par\n}\n";
+    return out;
 }
 
 bool Renderer::paintNextPage(QPainter &painter)

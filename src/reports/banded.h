@@ -143,9 +143,10 @@ struct ReportTable {
 ReportTable TableOf(const Layout &layout);
 
 // The table as plain text (tab-separated lines), as CSV for a Finnish spreadsheet (UTF-8 with
-// a byte-order mark, ";" between fields, the decimal comma as printed) and as an HTML table.
+// a byte-order mark, ";" between fields, the decimal comma as printed) and as rich text (an RTF
+// table under the report's title).
 QByteArray PlainText(const ReportTable &table);
 QByteArray Csv(const ReportTable &table);
-QByteArray Html(const ReportTable &table, const QString &title);
+QByteArray Rtf(const ReportTable &table, const QString &title);
 
 } // namespace vadov::reports

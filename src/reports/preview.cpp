@@ -82,8 +82,8 @@ TReportPreview::TReportPreview(shell::WorkstationContext &context, Layout layout
     if (exports) {
         BtnTeksti = shell::MakeButton(this, "BtnTeksti", QStringLiteral("Te&ksti"), QStringLiteral("|Tallenna raportti tekstitiedostoksi."));
         BtnCsv = shell::MakeButton(this, "BtnCsv", QStringLiteral("&CSV"), QStringLiteral("|Tallenna raportti taulukkolaskentaan."));
-        BtnHtml = shell::MakeButton(this, "BtnHtml", QStringLiteral("&HTML"), QStringLiteral("|Tallenna raportti HTML-tiedostoksi."));
-        for (QPushButton *b : {BtnTeksti, BtnCsv, BtnHtml})
+        BtnRtf = shell::MakeButton(this, "BtnRtf", QStringLiteral("&RTF"), QStringLiteral("|Tallenna raportti RTF-tiedostoksi."));
+        for (QPushButton *b : {BtnTeksti, BtnCsv, BtnRtf})
             tools->addWidget(b);
     }
     tools->addStretch();
@@ -113,9 +113,9 @@ TReportPreview::TReportPreview(shell::WorkstationContext &context, Layout layout
         connect(BtnCsv, &QPushButton::clicked, this, [this] {
             saveAs(QStringLiteral("CSV (*.csv)"), [this](const QString &path) { return saveExport(path, Csv(TableOf(m_layout))); });
         });
-        connect(BtnHtml, &QPushButton::clicked, this, [this] {
-            saveAs(QStringLiteral("HTML (*.html)"),
-                   [this](const QString &path) { return saveExport(path, Html(TableOf(m_layout), m_layout.title)); });
+        connect(BtnRtf, &QPushButton::clicked, this, [this] {
+            saveAs(QStringLiteral("RTF (*.rtf)"),
+                   [this](const QString &path) { return saveExport(path, Rtf(TableOf(m_layout), m_layout.title)); });
         });
     }
     FormCreate();

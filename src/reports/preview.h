@@ -19,7 +19,7 @@ class PageView;
 
 // The preview of one report: a child window of its own, its pages made as they are looked
 // at, with page turning, zoom, printing and saving as PDF (and, where the report is a listing,
-// as text, CSV and HTML). Closing it frees its layout.
+// as text, CSV and rich text). Closing it frees its layout.
 class TReportPreview : public shell::ChildWindow {
     Q_OBJECT
 
@@ -28,7 +28,7 @@ public:
     ~TReportPreview() override;
 
     QPushButton *BtnEdellinen, *BtnSeuraava, *BtnTulosta, *BtnPdf;
-    QPushButton *BtnTeksti = nullptr, *BtnCsv = nullptr, *BtnHtml = nullptr;
+    QPushButton *BtnTeksti = nullptr, *BtnCsv = nullptr, *BtnRtf = nullptr;
     QSpinBox *SpinZoom;
     QLabel *LabSivu;
 

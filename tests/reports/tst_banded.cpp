@@ -61,6 +61,7 @@ private Q_SLOTS:
     void registerListings();
     void cashAndSalesLayouts_data() { test::AddEngineRows(); }
     void cashAndSalesLayouts();
+    void richTextExport();
 };
 
 void TstBanded::bandsInOrderOnEveryPage()
@@ -286,6 +287,29 @@ void TstBanded::cashAndSalesLayouts()
     QVERIFY(groups.indexOf("R1 Ilman summariviä 1 1,92 9,90 24") < groups.indexOf("R1 Uinti 2 1,18 13,00 10"));
     const QStringList products = linesOf(wordsOf(SalesLayout(db, {"Liikuntakeskus", ""}, "R1", 1, finnish)));
     QVERIFY(products.contains("Selite Määrä Alv-määrä Yhteensä Alv"));
+}
+
+void TstBanded::richTextExport()
+{
+    const ReportTable table{{"Koodi", "Tuote", "Hinta"}, {{"1001", "Uinti {aikuinen} \\ Ä", "6,50"}, {"1002", "", ""}}};
+    const QByteArray rtf = Rtf(table, "Tuoterekisteri");
+    QVERIFY(rtf.startsWith("{\\rtf1\\ansi"));
+    QVERIFY(rtf.trimmed().endsWith('}'));
+    QCOMPARE(rtf.count("\\row\n"), 3);             // the headings and two rows
+    QCOMPARE(rtf.count("\\cell\n"), 9);            // three cells each, empty ones too
+    QVERIFY(rtf.contains("Uinti \\{aikuinen\\} \\\\ \\u196?")); // braces, backslash and letters escaped
+    QVERIFY(rtf.contains("Tuoterekisteri"));
+    // Braces balance, so a word processor reads it to the end.
+    int depth = 0;
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\') {
+            ++i;
+            continue;
+        }
+        depth += rtf[i] == '{' ? 1 : rtf[i] == '}' ? -1 : 0;
+        QVERIFY(depth >= 0);
+    }
+    QCOMPARE(depth, 0);
 }
 
 QTEST_MAIN(TstBanded)
