@@ -4,20 +4,18 @@
 #include "balancepage.h"
 #include "customerpage.h"
 #include "historypage.h"
+#include "placerightpanel.h"
 #include "photopage.h"
 #include "workpage.h"
-#include "history.h"
 #include "visits.h"
 
 #include "core/error.h"
 #include "core/keyforms.h"
-#include "core/numbers.h"
 #include "registers/fieldbinder.h"
 #include "dialogs/koodisto.h"
 #include "dialogs/lookup.h"
 #include "dialogs/mdlookup.h"
 #include "shell/context.h"
-#include "shell/dayfield.h"
 #include "shell/defaultbutton.h"
 #include "shell/formrows.h"
 #include "shell/hints.h"
@@ -27,14 +25,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
-#include <QFontDatabase>
-#include <QHeaderView>
-#include <QTableWidget>
 #include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,53 +41,9 @@ namespace vadov::cards {
 
 namespace {
 
-const QString kRights = QStringLiteral("KORTTIPA");
-const QString kByRight = QStringLiteral("KorttiLyh;Paikka");
-const QString kStar = QStringLiteral(" (*)");
-
-// A change lamp: shown lit, with its hint as the name a screen reader says.
-QLabel *lamp(QWidget *parent, const char *name)
-{
-    auto *l = new QLabel(QStringLiteral("\u25CF"), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setStyleSheet(QStringLiteral("color: #c00000;"));
-    l->setAccessibleName(QStringLiteral("Tietoja muutettu."));
-    shell::SetHint(l, QStringLiteral("Tietoja muutettu."));
-    l->setVisible(false);
-    return l;
-}
-
 QString joinedNotes(const QString &first, const QString &second)
 {
     return first.isEmpty() ? second : first + QLatin1Char(' ') + second;
-}
-
-// The day of a date field, or an invalid date for an empty one; a text that is no day raises
-// ConversionError naming the field.
-QDate dayOf(const QDateEdit *field, const QString &label)
-{
-    try {
-        return shell::DayOf(field).value_or(QDate());
-    } catch (const ConversionError &e) {
-        throw ConversionError(label + QStringLiteral(": ") + e.message());
-    }
-}
-
-const QString kFromLabel = QStringLiteral("Voimassa alkaen");
-const QString kUntilLabel = QStringLiteral("Voimassa asti");
-
-// Amounts as the desk reads them: two decimals with a comma.
-QString amountText(double value)
-{
-    return registers::NumberText(value, 2);
-}
-
-// A count shown whole: a stored count longer than the field takes widens the field rather
-// than being cut, so that it is written back as it was.
-void setCount(QLineEdit *field, const QString &text, int width)
-{
-    field->setMaxLength(std::max<int>(width, static_cast<int>(text.size())));
-    field->setText(text);
 }
 
 } // namespace
@@ -189,18 +137,6 @@ TMdiCUpdKortti::TMdiCUpdKortti(shell::WorkstationContext &context, QWidget *pare
     PageControl->setTabVisible(WorkPage, false);
     PageControl->setTabVisible(BalancePage, false);
     loadCodeLists();
-    for (int i = 0; i < 3; ++i) {
-        std::pair<QString, QString> definition;
-        context.guarded(this, [&] { definition = store::ParamGet(context.database(), QStringLiteral("CrdBtn0%1").arg(i + 1)); });
-        bool ok = false;
-        const int kind = definition.second.toInt(&ok);
-        m_extButtons[i] = CardExtButton::read(i + 1, ok ? std::optional<int>(kind) : std::nullopt, definition.first);
-        BtnJatka[i]->setText(m_extButtons[i].caption);
-        BtnJatka[i]->setAccessibleName(m_extButtons[i].caption.isEmpty() ? QStringLiteral("Jatka %1").arg(i + 1) : m_extButtons[i].caption);
-        shell::SetHint(BtnJatka[i], m_extButtons[i].hint);
-        BtnJatka[i]->setEnabled(m_extButtons[i].enabled);
-        BtnJatka[i]->setVisible(m_extButtons[i].visible);
-    }
     context.cardWindows.append(this);
     setFocusProxy(EdtKorttiNro);
     FormCreate();
@@ -241,8 +177,7 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
     BBtnKayty = shell::MakeButton(page, "BBtnKayty", QStringLiteral("&Käyty"), QStringLiteral("Vähennä käynti, tee tilastomerkintä."));
     CBoxNaytoSaldoLCD = new QCheckBox(QStringLiteral("Saldon saa näyttää asiakasnäytöllä"), page);
     CBoxNaytoSaldoLCD->setObjectName(QStringLiteral("CBoxNaytoSaldoLCD"));
-    StatusKo = lamp(page, "StatusKo");
-    StatusKoPa = lamp(page, "StatusKoPa");
+    StatusKo = shell::MakeLamp(page, "StatusKo");
 
     auto *header = new QFormLayout;
     header->addRow(shell::MakeLabelFor(page, EdtKorttiNro, QStringLiteral("Kortti")), shell::MakeLine(page, {EdtKorttiNro, EdtKorttiLyh, StatusKo}));
@@ -256,89 +191,21 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
     EdtPinCode->hide();
     header->addRow(QString(), shell::MakeLine(page, {CBoxNaytoSaldoLCD, BtnAsiakas, BBtnKayty}));
 
-    auto *rights = new QGroupBox(QStringLiteral("Paikka"), page);
-    rights->setObjectName(QStringLiteral("GBPaikka"));
-    CmbBoxPaikka = new QComboBox(rights);
-    CmbBoxPaikka->setObjectName(QStringLiteral("CmbBoxPaikka"));
-    CmbBoxTyyppi = new QComboBox(rights);
-    CmbBoxTyyppi->setObjectName(QStringLiteral("CmbBoxTyyppi"));
-    CmbBoxTyyppi->addItems({QStringLiteral("Ei käytössä"), QStringLiteral("Kausikortti"), QStringLiteral("Määräkortti"), QStringLiteral("Saldokortti")});
-    DEdtVoimAlkaen = shell::MakeDayField(rights, "DEdtVoimAlkaen", QStringLiteral("|Voimassa alkaen."));
-    DEdtVoimAsti = shell::MakeDayField(rights, "DEdtVoimAsti", QStringLiteral("|Voimassa asti."));
-    EdtKayntiLkm = shell::MakeEdit(rights, "EdtKayntiLkm", m_priceMode ? 10 : 5);
-    EdtKaytyLkm = shell::MakeEdit(rights, "EdtKaytyLkm", 5);
-    EdtJaljella = shell::MakeEdit(rights, "EdtJaljella", 10, !m_priceMode);
-    CmbBoxAikaRyhma = new QComboBox(rights);
-    CmbBoxAikaRyhma->setObjectName(QStringLiteral("CmbBoxAikaRyhma"));
-    EdtKayPvm = shell::MakeEdit(rights, "EdtKayPvm", 10, true);
-    EdtKayAika = shell::MakeEdit(rights, "EdtKayAika", 10, true);
-    EdtMuutettu = shell::MakeEdit(rights, "EdtMuutettu", 20, true);
-    EdtKayAika->setAccessibleName(QStringLiteral("Käyntiaika"));
-    ChkBoxFinger = new QCheckBox(QStringLiteral("Sormenjälki"), rights);
-    ChkBoxFinger->setObjectName(QStringLiteral("ChkBoxFinger"));
-    ChkBoxFinger->hide(); // no fingerprint readers here; the flag is kept as stored
-    for (int i = 0; i < 3; ++i) {
-        BtnJatka[i] = shell::MakeButton(rights, qPrintable(QStringLiteral("BtnJatka0%1").arg(i + 1)), QString::number(i + 1), QString());
-        BtnJatka[i]->setEnabled(false);
-        connect(BtnJatka[i], &QPushButton::clicked, this, [this, i] { Kasvata(i); });
-    }
-    BBtnSavePaikka = shell::MakeButton(rights, "BBtnSavePaikka", QStringLiteral("&Talleta"), QStringLiteral("Talleta|Talleta paikan tiedot."));
-    BBtnPoistaPaikka = shell::MakeButton(rights, "BBtnPoistaPaikka", QStringLiteral("&Poista"), QStringLiteral("Poista|Poista paikan oikeus."));
-    BBtnSavePaikka->setAccessibleName(QStringLiteral("Talleta paikka"));
-    BBtnPoistaPaikka->setAccessibleName(QStringLiteral("Poista paikka"));
-    auto *bought = shell::MakeLabelFor(rights, EdtKayntiLkm,
-                            m_priceMode ? context().Translate(QStringLiteral("MdiCUpdKortti.C01"), QStringLiteral("Hinta")) : QStringLiteral("Ostettu"));
-    auto *used = shell::MakeLabelFor(rights, EdtKaytyLkm, QStringLiteral("Käyty"));
-    auto *form = new QFormLayout(rights);
-    form->addRow(shell::MakeLabelFor(rights, CmbBoxPaikka, QStringLiteral("Paikka")), shell::MakeLine(rights, {CmbBoxPaikka, StatusKoPa}));
-    form->addRow(shell::MakeLabelFor(rights, CmbBoxTyyppi, QStringLiteral("Tyyppi")), CmbBoxTyyppi);
-    auto *dates = shell::MakeLine(rights, {DEdtVoimAlkaen, shell::MakeLabelFor(rights, DEdtVoimAsti, QStringLiteral("-")), DEdtVoimAsti});
-    static_cast<QHBoxLayout *>(dates->layout())->addStretch(1);
-    form->addRow(shell::MakeLabelFor(rights, DEdtVoimAlkaen, QStringLiteral("Voimassa")), dates);
-    form->addRow(bought, shell::MakeLine(rights, {EdtKayntiLkm, used, EdtKaytyLkm, shell::MakeLabelFor(rights, EdtJaljella, QStringLiteral("Jäljellä")), EdtJaljella}));
-    if (m_priceMode) {
-        used->hide(); // price mode keeps a remaining count only
-        EdtKaytyLkm->hide();
-    }
-    form->addRow(shell::MakeLabelFor(rights, CmbBoxAikaRyhma, QStringLiteral("Aikaryhmä")), CmbBoxAikaRyhma);
-    form->addRow(shell::MakeLabelFor(rights, EdtKayPvm, QStringLiteral("Käyty viimeksi")), shell::MakeLine(rights, {EdtKayPvm, EdtKayAika}));
-    form->addRow(shell::MakeLabelFor(rights, EdtMuutettu, QStringLiteral("Muutettu")), EdtMuutettu);
-    form->addRow(QString(), ChkBoxFinger);
-    form->addRow(QString(), shell::MakeLine(rights, {BtnJatka[0], BtnJatka[1], BtnJatka[2], BBtnSavePaikka, BBtnPoistaPaikka}));
+    Paikka = new TPlaceRightPanel(context(), page);
+    Paikka->shortCode = [this] { return EdtKorttiLyh->text(); };
+    connect(Paikka, &TPlaceRightPanel::visitButtonAllowed, BBtnKayty, &QPushButton::setEnabled);
 
     auto *box = new QVBoxLayout(page);
     box->addLayout(header);
-    box->addWidget(rights, 1);
+    box->addWidget(Paikka, 1);
 
     // Edits light the lamps; loading a card or a place does not.
     for (QLineEdit *e : {EdtKorttiNro, EdtAsNoKo, EdtYriNo, EdtPinCode})
         connect(e, &QLineEdit::textEdited, this, [this] { setCardLit(true); });
     connect(CBoxNaytoSaldoLCD, &QCheckBox::clicked, this, [this] { setCardLit(true); });
-    connect(CmbBoxTyyppi, &QComboBox::activated, this, [this] {
-        EnableTyyppi();
-        setRightLit(true);
-    });
-    connect(CmbBoxAikaRyhma, &QComboBox::activated, this, [this] { setRightLit(true); });
-    for (QLineEdit *e : {EdtKayntiLkm, EdtKaytyLkm, EdtJaljella})
-        connect(e, &QLineEdit::textEdited, this, [this] { setRightLit(true); });
-    for (QLineEdit *e : {EdtKayntiLkm, EdtKaytyLkm}) {
-        connect(e, &QLineEdit::editingFinished, this, [this] {
-            if (!m_priceMode)
-                LaskeJaljella();
-        });
-    }
-    for (QDateEdit *d : {DEdtVoimAlkaen, DEdtVoimAsti})
-        connect(d, &QDateEdit::editingFinished, this, &TMdiCUpdKortti::dateLeft);
-    connect(ChkBoxFinger, &QCheckBox::clicked, this, [this] { setRightLit(ChkBoxFinger->isChecked() != m_loadedFinger || m_rightLit); });
-    connect(CmbBoxPaikka, &QComboBox::activated, this, [this](int index) {
-        if (index < 0 || index >= m_placeCodes.size())
-            return;
-        GetKoPa(EdtKorttiLyh->text(), m_placeCodes[index]);
-        EnableTyyppi();
-    });
-    connect(BBtnSavePaikka, &QPushButton::clicked, this, [this] { DBSaveKo(true, false); });
+    connect(Paikka->BBtnSavePaikka, &QPushButton::clicked, this, [this] { DBSaveKo(true, false); });
     connect(BBtnKayty, &QPushButton::clicked, this, &TMdiCUpdKortti::Kayty);
-    connect(BBtnPoistaPaikka, &QPushButton::clicked, this, &TMdiCUpdKortti::deletePlace);
+    connect(Paikka->BBtnPoistaPaikka, &QPushButton::clicked, this, &TMdiCUpdKortti::deletePlace);
     connect(BBtnAsi, &QPushButton::clicked, this, [this] { pickCustomer(false); });
     connect(BBtnYritysKo, &QPushButton::clicked, this, [this] { pickCustomer(true); });
     EdtKorttiNro->installEventFilter(this);
@@ -349,41 +216,23 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
 void TMdiCUpdKortti::loadCodeLists()
 {
     auto &c = context();
-    const auto load = [&](const QString &table, int columns, QStringList &codes, QStringList &names, QStringList *third) {
-        dialogs::TDBKoodisto list;
-        list.Database = &c.database();
-        list.TableName = table;
-        list.IndexFieldNames = QStringLiteral("Koodi");
-        list.FldCount = columns;
-        c.guarded(this, [&] { list.Execute(); });
-        codes = list.RetVal0List;
-        names = list.RetVal1List;
-        if (third)
-            *third = list.RetVal2List;
-    };
-    QStringList timeNames, timeKinds, productNames;
-    load(QStringLiteral("PANIMI"), 3, m_placeCodes, m_placeNames, &m_placeProducts);
-    load(QStringLiteral("ARNIMI"), 3, m_timeGroupCodes, timeNames, &timeKinds);
-    load(QStringLiteral("ASIRYHMA"), 2, m_groupCodes, m_groupNames, nullptr);
-    // Time groups of kind "A" are not chosen here.
-    for (qsizetype i = timeKinds.size() - 1; i >= 0; --i) {
-        if (timeKinds[i] == QLatin1String("A")) {
-            m_timeGroupCodes.removeAt(i);
-            timeNames.removeAt(i);
-        }
-    }
-    CmbBoxAikaRyhma->addItems(timeNames);
+    dialogs::TDBKoodisto groups;
+    groups.Database = &c.database();
+    groups.TableName = QStringLiteral("ASIRYHMA");
+    groups.IndexFieldNames = QStringLiteral("Koodi");
+    c.guarded(this, [&] { groups.Execute(); });
+    m_groupCodes = groups.RetVal0List;
+    m_groupNames = groups.RetVal1List;
 }
 
 QString TMdiCUpdKortti::selectedPlace() const
 {
-    const int at = CmbBoxPaikka->currentIndex();
-    return at >= 0 && at < m_placeCodes.size() ? m_placeCodes[at] : QString();
+    return Paikka->selectedPlace();
 }
 
-int TMdiCUpdKortti::selectedType() const
+bool TMdiCUpdKortti::rightLit() const
 {
-    return CmbBoxTyyppi->currentIndex();
+    return Paikka->lit();
 }
 
 void TMdiCUpdKortti::setCardLit(bool lit)
@@ -392,44 +241,20 @@ void TMdiCUpdKortti::setCardLit(bool lit)
     StatusKo->setVisible(lit);
 }
 
-void TMdiCUpdKortti::setRightLit(bool lit)
-{
-    m_rightLit = lit;
-    StatusKoPa->setVisible(lit);
-}
-
 void TMdiCUpdKortti::ClearKoScreen(bool focus)
 {
-    const auto &d = context().settings.Defaults;
     m_cardShown.reset();
-    m_rightShown.reset();
     m_loadedCustomerNo.clear();
     for (QLineEdit *e : {EdtKorttiNro, EdtKorttiLyh, EdtAsNoKo, EdtAsNimiKo, EdtAsRyhmaKo, EdtAsHuom, EdtYriNo, EdtYriNimiKo, EdtYriRyhma,
-                         EdtYriHuom, EdtPinCode, EdtKayntiLkm, EdtKayPvm, EdtKayAika, EdtMuutettu})
+                         EdtYriHuom, EdtPinCode})
         e->clear();
     EdtKorttiNro->setReadOnly(false);
     shell::SetEditReadOnly(EdtKorttiNro, false);
-    CmbBoxPaikka->clear();
-    for (const QString &name : std::as_const(m_placeNames))
-        CmbBoxPaikka->addItem(name);
-    const auto choose = [](QComboBox *box, int index) { box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1); };
-    choose(CmbBoxPaikka, d.Place);
-    choose(CmbBoxTyyppi, d.CardType);
-    choose(CmbBoxAikaRyhma, d.TimeGroup);
-    shell::ClearDay(DEdtVoimAlkaen);
-    shell::ClearDay(DEdtVoimAsti);
-    m_loadedFrom = m_loadedUntil = QDate();
-    m_keepFrom = m_keepUntil = false;
-    setCount(EdtKayntiLkm, QString(), m_priceMode ? 10 : 5);
-    setCount(EdtKaytyLkm, QStringLiteral("0"), 5);
-    setCount(EdtJaljella, QStringLiteral("0"), 10);
     m_lookedUp.reset();
     m_customerCompany.clear();
-    ChkBoxFinger->setChecked(false);
-    m_loadedFinger = false;
     CBoxNaytoSaldoLCD->setChecked(true);
-    EnableTyyppi();
-    for (QPushButton *b : {BtnTalleta, BBtnKayty, BBtnSavePaikka, BBtnPoistaPaikka, BtnPoista})
+    Paikka->clear();
+    for (QPushButton *b : {BtnTalleta, BBtnKayty, BtnPoista})
         b->setEnabled(false);
     shell::SetDefaultButton(this, BtnHaku);
     BtnVedetty->setEnabled(true);
@@ -439,7 +264,6 @@ void TMdiCUpdKortti::ClearKoScreen(bool focus)
     m_cardLoaded = false;
     m_pendingVisit.reset();
     setCardLit(false);
-    setRightLit(false);
     m_rfidMark = false;
     // The balance-use page goes until the next balance use.
     Saldo->clear();
@@ -475,7 +299,7 @@ void TMdiCUpdKortti::KorttiNroHaku(const QString &number, bool clearFirst)
         // A new card may take a short code whose rights are stored already (a card replaced
         // by a new one): they are shown, so that saving checks against them.
         if (!m_cardLoaded)
-            GetKoPaikat(m_preferredPlace, true);
+            Paikka->GetKoPaikat(m_preferredPlace, true);
     }
 }
 
@@ -500,8 +324,8 @@ void TMdiCUpdKortti::HakuKo(const QString &value, CardSearch::Field field, const
         m_cardShown = card->texts;
         GetAsi();
         GetYri();
-        GetKoPaikat(preferredPlace);
-        for (QPushButton *b : {BtnTalleta, BBtnKayty, BBtnSavePaikka, BBtnPoistaPaikka, BtnPoista, BtnAsiakas})
+        Paikka->GetKoPaikat(preferredPlace);
+        for (QPushButton *b : {BtnTalleta, BBtnKayty, Paikka->BBtnSavePaikka, Paikka->BBtnPoistaPaikka, BtnPoista, BtnAsiakas})
             b->setEnabled(true);
         shell::SetEditReadOnly(EdtKorttiNro, true);
         shell::SetDefaultButton(this, BtnTalleta);
@@ -513,7 +337,7 @@ void TMdiCUpdKortti::HakuKo(const QString &value, CardSearch::Field field, const
     } else {
         m_cardShown.reset();
         shell::SetEditReadOnly(EdtKorttiNro, false);
-        for (QPushButton *b : {BtnTalleta, BBtnSavePaikka, BBtnPoistaPaikka})
+        for (QPushButton *b : {BtnTalleta, Paikka->BBtnSavePaikka, Paikka->BBtnPoistaPaikka})
             b->setEnabled(true);
         BtnPoista->setEnabled(false);
         BtnVedetty->setEnabled(false);
@@ -575,194 +399,6 @@ QString TMdiCUpdKortti::TarkistaAsiakas(const QString &customer)
     return x;
 }
 
-void TMdiCUpdKortti::GetKoPaikat(const QString &preferredPlace, bool keepChoiceWithoutRights)
-{
-    const QString shortCode = EdtKorttiLyh->text();
-    const int chosen = CmbBoxPaikka->currentIndex();
-    CmbBoxPaikka->clear();
-    int remembered = -1;
-    auto &c = context();
-    for (int i = 0; i < m_placeCodes.size(); ++i) {
-        bool has = false;
-        c.guarded(this, [&] { has = store::FindRegisterRow(c.database(), kRights, kByRight, {shortCode, m_placeCodes[i]}).has_value(); });
-        CmbBoxPaikka->addItem(has ? m_placeNames[i] + kStar : m_placeNames[i]);
-        if (has && (remembered < 0 || m_placeCodes[i] == preferredPlace))
-            remembered = i;
-    }
-    if (remembered < 0) {
-        CmbBoxPaikka->setCurrentIndex(keepChoiceWithoutRights ? chosen : CmbBoxPaikka->count() > 0 ? 0 : -1);
-        setRightLit(false);
-    } else {
-        CmbBoxPaikka->setCurrentIndex(remembered);
-        GetKoPa(shortCode, m_placeCodes[remembered]);
-    }
-    EnableTyyppi();
-}
-
-void TMdiCUpdKortti::GetKoPa(const QString &shortCode, const QString &place)
-{
-    if (shortCode.isEmpty() || place.isEmpty())
-        return;
-    const auto &d = context().settings.Defaults;
-    std::optional<store::RegisterRow> right;
-    auto &c = context();
-    if (!c.guarded(this, [&] { right = store::FindRegisterRow(c.database(), kRights, kByRight, {shortCode, place}); }))
-        return;
-    const auto choose = [](QComboBox *box, int index) { box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1); };
-    if (right) {
-        const store::TableDef &t = *store::FindTable(kRights);
-        const auto v = [&](const char *field) { return right->values.value(t.fieldIndex(QString::fromLatin1(field))); };
-        m_rightShown = right->texts;
-        choose(CmbBoxTyyppi, v("Tyyppi").isNull() ? d.CardType : v("Tyyppi").toInt());
-        // A stored date that cannot be read is said and shown empty; it stays as stored
-        // unless the desk types a day over it.
-        const QString where = shortCode + QLatin1Char('/') + place + QStringLiteral("). ");
-        const auto loadDay = [&](QDateEdit *field, const QVariant &stored, const QString &key, const QString &text, bool &keep) {
-            const QDate day = stored.toDate();
-            const bool unreadable = !stored.isNull() && !day.isValid();
-            // A day the field cannot show (the zero day of older programs) is kept as well.
-            keep = unreadable || (day.isValid() && (day < field->minimumDate() || day > field->maximumDate()));
-            shell::SetDay(field, keep ? QDate() : day);
-            if (unreadable)
-                c.messages().information(this, c.Translate(key, text) + where + QStringLiteral("Tallennettu päivämäärä ei ole luettavissa."));
-            return keep ? QDate() : day;
-        };
-        m_loadedFrom = loadDay(DEdtVoimAlkaen, v("VoimAlkaen"), QStringLiteral("MdiCUpdKortti.C04"), QStringLiteral("Virheellinen alkupäivämäärä ("),
-                               m_keepFrom);
-        m_loadedUntil = loadDay(DEdtVoimAsti, v("VoimAsti"), QStringLiteral("MdiCUpdKortti.C05"), QStringLiteral("Virheellinen loppupäivämäärä ("),
-                                m_keepUntil);
-        if (m_priceMode) {
-            setCount(EdtJaljella, QString::number(v("KayntiLkm").toLongLong() - v("KaytyLkm").toLongLong()), 10);
-        } else {
-            setCount(EdtKayntiLkm, v("KayntiLkm").isNull() ? QString() : QString::number(v("KayntiLkm").toLongLong()), 5);
-        }
-        setCount(EdtKaytyLkm, QString::number(v("KaytyLkm").toLongLong()), 5);
-        const qsizetype group = m_timeGroupCodes.indexOf(v("AikaRyhma").toString());
-        choose(CmbBoxAikaRyhma, group >= 0 ? static_cast<int>(group) : d.TimeGroup);
-        EdtKayPvm->setText(v("KayPvm").toDate().isValid() ? v("KayPvm").toDate().toString(QStringLiteral("d.M.yyyy")) : QString());
-        EdtKayAika->setText(v("KayAika").toTime().isValid() ? v("KayAika").toTime().toString(QStringLiteral("hh:mm:ss")) : QString());
-        const QDate changed = v("Muutettu").toDate();
-        EdtMuutettu->setText(changed.isValid() ? changed.toString(QStringLiteral("d.M.yyyy")) + QLatin1Char(' ')
-                                                     + v("MuutettuAika").toTime().toString(QStringLiteral("hh:mm:ss"))
-                                               : QString());
-        ChkBoxFinger->setChecked(v("Sormi").toInt() == 1);
-        m_loadedFinger = ChkBoxFinger->isChecked();
-        LaskeJaljella();
-    } else {
-        m_rightShown.reset();
-        m_keepFrom = m_keepUntil = false;
-        choose(CmbBoxTyyppi, d.CardType);
-        shell::ClearDay(DEdtVoimAlkaen);
-        shell::ClearDay(DEdtVoimAsti);
-        setCount(EdtKayntiLkm, QString(), m_priceMode ? 10 : 5);
-        setCount(EdtKaytyLkm, QStringLiteral("0"), 5);
-        choose(CmbBoxAikaRyhma, d.TimeGroup);
-        EdtKayPvm->clear();
-        EdtKayAika->clear();
-        setCount(EdtJaljella, QStringLiteral("0"), 10);
-        const QDateTime now = QDateTime::currentDateTime();
-        EdtMuutettu->setText(now.date().toString(QStringLiteral("d.M.yyyy")) + QLatin1Char(' ') + now.time().toString(QStringLiteral("hh:mm:ss")));
-        ChkBoxFinger->setChecked(false);
-    }
-    setRightLit(false);
-}
-
-void TMdiCUpdKortti::EnableTyyppi()
-{
-    const auto fields = FieldsForType(selectedType(), m_priceMode);
-    if (!fields) {
-        BBtnKayty->setEnabled(true);
-        return;
-    }
-    DEdtVoimAlkaen->setEnabled(fields->dates);
-    DEdtVoimAsti->setEnabled(fields->dates);
-    CmbBoxAikaRyhma->setEnabled(fields->dates);
-    EdtKayntiLkm->setEnabled(fields->bought);
-    EdtKaytyLkm->setEnabled(fields->used);
-    if (fields->remaining)
-        EdtJaljella->setEnabled(*fields->remaining);
-    for (int i = 0; i < 3; ++i) {
-        if (m_extButtons[i].kind == CardExtButton::Visits)
-            BtnJatka[i]->setEnabled(fields->visitButtons && m_extButtons[i].enabled);
-    }
-    BBtnKayty->setEnabled(fields->visitedButton);
-}
-
-void TMdiCUpdKortti::LaskeJaljella()
-{
-    EdtJaljella->setText(RemainingVisits(selectedType(), m_priceMode, EdtKayntiLkm->text(), EdtKaytyLkm->text(), EdtJaljella->text()));
-}
-
-void TMdiCUpdKortti::dateLeft()
-{
-    const bool unreadable = !shell::UnreadableDay(DEdtVoimAlkaen).isEmpty() || !shell::UnreadableDay(DEdtVoimAsti).isEmpty();
-    const QDate from = shell::IsEmptyDay(DEdtVoimAlkaen) ? QDate() : DEdtVoimAlkaen->date();
-    const QDate until = shell::IsEmptyDay(DEdtVoimAsti) ? QDate() : DEdtVoimAsti->date();
-    if (unreadable || from != m_loadedFrom || until != m_loadedUntil)
-        setRightLit(true);
-}
-
-void TMdiCUpdKortti::Kasvata(int button)
-{
-    if (button < 0 || button > 2)
-        return;
-    RightValues right;
-    try {
-        right = {dayOf(DEdtVoimAlkaen, kFromLabel), dayOf(DEdtVoimAsti, kUntilLabel), EdtKayntiLkm->text(), EdtKaytyLkm->text(),
-                 EdtJaljella->text()};
-    } catch (const ConversionError &e) {
-        context().messages().information(this, e.message());
-        return;
-    }
-    const RightValues before = right;
-    const QString refused = Extend(right, m_extButtons[button], selectedType(), m_priceMode, QDate::currentDate());
-    if (!refused.isEmpty()) {
-        context().messages().information(this, refused);
-        return;
-    }
-    if (right.validFrom != before.validFrom)
-        shell::SetDay(DEdtVoimAlkaen, right.validFrom);
-    if (right.validUntil != before.validUntil)
-        shell::SetDay(DEdtVoimAsti, right.validUntil);
-    EdtKayntiLkm->setText(right.bought);
-    EdtKaytyLkm->setText(right.used);
-    EdtJaljella->setText(right.remaining);
-    if (right.validFrom != before.validFrom || right.validUntil != before.validUntil || right.bought != before.bought
-        || right.used != before.used || right.remaining != before.remaining)
-        setRightLit(true);
-    if (m_extButtons[button].kind != CardExtButton::Visits)
-        DEdtVoimAsti->setFocus();
-}
-
-PlaceRightValues TMdiCUpdKortti::rightOnPage()
-{
-    const int placeAt = CmbBoxPaikka->currentIndex();
-    const int timeAt = CmbBoxAikaRyhma->currentIndex();
-    PlaceRightValues r;
-    r.place = m_placeCodes.value(placeAt);
-    r.type = selectedType();
-    r.validFrom = dayOf(DEdtVoimAlkaen, kFromLabel);
-    r.validUntil = dayOf(DEdtVoimAsti, kUntilLabel);
-    r.keepValidFrom = m_keepFrom;
-    r.keepValidUntil = m_keepUntil;
-    auto &c = context();
-    if (m_priceMode) {
-        r.remaining = ReadCount(EdtJaljella->text(), QStringLiteral("Jäljellä"), MaxVisits(true));
-        QString price = EdtKayntiLkm->text();
-        try {
-            r.price = ReadAmount(price);
-        } catch (const ConversionError &e) {
-            throw ConversionError(c.Translate(QStringLiteral("MdiCUpdKortti.C01"), QStringLiteral("Hinta")) + QStringLiteral(": ") + e.message());
-        }
-    } else {
-        r.bought = ReadCount(EdtKayntiLkm->text(), QStringLiteral("Ostettu"));
-        r.used = ReadCount(EdtKaytyLkm->text(), QStringLiteral("Käyty"));
-    }
-    r.timeGroup = timeAt >= 0 ? m_timeGroupCodes.value(timeAt) : QString();
-    r.fingerprint = ChkBoxFinger->isChecked();
-    return r;
-}
-
 QString TMdiCUpdKortti::deskText(const QString &stable)
 {
     // Stored forms as the desk writes them: 31.12.2026, 14.05.00, 1,50.
@@ -793,11 +429,10 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<Car
                  CBoxNaytoSaldoLCD->isChecked()};
     save.cardChanged = m_cardLit;
     save.cardShown = m_cardShown;
-    const int placeAt = CmbBoxPaikka->currentIndex();
     // What cannot be read is said, and nothing is written from it.
     try {
-        if (placeAt >= 0 && placeAt < m_placeCodes.size())
-            save.right = rightOnPage();
+        if (Paikka->placeIndex() >= 0)
+            save.right = Paikka->values();
     } catch (const ConversionError &e) {
         m_pendingVisit.reset();
         c.messages().information(this, e.message());
@@ -808,15 +443,15 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<Car
         }
         return false;
     }
-    save.rightChanged = m_rightLit;
-    save.rightShown = m_rightShown;
+    save.rightChanged = Paikka->lit();
+    save.rightShown = Paikka->shown();
     save.pendingVisit = m_pendingVisit;
     save.event = event;
     save.debit = debit;
     save.log = log;
     save.user = c.settings.DataBase.User;
     save.note = EdtAsHuom->text();
-    save.type = selectedType();
+    save.type = Paikka->selectedType();
     save.priceMode = m_priceMode;
     save.reDrawTime = c.settings.Defaults.CardReDrawTime;
     save.netCopies = c.settings.Internet.SaveData;
@@ -848,10 +483,9 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<Car
         return false;
     }
     m_cardShown = result.cardStored;
-    m_rightShown = result.rightStored;
     m_pendingVisit.reset();
     setCardLit(false);
-    setRightLit(false);
+    Paikka->setLit(false);
     if (!result.readBackError.isEmpty()) {
         // Stored; only showing it again failed. The window is emptied so that the card is
         // taken afresh, never saved a second time.
@@ -864,12 +498,9 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<Car
         ClearKoScreen(true);
         Asiakas->ClearScreen(true);
     } else {
-        // The place now has a right: the list says so.
         m_cardLoaded = m_cardShown.has_value();
-        if (placeAt >= 0 && !CmbBoxPaikka->itemText(placeAt).endsWith(kStar))
-            CmbBoxPaikka->setItemText(placeAt, m_placeNames.value(placeAt) + kStar);
         if (save.right)
-            GetKoPa(EdtKorttiLyh->text(), save.right->place); // shows the right as stored, its change time too
+            Paikka->showStored(result.rightStored); // the place now has a right: the list says so
         shell::SetEditReadOnly(EdtKorttiNro, m_cardLoaded);
         BtnPoista->setEnabled(m_cardLoaded);
     }
@@ -878,7 +509,7 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<Car
 
 void TMdiCUpdKortti::Kayty()
 {
-    const int type = selectedType();
+    const int type = Paikka->selectedType();
     if (selectedPlace().isEmpty() || type <= 0)
         return;
     if (type == BalanceCard) {
@@ -888,8 +519,7 @@ void TMdiCUpdKortti::Kayty()
     const QDateTime now = QDateTime::currentDateTime();
     RightValues right;
     try {
-        right = {dayOf(DEdtVoimAlkaen, kFromLabel), dayOf(DEdtVoimAsti, kUntilLabel), EdtKayntiLkm->text(), EdtKaytyLkm->text(),
-                 EdtJaljella->text()};
+        right = Paikka->visitValues();
     } catch (const ConversionError &e) {
         context().messages().information(this, e.message());
         return;
@@ -897,10 +527,8 @@ void TMdiCUpdKortti::Kayty()
     const auto after = Visit(type, m_priceMode, right, now.date());
     if (!after)
         return; // no entry: nothing happens
-    EdtKaytyLkm->setText(after->used);
-    EdtJaljella->setText(after->remaining);
+    Paikka->showVisit(*after);
     m_pendingVisit = now;
-    setRightLit(true);
     DBSaveKo(false, true, CardEvent{now, selectedPlace(), type, false, 0, 0});
 }
 
@@ -916,11 +544,11 @@ void TMdiCUpdKortti::openBalancePage()
     if (!EdtYriNo->text().trimmed().isEmpty())
         GetYri(); // the company's share as it is now
     start.customerShare = m_customerShare;
-    const int place = CmbBoxPaikka->currentIndex();
-    start.placeProduct = place >= 0 ? m_placeProducts.value(place) : QString();
+    start.placeProduct = Paikka->placeProduct();
     try {
-        start.validFrom = dayOf(DEdtVoimAlkaen, kFromLabel);
-        start.validUntil = dayOf(DEdtVoimAsti, kUntilLabel);
+        const RightValues right = Paikka->visitValues();
+        start.validFrom = right.validFrom;
+        start.validUntil = right.validUntil;
     } catch (const ConversionError &) {
         start.unreadableDays = true;
     }
@@ -932,12 +560,12 @@ void TMdiCUpdKortti::openBalancePage()
 
 bool TMdiCUpdKortti::SaldoTalleta()
 {
-    const int type = selectedType();
+    const int type = Paikka->selectedType();
     if (selectedPlace().isEmpty() || type <= 0 || !Saldo->productChosen() || !Saldo->allowed())
         return false;
     const QDateTime now = QDateTime::currentDateTime();
     m_pendingVisit = now;
-    setRightLit(true);
+    Paikka->setLit(true);
     PageControl->setCurrentIndex(CardPage);
     if (DBSaveKo(false, true, CardEvent{now, selectedPlace(), type, true, Saldo->customerPart(), Saldo->companyPart()},
                  BalanceDebit{Saldo->customerPart(), Saldo->companyPart()}))
@@ -980,19 +608,19 @@ void TMdiCUpdKortti::deleteCard()
 
 void TMdiCUpdKortti::deletePlace()
 {
-    const int at = CmbBoxPaikka->currentIndex();
-    if (at < 0 || at >= m_placeCodes.size() || EdtKorttiLyh->text().isEmpty())
+    const int at = Paikka->placeIndex();
+    if (at < 0 || EdtKorttiLyh->text().isEmpty())
         return; // nothing chosen: nothing to delete
     auto &c = context();
     const QString question = c.Translate(QStringLiteral("MdiCUpdKortti.C13"), QStringLiteral("Poistetaanko korttin |")) + EdtKorttiLyh->text()
         + QLatin1Char('|') + EdtAsNimiKo->text() + c.Translate(QStringLiteral("MdiCUpdKortti.C14"), QStringLiteral("|paikka "))
-        + m_placeNames.value(at) + QStringLiteral(" ?");
+        + Paikka->placeName(at) + QStringLiteral(" ?");
     if (!c.messages().confirm(this, question))
         return;
-    if (!c.guarded(this, [&] { DeletePlaceRight(c.database(), EdtKorttiLyh->text(), m_placeCodes[at]); }))
+    if (!c.guarded(this, [&] { DeletePlaceRight(c.database(), EdtKorttiLyh->text(), Paikka->selectedPlace()); }))
         return;
     m_preferredPlace.clear();
-    GetKoPaikat(m_preferredPlace);
+    Paikka->GetKoPaikat(m_preferredPlace);
 }
 
 void TMdiCUpdKortti::Vedetty()
@@ -1035,7 +663,7 @@ void TMdiCUpdKortti::pickCustomer(bool company)
     if (company) {
         EdtYriNo->setText(number);
         GetYri();
-        CmbBoxPaikka->setFocus();
+        Paikka->CmbBoxPaikka->setFocus();
     } else {
         EdtAsNoKo->setText(TarkistaAsiakas(number));
         GetAsi();
@@ -1102,10 +730,7 @@ bool TMdiCUpdKortti::eventFilter(QObject *watched, QEvent *event)
 
 void TMdiCUpdKortti::TaytaHistoria()
 {
-    Historia->TaytaHistoria(EdtKorttiLyh->text(), [this](const QString &code) -> QString {
-        const qsizetype at = m_placeCodes.indexOf(code.left(5));
-        return at >= 0 ? m_placeNames.value(at) : code.left(35);
-    });
+    Historia->TaytaHistoria(EdtKorttiLyh->text(), [this](const QString &code) { return Paikka->placeNameOf(code); });
 }
 
 void TMdiCUpdKortti::updateToolButtons()

@@ -29,6 +29,7 @@ class TLookUpDlg;
 namespace vadov::cards {
 
 class TBalancePage;
+class TPlaceRightPanel;
 class TCustomerPage;
 class THistoryPage;
 class TPhotoPage;
@@ -53,14 +54,8 @@ public:
         *EdtYriHuom, *EdtPinCode;
     QPushButton *BBtnAsi, *BBtnYritysKo, *BtnAsiakas, *BBtnKayty;
     QCheckBox *CBoxNaytoSaldoLCD;
-    // The place right.
-    QComboBox *CmbBoxPaikka, *CmbBoxTyyppi, *CmbBoxAikaRyhma;
-    QDateEdit *DEdtVoimAlkaen, *DEdtVoimAsti;
-    QLineEdit *EdtKayntiLkm, *EdtKaytyLkm, *EdtJaljella, *EdtKayPvm, *EdtKayAika, *EdtMuutettu;
-    QCheckBox *ChkBoxFinger;
-    std::array<QPushButton *, 3> BtnJatka;
-    QPushButton *BBtnSavePaikka, *BBtnPoistaPaikka;
-    QLabel *StatusKo, *StatusKoPa; // the change lamps
+    QLabel *StatusKo; // the change lamp of the card
+    TPlaceRightPanel *Paikka; // the card's right at the place chosen
     TCustomerPage *Asiakas; // the customer page
     TPhotoPage *Kuva;       // the photo page
     TWorkPage *Tyoseuranta; // the work-tracking page (shown where work is tracked)
@@ -73,12 +68,6 @@ public:
     Q_INVOKABLE void KorttiNroHaku(const QString &number, bool clearFirst);
     void HakuKo(const QString &value, CardSearch::Field field, const QString &preferredPlace);
     void ClearKoScreen(bool focus);
-    // `keepChoiceWithoutRights`: a new card keeps the place chosen when no place has a right.
-    void GetKoPaikat(const QString &preferredPlace, bool keepChoiceWithoutRights = false);
-    void GetKoPa(const QString &shortCode, const QString &place);
-    void EnableTyyppi();
-    void LaskeJaljella();
-    void Kasvata(int button);
     // False when the save was refused (changed elsewhere) or failed.
     bool DBSaveKo(bool log, bool clearAfter, const std::optional<CardEvent> &event = std::nullopt,
                   const std::optional<BalanceDebit> &debit = std::nullopt);
@@ -93,7 +82,7 @@ public:
 
     bool cardLoaded() const { return m_cardLoaded; }
     bool cardLit() const { return m_cardLit; }
-    bool rightLit() const { return m_rightLit; }
+    bool rightLit() const;
     QString selectedPlace() const;
 
 protected:
@@ -107,8 +96,6 @@ private:
     void GetAsi();
     // The card's company from its customer, where the card has none yet.
     void takeCompanyFromCustomer();
-    // The place right as the page shows it; ConversionError for what cannot be read.
-    PlaceRightValues rightOnPage();
     // A stored value's text (ISO days and times, points) in the forms the desk reads.
     static QString deskText(const QString &stable);
     void GetYri();
@@ -123,27 +110,20 @@ private:
     // The tool bar's buttons for the page shown.
     void updateToolButtons();
     void setCardLit(bool lit);
-    void setRightLit(bool lit);
-    void dateLeft();
-    int selectedType() const;
 
     CardNumberRules m_rules;
     bool m_priceMode = false;
-    QStringList m_placeCodes, m_placeNames, m_placeProducts, m_timeGroupCodes, m_groupCodes, m_groupNames;
+    QStringList m_groupCodes, m_groupNames;
     double m_customerShare = 100.0;
-    std::array<CardExtButton, 3> m_extButtons;
     bool m_cardLoaded = false;
     QString m_loadedCustomerNo;
     QString m_preferredPlace;
     bool m_rfidMark = false;
-    std::optional<QStringList> m_cardShown, m_rightShown;
-    QDate m_loadedFrom, m_loadedUntil;
-    bool m_keepFrom = false, m_keepUntil = false; // stored dates that could not be shown
+    std::optional<QStringList> m_cardShown;
     std::optional<QString> m_lookedUp;            // the number last looked up as typed
     QString m_customerCompany;                    // the company of the card's customer
-    bool m_loadedFinger = false;
     std::optional<QDateTime> m_pendingVisit;
-    bool m_cardLit = false, m_rightLit = false;
+    bool m_cardLit = false;
     int m_page = 0; // the page shown before the current one
     // The card page's tool-bar state while the customer page has the tool bar.
     struct {

@@ -110,11 +110,7 @@ TCustomerPage::TCustomerPage(shell::WorkstationContext &context, QWidget *parent
     OvcOutlineLuokka->setAccessibleName(QStringLiteral("Luokitus"));
     OvcOutlineLuokka->setHeaderHidden(true);
     OvcOutlineLuokka->setItemDelegate(new ClassDelegate(OvcOutlineLuokka));
-    StatusAsi = new QLabel(QStringLiteral("\u25CF"), this);
-    StatusAsi->setObjectName(QStringLiteral("StatusAsi"));
-    StatusAsi->setStyleSheet(QStringLiteral("color: #c00000;"));
-    StatusAsi->setAccessibleName(QStringLiteral("Tietoja muutettu."));
-    StatusAsi->hide();
+    StatusAsi = shell::MakeLamp(this, "StatusAsi");
     BtnSeuraava = shell::MakeButton(this, "BtnSeuraava", QStringLiteral("U"), QStringLiteral("|Seuraava vapaa asiakasnumero."));
     BtnSeuraava->setAccessibleName(QStringLiteral("Seuraava vapaa asiakasnumero"));
     BtnSeuraava->setFixedWidth(BtnSeuraava->fontMetrics().horizontalAdvance(QStringLiteral("U")) + 24);

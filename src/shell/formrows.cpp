@@ -60,4 +60,15 @@ QPushButton *MakePickButton(QWidget *parent, const char *name, const QString &hi
     return button;
 }
 
+QLabel *MakeLamp(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(QStringLiteral("\u25CF"), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setStyleSheet(QStringLiteral("color: #c00000;"));
+    l->setAccessibleName(QStringLiteral("Tietoja muutettu."));
+    SetHint(l, QStringLiteral("Tietoja muutettu."));
+    l->setVisible(false);
+    return l;
+}
+
 } // namespace vadov::shell

@@ -24,5 +24,7 @@ QWidget *MakeLine(QWidget *parent, std::initializer_list<QWidget *> widgets);
 void NameControlsByLabels(QWidget *window);
 // The small "..." button beside a field that opens its look-up.
 QPushButton *MakePickButton(QWidget *parent, const char *name, const QString &hint, const QString &accessibleName);
+// A change lamp ("Tietoja muutettu."), out until the data it watches is edited.
+QLabel *MakeLamp(QWidget *parent, const char *name);
 
 } // namespace vadov::shell

@@ -5,6 +5,7 @@
 #include "cards/balancepage.h"
 #include "cards/cardwindow.h"
 #include "cards/historypage.h"
+#include "cards/placerightpanel.h"
 #include "cards/customerpage.h"
 #include "cards/photopage.h"
 #include "cards/workpage.h"
@@ -170,8 +171,8 @@ void TstCardWindow::pagesAndLists()
     TMdiCUpdKortti window(*context);
     QVERIFY(!window.PageControl->isTabVisible(TMdiCUpdKortti::HistoryPage)); // change log for administrators only
     QVERIFY(!window.PageControl->isTabVisible(TMdiCUpdKortti::WorkPage) && !window.PageControl->isTabVisible(TMdiCUpdKortti::BalancePage));
-    QCOMPARE(items(window.CmbBoxAikaRyhma), QStringList{"Aina"}); // kind "A" left out
-    QCOMPARE(items(window.CmbBoxTyyppi), (QStringList{"Ei käytössä", "Kausikortti", "Määräkortti", "Saldokortti"}));
+    QCOMPARE(items(window.Paikka->CmbBoxAikaRyhma), QStringList{"Aina"}); // kind "A" left out
+    QCOMPARE(items(window.Paikka->CmbBoxTyyppi), (QStringList{"Ei käytössä", "Kausikortti", "Määräkortti", "Saldokortti"}));
     QVERIFY(window.BtnVedetty->isEnabled() && !window.BtnTalleta->isEnabled());
     // The customer's pages need a customer.
     window.PageControl->setCurrentIndex(TMdiCUpdKortti::PhotoPage);
@@ -181,12 +182,12 @@ void TstCardWindow::pagesAndLists()
     QVERIFY(admin.PageControl->isTabVisible(TMdiCUpdKortti::HistoryPage));
 
     // The type rules on the page: a count card opens the counts, "Saldokortti" closes "Käyty".
-    window.CmbBoxTyyppi->setCurrentIndex(CountCard);
-    window.EnableTyyppi();
-    QVERIFY(window.EdtKayntiLkm->isEnabled() && window.EdtKaytyLkm->isEnabled() && window.DEdtVoimAsti->isEnabled());
-    window.CmbBoxTyyppi->setCurrentIndex(NotInUse);
-    window.EnableTyyppi();
-    QVERIFY(!window.EdtKayntiLkm->isEnabled() && !window.DEdtVoimAsti->isEnabled());
+    window.Paikka->CmbBoxTyyppi->setCurrentIndex(CountCard);
+    window.Paikka->EnableTyyppi();
+    QVERIFY(window.Paikka->EdtKayntiLkm->isEnabled() && window.Paikka->EdtKaytyLkm->isEnabled() && window.Paikka->DEdtVoimAsti->isEnabled());
+    window.Paikka->CmbBoxTyyppi->setCurrentIndex(NotInUse);
+    window.Paikka->EnableTyyppi();
+    QVERIFY(!window.Paikka->EdtKayntiLkm->isEnabled() && !window.Paikka->DEdtVoimAsti->isEnabled());
 }
 
 void TstCardWindow::findExtendAndSave()
@@ -210,18 +211,18 @@ void TstCardWindow::findExtendAndSave()
     QCOMPARE(window.EdtAsNoKo->text(), QStringLiteral("1005"));
     QCOMPARE(window.EdtAsNimiKo->text(), QStringLiteral("Korhonen Juha"));
     QCOMPARE(window.EdtAsRyhmaKo->text(), QStringLiteral("Aikuiset"));
-    QCOMPARE(items(window.CmbBoxPaikka), (QStringList{"Uimahalli", "Kuntosali (*)"}));
+    QCOMPARE(items(window.Paikka->CmbBoxPaikka), (QStringList{"Uimahalli", "Kuntosali (*)"}));
     QCOMPARE(window.selectedPlace(), QStringLiteral("02"));
-    QCOMPARE(window.CmbBoxTyyppi->currentIndex(), int(SeasonCard));
-    QCOMPARE(window.DEdtVoimAsti->date(), QDate(2026, 4, 30));
+    QCOMPARE(window.Paikka->CmbBoxTyyppi->currentIndex(), int(SeasonCard));
+    QCOMPARE(window.Paikka->DEdtVoimAsti->date(), QDate(2026, 4, 30));
     QVERIFY(!window.rightLit() && !window.cardLit());
 
     // The month button extends the season; the place's save writes the right and the log.
-    window.BtnJatka[0]->click();
+    window.Paikka->BtnJatka[0]->click();
     QVERIFY(window.rightLit());
-    const QDate until = window.DEdtVoimAsti->date();
+    const QDate until = window.Paikka->DEdtVoimAsti->date();
     QVERIFY(until > QDate(2026, 4, 30));
-    window.BBtnSavePaikka->click();
+    window.Paikka->BBtnSavePaikka->click();
     QVERIFY(!window.rightLit());
     QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "02"})->values.value(4).toDate(), until);
     QCOMPARE(test::RowCount(db, "KOSEU"), 1);
@@ -236,7 +237,7 @@ void TstCardWindow::findExtendAndSave()
     right.edit();
     right.setValue("KayPvm", QDate(2026, 12, 13));
     right.post();
-    window.BtnJatka[0]->click();
+    window.Paikka->BtnJatka[0]->click();
     QVERIFY(!window.DBSaveKo(true, false));
     QCOMPARE(w.messages->informations.size(), 2);
     QCOMPARE(w.messages->informations[0], QStringLiteral("Indeksi: 8 Virhe:<>13.12.2026")); // days as the desk writes them
@@ -260,15 +261,15 @@ void TstCardWindow::newCardAndDelete()
     window.EdtAsNoKo->setText("1005");
     leave(window.EdtAsNoKo);
     QCOMPARE(window.EdtAsNimiKo->text(), QStringLiteral("Korhonen Juha"));
-    window.CmbBoxTyyppi->setCurrentIndex(CountCard);
-    window.EnableTyyppi();
-    window.EdtKayntiLkm->setText("10");
-    QTest::keyClicks(window.EdtKaytyLkm, "0"); // an edit lights the place's lamp
-    window.LaskeJaljella();
-    QCOMPARE(window.EdtJaljella->text(), QStringLiteral("10"));
-    window.EdtKaytyLkm->setText("4");
-    window.LaskeJaljella();
-    QCOMPARE(window.EdtJaljella->text(), QStringLiteral("6"));
+    window.Paikka->CmbBoxTyyppi->setCurrentIndex(CountCard);
+    window.Paikka->EnableTyyppi();
+    window.Paikka->EdtKayntiLkm->setText("10");
+    QTest::keyClicks(window.Paikka->EdtKaytyLkm, "0"); // an edit lights the place's lamp
+    window.Paikka->LaskeJaljella();
+    QCOMPARE(window.Paikka->EdtJaljella->text(), QStringLiteral("10"));
+    window.Paikka->EdtKaytyLkm->setText("4");
+    window.Paikka->LaskeJaljella();
+    QCOMPARE(window.Paikka->EdtJaljella->text(), QStringLiteral("6"));
     window.BtnTalleta->click();
     QVERIFY(!window.cardLoaded() && window.EdtKorttiNro->text().isEmpty()); // saved and emptied
     QCOMPARE(test::RowCount(db, "KORTTI"), 2);
@@ -300,7 +301,7 @@ void TstCardWindow::lastSwipeTillAndReader()
     window.BtnVedetty->click();
     QVERIFY(window.cardLoaded());
     QCOMPARE(window.selectedPlace(), QStringLiteral("01"));
-    QCOMPARE(window.EdtJaljella->text(), QStringLiteral("6"));
+    QCOMPARE(window.Paikka->EdtJaljella->text(), QStringLiteral("6"));
 
     // The till's request empties the window and shows the card asked for.
     test::AddRow(db, "KORTTI", {{"KorttiNro", "0000000012340050"}, {"KorttiLyh", "1234/0050"}, {"AsNo", QString("1005").rightJustified(15)}});
@@ -348,9 +349,9 @@ void TstCardWindow::visitsAreStoredWithTheCard()
     const auto show = [&](const char *place) {
         window.EdtKorttiNro->setText("42");
         leave(window.EdtKorttiNro);
-        const int at = window.CmbBoxPaikka->findText(QString::fromUtf8(place), Qt::MatchStartsWith);
-        window.CmbBoxPaikka->setCurrentIndex(at);
-        Q_EMIT window.CmbBoxPaikka->activated(at);
+        const int at = window.Paikka->CmbBoxPaikka->findText(QString::fromUtf8(place), Qt::MatchStartsWith);
+        window.Paikka->CmbBoxPaikka->setCurrentIndex(at);
+        Q_EMIT window.Paikka->CmbBoxPaikka->activated(at);
     };
     // A count card: one visit more, the event row, and the window emptied.
     show("Uimahalli");
@@ -757,13 +758,13 @@ void TstCardWindow::newCardOverStoredRights()
     type("1234560077");
     press(Qt::Key_Tab);
     QVERIFY(!window.cardLoaded() && window.cardLit());
-    QCOMPARE(items(window.CmbBoxPaikka), (QStringList{"Uimahalli (*)", "Kuntosali"}));
+    QCOMPARE(items(window.Paikka->CmbBoxPaikka), (QStringList{"Uimahalli (*)", "Kuntosali"}));
     QCOMPARE(window.selectedPlace(), QStringLiteral("01"));
-    QCOMPARE(window.EdtKayntiLkm->text(), QStringLiteral("10"));
-    enter(window.EdtKaytyLkm);
+    QCOMPARE(window.Paikka->EdtKayntiLkm->text(), QStringLiteral("10"));
+    enter(window.Paikka->EdtKaytyLkm);
     type("5");
     press(Qt::Key_Tab);
-    QCOMPARE(window.EdtJaljella->text(), QStringLiteral("5"));
+    QCOMPARE(window.Paikka->EdtJaljella->text(), QStringLiteral("5"));
     window.BtnTalleta->click();
     QVERIFY(!w.messages->informations.contains(QStringLiteral("Tietuetta päivitetty muualta!")));
     QVERIFY(store::FindRegisterRow(db, "KORTTI", "KorttiNro", {"0000001234560077"}));
@@ -818,13 +819,13 @@ void TstCardWindow::storedDaysThatCannotBeRead()
     press(Qt::Key_Tab);
     QCOMPARE(w.messages->informations.size(), 1);
     QVERIFY(w.messages->informations[0].startsWith(QStringLiteral("Virheellinen loppupäivämäärä (1234/0042/02). ")));
-    QVERIFY(shell::IsEmptyDay(window.DEdtVoimAsti));
+    QVERIFY(shell::IsEmptyDay(window.Paikka->DEdtVoimAsti));
     // Saving another change leaves the day as stored.
-    window.CmbBoxTyyppi->setFocus(Qt::TabFocusReason);
+    window.Paikka->CmbBoxTyyppi->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Down);
-    QCOMPARE(window.CmbBoxTyyppi->currentIndex(), int(CountCard));
+    QCOMPARE(window.Paikka->CmbBoxTyyppi->currentIndex(), int(CountCard));
     QVERIFY(window.rightLit());
-    window.BBtnSavePaikka->click();
+    window.Paikka->BBtnSavePaikka->click();
     QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "02"})->values.value(2).toInt(), int(CountCard));
     QCOMPARE(rawValue(db, endDay).toString(), unreadable);
 }
@@ -847,22 +848,22 @@ void TstCardWindow::typedDaysThatCannotBeRead()
         type("42");
         press(Qt::Key_Tab);
         QVERIFY(window.cardLoaded());
-        enter(window.DEdtVoimAsti);
+        enter(window.Paikka->DEdtVoimAsti);
         type(QString::fromLatin1(typed));
         press(Qt::Key_Tab);
-        QCOMPARE(window.DEdtVoimAsti->text(), QString::fromLatin1(typed));
+        QCOMPARE(window.Paikka->DEdtVoimAsti->text(), QString::fromLatin1(typed));
         QVERIFY(window.rightLit());
-        window.BBtnSavePaikka->click();
+        window.Paikka->BBtnSavePaikka->click();
         QCOMPARE(w.messages->informations.last(),
                  QStringLiteral("Voimassa asti: '%1' ei ole kelvollinen päivämäärä.").arg(QString::fromLatin1(typed)));
         QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "02"})->values.value(4).toDate(), QDate(2026, 4, 30));
         QCOMPARE(test::RowCount(db, "KOSEU"), 0);
     }
     // Corrected, it saves.
-    enter(window.DEdtVoimAsti);
+    enter(window.Paikka->DEdtVoimAsti);
     type("31.5.2026");
     press(Qt::Key_Tab);
-    window.BBtnSavePaikka->click();
+    window.Paikka->BBtnSavePaikka->click();
     QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "02"})->values.value(4).toDate(), QDate(2026, 5, 31));
 }
 
@@ -884,27 +885,27 @@ void TstCardWindow::countsAndTypesOnThePage()
     enter(window.EdtKorttiNro);
     type("42");
     press(Qt::Key_Tab);
-    window.CmbBoxPaikka->setCurrentIndex(0);
-    Q_EMIT window.CmbBoxPaikka->activated(0);
-    QCOMPARE(window.EdtJaljella->text(), QStringLiteral("6"));
+    window.Paikka->CmbBoxPaikka->setCurrentIndex(0);
+    Q_EMIT window.Paikka->CmbBoxPaikka->activated(0);
+    QCOMPARE(window.Paikka->EdtJaljella->text(), QStringLiteral("6"));
     // Another type keeps the remaining count.
-    window.CmbBoxTyyppi->setFocus(Qt::TabFocusReason);
+    window.Paikka->CmbBoxTyyppi->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Up);
-    QCOMPARE(window.CmbBoxTyyppi->currentIndex(), int(SeasonCard));
-    QCOMPARE(window.EdtJaljella->text(), QStringLiteral("6"));
+    QCOMPARE(window.Paikka->CmbBoxTyyppi->currentIndex(), int(SeasonCard));
+    QCOMPARE(window.Paikka->EdtJaljella->text(), QStringLiteral("6"));
     press(Qt::Key_Down);
     // A remaining count the column cannot hold is refused, not cut.
-    enter(window.EdtJaljella);
+    enter(window.Paikka->EdtJaljella);
     type("9999999999");
     press(Qt::Key_Tab);
-    window.BBtnSavePaikka->click();
+    window.Paikka->BBtnSavePaikka->click();
     QCOMPARE(w.messages->informations.last(), QStringLiteral("Jäljellä: 9999999999 ei mahdu kenttään."));
     QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"})->values.value(5).toInt(), 10);
     // The visit button stops where the field ends.
-    enter(window.EdtJaljella);
+    enter(window.Paikka->EdtJaljella);
     type("2147483640");
-    window.BtnJatka[2]->click();
-    QCOMPARE(window.EdtJaljella->text(), QStringLiteral("2147483640"));
+    window.Paikka->BtnJatka[2]->click();
+    QCOMPARE(window.Paikka->EdtJaljella->text(), QStringLiteral("2147483640"));
     QVERIFY(w.messages->informations.last().startsWith(QStringLiteral("Käyntimäärä 2147483650 ei mahdu kenttään")));
 }
 
@@ -1021,9 +1022,9 @@ void TstCardWindow::gatesWriteMeanwhile()
         enter(window.EdtKorttiNro);
         type("42");
         press(Qt::Key_Tab);
-        if (place != window.CmbBoxPaikka->currentIndex()) {
-            window.CmbBoxPaikka->setCurrentIndex(place);
-            Q_EMIT window.CmbBoxPaikka->activated(place);
+        if (place != window.Paikka->CmbBoxPaikka->currentIndex()) {
+            window.Paikka->CmbBoxPaikka->setCurrentIndex(place);
+            Q_EMIT window.Paikka->CmbBoxPaikka->activated(place);
         }
     };
     const auto balance = [&] { return store::FindRegisterRow(db, "ASIAKAS", "AsNo", {QString("1005").rightJustified(15)})->values.value(16).toDouble(); };
@@ -1083,10 +1084,10 @@ void TstCardWindow::savedThenServerGone()
     type("42");
     press(Qt::Key_Tab);
     QVERIFY(window.cardLoaded());
-    window.CmbBoxTyyppi->setFocus(Qt::TabFocusReason);
+    window.Paikka->CmbBoxTyyppi->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Down);
     proxy.goAwayAfterNextCommit();
-    window.BBtnSavePaikka->click();
+    window.Paikka->BBtnSavePaikka->click();
     QVERIFY2(proxy.gone(), qPrintable(w.messages->all().join(" / ")));
     QVERIFY(w.messages->errors.isEmpty());
     QVERIFY(w.messages->informations.last().startsWith(QStringLiteral("Kortti tallennettiin, mutta sitä ei voitu lukea uudelleen: ")));
