@@ -509,7 +509,8 @@ void TstMainWindow::reportRequestsOpenPreviews()
     c.RequestReport(3, "7", "5");
     c.RequestReport(3, "7", "6");
     QTRY_COMPARE(previews().size(), 2);
-    QTest::qWait(700);
+    // The timer has fired and stopped: no request is left to open a third.
+    QTRY_VERIFY(!c.TimerRunRep().isActive());
     QCOMPARE(previews().size(), 2);
     QVERIFY(test::linesOf(test::wordsOf(previews().last()->layout())).join('|').contains("Cash receipt 6"));
     QCOMPARE(c.reportRequest.RunRepKind, 0);
@@ -647,6 +648,20 @@ void TstMainWindow::windowsAtASmallDesk()
         QVERIFY2(room.contains(frame->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame->x()).arg(frame->y()).arg(frame->width()).arg(frame->height())));
     auto *save = company->findChild<QPushButton *>("BtnTalleta");
     QVERIFY(room.contains(QRect(save->mapTo(win.mdiArea()->viewport(), QPoint(0, 0)), save->size())));
+    win.mdiArea()->closeAllSubWindows();
+    QTRY_VERIFY(win.mdiArea()->subWindowList().isEmpty());
+
+    // Every window of the till, the registers and the reports fits the frame of a 1024x768 screen.
+    for (const shell::ChildKind kind : {shell::ChildKind::Kuitti, shell::ChildKind::Tuote, shell::ChildKind::Alv, shell::ChildKind::Ryhma,
+                                        shell::ChildKind::UpdUsr, shell::ChildKind::Perustiedot, shell::ChildKind::Myyjat,
+                                        shell::ChildKind::Valuutat, shell::ChildKind::RapKassa, shell::ChildKind::RapKasKuit,
+                                        shell::ChildKind::RyhmaPainikkeet}) {
+        QWidget *child = win.OpenChild(kind);
+        QVERIFY(child);
+        const QSize needed = frameOf(child)->minimumSizeHint();
+        QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1 needs %2x%3").arg(child->objectName()).arg(needed.width()).arg(needed.height())));
+    }
     win.mdiArea()->closeAllSubWindows();
     QTRY_VERIFY(win.mdiArea()->subWindowList().isEmpty());
 

@@ -201,7 +201,9 @@ void TstPrinting::windowsPrinterLeavesReportRequest()
             QVERIFY(ctx->TimerRunRep().isActive());
             QCOMPARE(ctx->reportRequest.RunRepArg1, QStringLiteral("1"));
             QCOMPARE(ctx->reportRequest.RunRepArg2, QStringLiteral("17"));
-            QTest::qWait(100);
+            // A ping sent after the print arrives after anything the print sent: no lines came.
+            ctx->messageClient().SendPing();
+            QTRY_VERIFY_WITH_TIMEOUT(!peer.messagesOfType("Ping").isEmpty(), 30000);
             QCOMPARE(peer.messagesOfType("Lip").size(), 0);
         } else {
             QCOMPARE(ctx->reportRequest.RunRepKind, 0);
