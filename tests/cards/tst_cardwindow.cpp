@@ -411,7 +411,6 @@ void TstCardWindow::balanceUse()
     cards.setValue("YrNo", QString("2001").rightJustified(15)); // the card carries the company
     cards.post();
     test::AddRow(db, "KASTUOTE", {{"TKoodi", "1002"}, {"TNimi", "Kuntosali"}, {"THinta", 20.0}, {"TYriOsallistuu", 1}});
-    test::AddRow(db, "KASTUOTE", {{"TKoodi", "1003"}, {"TNimi", "Hieronta"}, {"THinta", 200.0}, {"TYriOsallistuu", 0}});
     store::TableCursor right(db, "KORTTIPA");
     right.setIndexFieldNames("KorttiLyh;Paikka");
     right.open();
@@ -423,6 +422,8 @@ void TstCardWindow::balanceUse()
     right.post();
     auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
     TMdiCUpdKortti window(*context);
+    // A product added while the window is open is offered all the same.
+    test::AddRow(db, "KASTUOTE", {{"TKoodi", "1003"}, {"TNimi", "Hieronta"}, {"THinta", 200.0}, {"TYriOsallistuu", 0}});
     window.EdtKorttiNro->setText("42");
     leave(window.EdtKorttiNro);
     QCOMPARE(window.EdtYriNo->text(), QStringLiteral("2001"));
@@ -954,6 +955,19 @@ void TstCardWindow::customerDeskRules()
     QCOMPARE(store::FindRegisterRow(db, "ASIAKAS", "AsNo", {key})->values.value(store::FindTable("ASIAKAS")->fieldIndex("SyntymaAika")).toDate(),
              QDate(1899, 12, 30));
     QVERIFY(shell::IsEmptyDay(page.DEditSyntymaAika));
+    // A birth date that cannot be read is said, shown empty and left as stored.
+    const QString unreadable = engine == QLatin1String("postgres") ? QStringLiteral("infinity") : QStringLiteral("31.04.1970");
+    rawSql(db, QStringLiteral("UPDATE asiakas SET syntymaaika = '%1'").arg(unreadable));
+    page.ClearScreen(false);
+    QVERIFY(page.Haku(key));
+    QVERIFY(w.messages->informations.last().startsWith(QStringLiteral("Asiakkaan syntymäaikatiedossa virhe. \r")));
+    QVERIFY(shell::IsEmptyDay(page.DEditSyntymaAika));
+    enter(page.EdtAsNimi);
+    type("Korhonen Juhani");
+    QVERIFY(page.Talleta());
+    const QString born = engine == QLatin1String("postgres") ? QStringLiteral("SELECT syntymaaika::text FROM asiakas")
+                                                             : QStringLiteral("SELECT syntymaaika FROM asiakas");
+    QCOMPARE(rawValue(db, born).toString(), unreadable);
     // The card page's customer pick offers what the customer page's does.
     QCOMPARE(window.CustomerSearch->Headers, (QStringList{"Numero", "Nimi", "Osoite"}));
     QCOMPARE(window.CustomerSearch->FormWidth, 742);
