@@ -60,6 +60,13 @@ void facility(store::Database &db)
                                   {"VoimAsti", QDate(2026, 4, 30)}, {"KayntiLkm", 0}, {"KaytyLkm", 0}, {"AikaRyhma", "AA"}, {"Sormi", 0}});
 }
 
+// A count card's right at the pool: 10 bought, 4 used.
+void countRightAtThePool(store::Database &db, const char *shortCode)
+{
+    test::AddRow(db, "KORTTIPA", {{"KorttiLyh", shortCode}, {"Paikka", "01"}, {"Tyyppi", 2}, {"KayntiLkm", 10}, {"KaytyLkm", 4},
+                                  {"AikaRyhma", "AA"}});
+}
+
 // The window on the screen with the keyboard's focus, as the desk has it.
 bool showActive(QWidget &window)
 {
@@ -291,8 +298,7 @@ void TstCardWindow::lastSwipeTillAndReader()
     test::Workstation w("sqlite");
     store::Database &db = w.database.db();
     facility(db);
-    test::AddRow(db, "KORTTIPA", {{"KorttiLyh", "1234/0042"}, {"Paikka", "01"}, {"Tyyppi", 2}, {"KayntiLkm", 10}, {"KaytyLkm", 4},
-                                  {"AikaRyhma", "AA"}});
+    countRightAtThePool(db, "1234/0042");
     auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
     TMdiCUpdKortti window(*context);
 
@@ -342,8 +348,7 @@ void TstCardWindow::visitsAreStoredWithTheCard()
     test::Workstation w(engine);
     store::Database &db = w.database.db();
     facility(db);
-    test::AddRow(db, "KORTTIPA", {{"KorttiLyh", "1234/0042"}, {"Paikka", "01"}, {"Tyyppi", 2}, {"KayntiLkm", 10}, {"KaytyLkm", 4},
-                                  {"AikaRyhma", "AA"}});
+    countRightAtThePool(db, "1234/0042");
     auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
     TMdiCUpdKortti window(*context);
     const auto show = [&](const char *place) {
@@ -747,8 +752,7 @@ void TstCardWindow::newCardOverStoredRights()
     store::Database &db = w.database.db();
     facility(db);
     // A replaced card's right at the pool is stored under the short code; its card row is gone.
-    test::AddRow(db, "KORTTIPA", {{"KorttiLyh", "1234/0077"}, {"Paikka", "01"}, {"Tyyppi", 2}, {"KayntiLkm", 10}, {"KaytyLkm", 4},
-                                  {"AikaRyhma", "AA"}});
+    countRightAtThePool(db, "1234/0077");
     auto context = w.makeContext([](Settings &s) {
         s.Defaults.CompanyNumbers = "1234";
         s.Defaults.Place = 1;
@@ -873,8 +877,7 @@ void TstCardWindow::countsAndTypesOnThePage()
     test::Workstation w("sqlite");
     store::Database &db = w.database.db();
     facility(db);
-    test::AddRow(db, "KORTTIPA", {{"KorttiLyh", "1234/0042"}, {"Paikka", "01"}, {"Tyyppi", 2}, {"KayntiLkm", 10}, {"KaytyLkm", 4},
-                                  {"AikaRyhma", "AA"}});
+    countRightAtThePool(db, "1234/0042");
     test::AddRow(db, "PARAM", {{"Avain", "CrdBtn03"}, {"ArvoStr", "Kymppi~Lisää käyntejä~10~N~N"}, {"ArvoInt32", 3}});
     auto context = w.makeContext([](Settings &s) {
         s.Defaults.CompanyNumbers = "1234";
