@@ -86,6 +86,7 @@ private Q_SLOTS:
     void paymentSavesAndClears();
     void keyboardOnly();
     void emptyAndFullReceipts();
+    void failedSaveKeepsReceipt_data() { test::AddEngineRows(); }
     void failedSaveKeepsReceipt();
     void customerAndCards();
     void closingWritesSellerAndTill();
@@ -94,9 +95,12 @@ private Q_SLOTS:
     void enteredAmountsAreChecked_data();
     void enteredAmountsAreChecked();
     void rowNeedsProductOrNamedPrice();
+    void enterOnPaymentButtonPays_data() { test::AddEngineRows(); }
     void enterOnPaymentButtonPays();
     void clearedTownIsLookedUpAgain();
     void groupButtonWindowSaves();
+    void otherPaymentAfterUnknownOutcome_data() { test::AddEngineRows(); }
+    void otherPaymentAfterUnknownOutcome();
 };
 
 void TstKuitti::opensWithCompanyAndSeller()
@@ -299,7 +303,9 @@ void TstKuitti::emptyAndFullReceipts()
 
 void TstKuitti::failedSaveKeepsReceipt()
 {
-    test::Workstation w("sqlite");
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
     seed(w.database.db());
     auto ctx = w.makeContext();
     TMdiCUpdKuitti till(*ctx);
@@ -469,7 +475,9 @@ void TstKuitti::rowNeedsProductOrNamedPrice()
 
 void TstKuitti::enterOnPaymentButtonPays()
 {
-    test::Workstation w("sqlite");
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
     seed(w.database.db());
     auto ctx = w.makeContext();
     TMdiCUpdKuitti till(*ctx);
@@ -531,6 +539,42 @@ void TstKuitti::groupButtonWindowSaves()
     const Settings reread = SettingsFile(w.iniPath()).LoadSettings();
     QCOMPARE(reread.Defaults.CashGroups[1].Caption, QString());
     QCOMPARE(reread.Defaults.CashGroups[2].Caption, QStringLiteral("Myymälä"));
+}
+
+void TstKuitti::otherPaymentAfterUnknownOutcome()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    seed(w.database.db());
+    auto ctx = w.makeContext([](Settings &s) { s.Defaults.CashRegister = 7; });
+    TMdiCUpdKuitti till(*ctx);
+    QList<int> printed;
+    till.setPrintStep([&printed](const SavedReceipt &saved) { printed.append(saved.number); });
+    till.show();
+    QApplication::setActiveWindow(&till);
+    QTRY_VERIFY(till.isActiveWindow());
+    addRow(till, "1001");
+    addRow(till, "5001");
+    till.ChkTulosta->setChecked(true);
+    // The cash press was stored, but its reply and the look-up after it were lost.
+    ReceiptSaver(w.database.db(), 7).LisaaKuitti(till.receipt(), PaymentType::Cash, "", "", {}, QDateTime::currentDateTime());
+
+    // The cashier tries the credit button: told, nothing printed, the receipt stays.
+    till.EdtTuote->setFocus();
+    QTRY_VERIFY(till.EdtTuote->hasFocus());
+    QTest::mouseClick(till.BBtnLuotto, Qt::LeftButton);
+    QTRY_COMPARE(w.messages->errors.size(), 1);
+    QVERIFY(w.messages->errors.first().contains(QLatin1String("numerolla 1")));
+    QVERIFY(printed.isEmpty());
+    QCOMPARE(till.receipt().count(), 2);
+    QCOMPARE(rowsOf(w.database.db(), "KASKUITT"), 3);
+
+    // The cash button, as stored, prints it under its number and clears the window.
+    QTest::mouseClick(till.BBtnKateinen, Qt::LeftButton);
+    QTRY_COMPARE(printed, QList<int>{1});
+    QCOMPARE(till.receipt().count(), 0);
+    QCOMPARE(rowsOf(w.database.db(), "KASKUITT"), 3);
 }
 
 QTEST_MAIN(TstKuitti)
