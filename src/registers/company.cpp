@@ -148,6 +148,7 @@ TMDICUpdYritys::TMDICUpdYritys(shell::WorkstationContext &context, QWidget *pare
         EdtPankki[i] = shell::MakeEdit(money, qPrintable(QStringLiteral("EdtPankki0%1").arg(i + 1)), 25);
         EdtTili[i] = shell::MakeEdit(money, qPrintable(QStringLiteral("EdtTili0%1").arg(i + 1)), 15);
         EdtTili[i]->setAccessibleName(QStringLiteral("Tili %1").arg(i + 1));
+        EdtPankki[i]->setAccessibleName(QStringLiteral("Pankki %1").arg(i + 1));
         m->addRow(shell::MakeLabelFor(money, EdtPankki[i], QStringLiteral("Pankki")),
                   shell::MakeLine(money, {EdtPankki[i], shell::MakeLabelFor(money, EdtTili[i], QStringLiteral("Tili")), EdtTili[i]}));
         m_accounts.text(QStringLiteral("Pankki%1").arg(i + 1), EdtPankki[i], 25);

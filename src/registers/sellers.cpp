@@ -218,6 +218,15 @@ TMdiCUpdMyyjat::TMdiCUpdMyyjat(shell::WorkstationContext &context, QWidget *pare
 
 TMdiCUpdMyyjat::~TMdiCUpdMyyjat() = default;
 
+QSize TMdiCUpdMyyjat::sizeHint() const
+{
+    int columns = 0;
+    for (const SalesColumn &column : kSalesColumns)
+        columns += column.width > 0 ? column.width : 70;
+    const QSize laidOut = TRegisterWindow::sizeHint();
+    return {std::max(laidOut.width(), columns + 60), std::max(laidOut.height(), 560)};
+}
+
 QString TMdiCUpdMyyjat::sellerKey() const
 {
     return EdtMyyjaNo->text().trimmed().rightJustified(2);

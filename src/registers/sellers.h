@@ -38,6 +38,8 @@ public:
     dialogs::TLookUpDlg *LookupPostiNo;
 
     void PostiNoHaku(const QString &postCode);
+    // Wide enough for the sales grid's columns; the frame makes it smaller on a small screen.
+    QSize sizeHint() const override;
     void ShowSales();
     void TulostaMyynnit();
 

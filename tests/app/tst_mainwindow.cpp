@@ -661,6 +661,9 @@ void TstMainWindow::windowsAtASmallDesk()
         const QSize needed = frameOf(child)->minimumSizeHint();
         QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
                  qPrintable(QStringLiteral("%1 needs %2x%3").arg(child->objectName()).arg(needed.width()).arg(needed.height())));
+        QVERIFY(room.contains(frameOf(child)->geometry()));
+        if (kind == shell::ChildKind::Myyjat) // room for the sales grid's thirteen columns
+            QVERIFY2(frameOf(child)->width() >= 900, qPrintable(QString::number(frameOf(child)->width())));
     }
     win.mdiArea()->closeAllSubWindows();
     QTRY_VERIFY(win.mdiArea()->subWindowList().isEmpty());
