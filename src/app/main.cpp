@@ -1,8 +1,11 @@
 #include "mainwindow.h"
 
+#include "core/workstationpaths.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
+#include <QTimer>
 
 using namespace vadov;
 
@@ -15,14 +18,22 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Vadov"));
     QApplication::setApplicationVersion(QStringLiteral(VADOV_VERSION));
 
-    const QString iniPath = SettingsFile::DefaultPath();
-    Settings settings = SettingsFile(iniPath).LoadSettings();
-    auto context = std::make_unique<shell::WorkstationContext>(std::move(settings), iniPath, QApplication::applicationDirPath());
+    // Beside the program when its folder holds a settings file; an installed one uses the user's.
+    QString pathProblem;
+    const WorkstationPaths paths = WorkstationPaths::ForThisProgram(&pathProblem);
+    Settings settings = SettingsFile(paths.settingsFile).LoadSettings();
+    if (!pathProblem.isEmpty())
+        settings.Problems.append(pathProblem);
+    auto context = std::make_unique<shell::WorkstationContext>(std::move(settings), paths.settingsFile, paths.dataDir);
     app::TMdiMain window(std::move(context));
     if (!window.FormCreate())
         return 1;
     // Without a window manager (a kiosk, a virtual display) maximising is not enough by itself.
     window.setGeometry(window.screen()->availableGeometry());
     window.showMaximized();
+    // The installed-package test starts the workstation and needs it to end by itself once it
+    // is up, the way a user closes it; nothing else sets this.
+    if (qEnvironmentVariableIsSet("VADOV_CLOSE_WHEN_SHOWN"))
+        QTimer::singleShot(0, &window, &QWidget::close);
     return app.exec();
 }
