@@ -1,8 +1,10 @@
 // vadov-admin: prepares and checks the database of a workstation from the command line.
+#include "backup.h"
 #include "demodata.h"
 
 #include "core/cipher.h"
 #include "core/settings.h"
+#include "core/workstationpaths.h"
 #include "store/tablecursor.h"
 #include "store/users.h"
 
@@ -11,6 +13,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <memory>
+
+#include <csignal>
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
@@ -21,8 +26,9 @@ namespace {
 
 const char *kUsage = R"(Usage: vadov-admin [--ini FILE] COMMAND [ARGUMENTS]
 
-Reads the workstation's settings file (Portela.ini beside this program, or FILE) and
-connects the way the workstation does.
+Reads the workstation's settings file and connects the way the workstation does: FILE,
+else Portela.ini beside this program, else the user's own (~/.config/vadov/Portela.ini,
+first copied from /etc/vadov/Portela.ini).
 
 Commands:
   init-db                    create the missing tables and indexes (and, on a database
@@ -34,6 +40,11 @@ Commands:
   decipher                   the reverse
   check                      connect and report the engine, the server or file and
                              the tables found
+  backup FILE                a consistent copy of the database while workstations
+                             keep working (SQLite's online backup, or pg_dump's
+                             custom format on a server); FILE is replaced only whole
+  restore FILE [--force]     restore a backup into the database, made when missing;
+                             a database that holds data only with --force
   --help                     this text
 )";
 
@@ -79,13 +90,58 @@ QString readLine()
 
 struct Context {
     QString iniPath;
+    QString dataDir; // the embedded database's folder when the settings name none
     Settings settings;
 
-    store::ConnectionSettings connection() const
-    {
-        return store::ConnectionSettings::fromSettings(settings, QFileInfo(iniPath).absolutePath());
-    }
+    store::ConnectionSettings connection() const { return store::ConnectionSettings::fromSettings(settings, dataDir); }
 };
+
+// Ctrl+C or a polite kill stops long work between its steps, leaving nothing half-written.
+volatile std::sig_atomic_t g_stop = 0;
+extern "C" void onStopSignal(int) { g_stop = 1; }
+
+// A progress bar on standard error: drawn in place on a terminal, a line per tenth otherwise.
+admin::Feedback feedbackFor(const QString &what)
+{
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    auto last = std::make_shared<int>(-1);
+    const bool terminal = isatty(STDERR_FILENO);
+    const QByteArray label = what.toUtf8();
+    admin::Feedback f;
+    f.progress = [last, terminal, label](int percent) {
+        if (percent == *last || (!terminal && *last >= 0 && percent / 10 == *last / 10 && percent != 100))
+            return;
+        *last = percent;
+        const int filled = percent * 30 / 100;
+        std::fprintf(stderr, "%s%s [%s%s] %3d%%%s", terminal ? "\r" : "", label.constData(),
+                     QByteArray(filled, '#').constData(), QByteArray(30 - filled, '.').constData(), percent,
+                     terminal && percent < 100 ? "" : "\n");
+        std::fflush(stderr);
+    };
+    f.cancelled = [] { return g_stop != 0; };
+    return f;
+}
+
+int backup(const Context &c, const QStringList &args)
+{
+    if (args.size() != 1 || args[0].isEmpty())
+        return fail(QStringLiteral("backup needs one FILE"));
+    const QString target = QFileInfo(args[0]).absoluteFilePath();
+    const auto settings = c.connection();
+    const auto feedback = feedbackFor(QStringLiteral("Backup"));
+    try {
+        if (settings.transport == Transport::Com)
+            admin::BackupSqlite(admin::SqliteFile(settings), target, feedback);
+        else
+            admin::BackupPostgres(settings, target, feedback);
+    } catch (const admin::Interrupted &) {
+        fail(QStringLiteral("interrupted; %1 was not written").arg(target));
+        return 130;
+    }
+    out() << "Backup written to " << target << Qt::endl;
+    return 0;
+}
 
 // The database opened, created on the server first when it is missing there.
 void openCreating(store::Database &db, const store::ConnectionSettings &settings)
@@ -151,6 +207,37 @@ int addUser(const Context &c, const QStringList &args)
     return 0;
 }
 
+int restore(const Context &c, const QStringList &args)
+{
+    QStringList rest = args;
+    const bool force = rest.removeAll(QStringLiteral("--force")) > 0;
+    if (rest.size() != 1 || rest[0].isEmpty())
+        return fail(QStringLiteral("restore needs one FILE (and --force to replace data)"));
+    const QString source = QFileInfo(rest[0]).absoluteFilePath();
+    const auto settings = c.connection();
+    const auto feedback = feedbackFor(QStringLiteral("Restore"));
+    try {
+        if (settings.transport == Transport::Com) {
+            admin::RestoreSqlite(source, admin::SqliteFile(settings), force, feedback);
+        } else {
+            {
+                store::Database db(settings);
+                openCreating(db, settings);
+            }
+            admin::RestorePostgres(settings, source, force, feedback);
+        }
+    } catch (const admin::Interrupted &) {
+        fail(QStringLiteral("interrupted; the database was left as it was"));
+        return 130;
+    }
+    // A copy made by an earlier version is brought up to date here, not at a till.
+    store::Database db(settings);
+    db.open();
+    db.ensureSchema();
+    out() << "Restored " << source << " into " << db.describe() << Qt::endl;
+    return 0;
+}
+
 int check(const Context &c)
 {
     store::Database db(c.connection());
@@ -170,10 +257,18 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     Context c;
-    c.iniPath = SettingsFile::DefaultPath();
     if (args.size() >= 2 && args[0] == QLatin1String("--ini")) {
         c.iniPath = QFileInfo(args[1]).absoluteFilePath();
+        c.dataDir = QFileInfo(c.iniPath).absolutePath();
         args = args.mid(2);
+    } else if (!args.isEmpty() && args[0] != QLatin1String("--help") && args[0] != QLatin1String("-h")) {
+        // The workstation's own choice, so that both find the same files.
+        QString problem;
+        const WorkstationPaths paths = WorkstationPaths::ForThisProgram(&problem);
+        if (!problem.isEmpty())
+            fail(problem);
+        c.iniPath = paths.settingsFile;
+        c.dataDir = paths.dataDir;
     }
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
         std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
@@ -205,6 +300,10 @@ int main(int argc, char *argv[])
         }
         if (command == QLatin1String("check"))
             return check(c);
+        if (command == QLatin1String("backup"))
+            return backup(c, args);
+        if (command == QLatin1String("restore"))
+            return restore(c, args);
     } catch (const Error &e) {
         return fail(e.message());
     }

@@ -1,7 +1,9 @@
 #include "support/testdatabase.h"
 
+#include "admin/backup.h"
 #include "core/cipher.h"
 #include "store/tablecursor.h"
+#include "till/receiptsaver.h"
 
 #include <QtTest>
 
@@ -25,6 +27,63 @@ Result runAdmin(const QString &ini, const QStringList &args, const QByteArray &i
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
+// A settings file of a workstation that uses the database of these settings.
+void writeIni(const QString &path, const store::ConnectionSettings &s)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (s.transport == Transport::Com) {
+        file.write(QStringLiteral("[DataBase]\nAlias=%1\nServerName=%2\n").arg(s.alias, s.serverName).toUtf8());
+    } else {
+        const QString key = TextCipher(BuiltInPassPhrase()).EncryptPwd(s.key);
+        file.write(QStringLiteral("[DataBase]\nAlias=%1\nEngine=TCPIP\nServerAddress=%2\nPort=%3\nServerUser=%4\nKey=z#%5\n")
+                       .arg(s.alias, s.serverAddress)
+                       .arg(s.port)
+                       .arg(s.user, key)
+                       .toUtf8());
+    }
+}
+
+// Settings of a database that does not exist yet: a fresh folder, or a new name on the server.
+store::ConnectionSettings freshDatabase(const QString &engine, const QTemporaryDir &dir)
+{
+    if (engine == "sqlite") {
+        store::ConnectionSettings s;
+        s.alias = "KOPIO";
+        s.serverName = dir.path();
+        return s;
+    }
+    return test::TestDatabase::serverSettings("vadov_copy_" + QUuid::createUuid().toString(QUuid::Id128).left(12));
+}
+
+void dropIfServer(const store::ConnectionSettings &s)
+{
+    if (s.transport == Transport::Com)
+        return;
+    store::Database server(test::TestDatabase::serverSettings("postgres"));
+    server.open();
+    server.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(s.alias));
+}
+
+// Receipt number -> stored rows (its item rows and the sum row) of one till.
+QMap<int, int> receiptRows(store::Database &db, int till)
+{
+    QMap<int, int> rows;
+    auto q = db.exec("SELECT knro, count(*) FROM kaskuitt WHERE kassano = ? GROUP BY knro", {till});
+    while (q.next())
+        rows.insert(q.value(0).toInt(), q.value(1).toInt());
+    return rows;
+}
+
+// Enough rows that a copy takes many steps.
+void addFiller(store::Database &db, int products)
+{
+    store::Transaction tx(db);
+    for (int i = 0; i < products; ++i)
+        test::AddRow(db, "KASTUOTE", {{"TKoodi", QString::number(100000 + i)}, {"TNimi", QString("Täyte %1").arg(i)}});
+    tx.commit();
+}
+
 } // namespace
 
 class TstAdmin : public QObject {
@@ -34,6 +93,11 @@ private Q_SLOTS:
     void preparesADatabase_data() { test::AddEngineRows(); }
     void preparesADatabase();
     void ciphersLines();
+    void backupDuringSales_data() { test::AddEngineRows(); }
+    void backupDuringSales();
+    void stoppedWorkLeavesNothingHalfWritten_data() { test::AddEngineRows(); }
+    void stoppedWorkLeavesNothingHalfWritten();
+    void refusesWrongFiles();
 };
 
 void TstAdmin::preparesADatabase()
@@ -129,6 +193,171 @@ void TstAdmin::ciphersLines()
     QVERIFY(r.code != 0);
     QVERIFY(!r.err.isEmpty());
     QVERIFY(runAdmin(ini, {"no-such-command"}).code != 0);
+}
+
+void TstAdmin::backupDuringSales()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Portela.ini");
+    writeIni(ini, t.settings());
+    addFiller(t.db(), 5000);
+
+    const int till = 7;
+    till::ReceiptSaver saver(t.db(), till);
+    QMap<int, int> saved; // number -> rows stored with it
+    auto sell = [&](int items) {
+        till::Receipt receipt;
+        for (int i = 0; i < items; ++i)
+            receipt.addRow(till::MakeRow(QString::number(3001 + i), "Kahvi", 1, 2.5, "14", 14));
+        const auto s = saver.LisaaKuitti(receipt, till::PaymentType::Cash, "1", "Anna", {}, QDateTime::currentDateTime());
+        saved.insert(s.number, items + 1);
+    };
+    for (int i = 0; i < 30; ++i)
+        sell(1 + i % 4);
+    const QMap<int, int> before = saved;
+
+    // The tills go on selling until the copy is made.
+    const QString file = dir.filePath("varmuus.kopio");
+    QProcess backup;
+    backup.start(QCoreApplication::applicationDirPath() + "/../bin/vadov-admin", {"--ini", ini, "backup", file});
+    QVERIFY(backup.waitForStarted(60000));
+    QDeadlineTimer deadline(300000);
+    int during = 0;
+    do {
+        sell(1 + during++ % 4);
+        QCoreApplication::processEvents();
+    } while (backup.state() != QProcess::NotRunning && !deadline.hasExpired());
+    QVERIFY(!deadline.hasExpired());
+    QVERIFY(backup.state() == QProcess::NotRunning || backup.waitForFinished(60000));
+    const QByteArray said = backup.readAllStandardError();
+    QVERIFY2(backup.exitCode() == 0, said.constData());
+    QVERIFY(said.contains("100%")); // the progress bar
+
+    QTemporaryDir restoredDir;
+    const auto fresh = freshDatabase(engine, restoredDir);
+    const QString freshIni = restoredDir.filePath("Portela.ini");
+    writeIni(freshIni, fresh);
+    Result r = runAdmin(freshIni, {"restore", file});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    {
+        store::Database copy(fresh);
+        copy.open();
+        const QMap<int, int> copied = receiptRows(copy, till);
+        // Every receipt stored before the backup began, with all its rows.
+        for (auto it = before.begin(); it != before.end(); ++it)
+            QCOMPARE(copied.value(it.key()), it.value());
+        // And the copy is one moment: each receipt whole, and the till's counter where its
+        // last receipt left it.
+        for (auto it = copied.begin(); it != copied.end(); ++it)
+            QCOMPARE(it.value(), saved.value(it.key()));
+        auto counter = copy.exec("SELECT knro FROM kaskuino WHERE kassano = ?", {till});
+        QVERIFY(counter.next());
+        QCOMPARE(counter.value(0).toInt(), copied.lastKey());
+        QCOMPARE(test::RowCount(copy, "KASTUOTE"), qint64(5000));
+    }
+    QVERIFY(runAdmin(freshIni, {"check"}).code == 0);
+
+    // A database that holds data is replaced only when told so.
+    r = runAdmin(freshIni, {"restore", file});
+    QVERIFY(r.code != 0);
+    QVERIFY2(r.err.contains("--force"), qPrintable(r.err));
+    r = runAdmin(freshIni, {"restore", file, "--force"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    {
+        store::Database copy(fresh);
+        copy.open();
+        QVERIFY(receiptRows(copy, till).size() >= before.size());
+    }
+    dropIfServer(fresh);
+}
+
+void TstAdmin::stoppedWorkLeavesNothingHalfWritten()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    addFiller(t.db(), 5000);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("kopio");
+    // Stops once the work is under way.
+    bool started = false;
+    admin::Feedback stopping;
+    stopping.progress = [&](int) { started = true; };
+    stopping.cancelled = [&] { return started; };
+    auto backup = [&](const QString &target, const admin::Feedback &f) {
+        if (engine == "sqlite")
+            admin::BackupSqlite(admin::SqliteFile(t.settings()), target, f);
+        else
+            admin::BackupPostgres(t.settings(), target, f);
+    };
+    QVERIFY_THROWS_EXCEPTION(admin::Interrupted, backup(file, stopping));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // An older copy under the name stays as it was.
+    backup(file, {});
+    const QByteArray whole = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    test::AddRow(t.db(), "KASTUOTE", {{"TKoodi", "UUSI"}, {"TNimi", "Uusi"}});
+    started = false;
+    QVERIFY_THROWS_EXCEPTION(admin::Interrupted, backup(file, stopping));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kopio"});
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), whole);
+
+    // A restore stopped half-way leaves the database as it was: here, without a row.
+    QTemporaryDir restoredDir;
+    const auto fresh = freshDatabase(engine, restoredDir);
+    if (engine == "sqlite") {
+        started = false;
+        QVERIFY_THROWS_EXCEPTION(admin::Interrupted, admin::RestoreSqlite(file, admin::SqliteFile(fresh), false, stopping));
+        QCOMPARE(QDir(restoredDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    } else {
+        store::Database server(test::TestDatabase::serverSettings("postgres"));
+        server.open();
+        server.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(fresh.alias));
+        started = false;
+        QVERIFY_THROWS_EXCEPTION(admin::Interrupted, admin::RestorePostgres(fresh, file, false, stopping));
+        store::Database copy(fresh);
+        copy.open();
+        QCOMPARE(copy.countExistingTables(), 0);
+        copy.close();
+        dropIfServer(fresh);
+    }
+}
+
+void TstAdmin::refusesWrongFiles()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Portela.ini");
+    store::ConnectionSettings s;
+    s.alias = "TYHJA";
+    s.serverName = dir.path();
+    writeIni(ini, s);
+    QFile text(dir.filePath("muistio.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("ei kopio");
+    text.close();
+    const struct {
+        QStringList args;
+        const char *said;
+    } cases[] = {
+        {{"backup"}, "backup needs one FILE"},
+        {{"restore"}, "restore needs one FILE"},
+        {{"backup", dir.filePath("kopio")}, "does not exist"}, // no database yet
+        {{"backup", dir.filePath("ei/ole/kopio")}, "does not exist"},
+        {{"restore", dir.filePath("muistio.txt")}, "not a backup made by vadov-admin"},
+        {{"restore", dir.filePath("puuttuu")}, "cannot be read"},
+    };
+    for (const auto &c : cases) {
+        const Result r = runAdmin(ini, c.args);
+        QVERIFY2(r.code != 0, qPrintable(c.args.join(' ')));
+        QVERIFY2(r.err.contains(c.said), qPrintable(r.err));
+    }
+    // Nothing was made on the way.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"muistio.txt", "Portela.ini"}));
 }
 
 QTEST_GUILESS_MAIN(TstAdmin)
