@@ -2,6 +2,7 @@
 
 #include "reports/cashbuild.h"
 #include "reports/cashlayouts.h"
+#include "store/lookups.h"
 #include "store/tablecursor.h"
 
 #include <QPainter>
@@ -91,6 +92,8 @@ private Q_SLOTS:
     void rowsWithoutVatCode();
     void longTranslationsAreCut_data() { test::AddEngineRows(); }
     void longTranslationsAreCut();
+    void serverClock_data() { test::AddEngineRows(); }
+    void serverClock();
     void emptyBuildRemovesFinishedReports_data() { test::AddEngineRows(); }
     void emptyBuildRemovesFinishedReports();
     void twoWorkstationsBuildAtOnce_data() { test::AddEngineRows(); }
@@ -285,6 +288,22 @@ void TstCashBuild::longTranslationsAreCut()
     QCOMPARE(rowsOf(db, "TMPKAS04", "RapNo;Knro", cash.reportNumber, {"Selite"}), (QList<QStringList>{{longText.left(35)}}));
     const CashBuildResult sales = BuildCashReport(db, {CashReportType::ProductSales, 1, day, day, "1.12.2026 - 1.12.2026", {}}, translate);
     QCOMPARE(rowsOf(db, "TMPKAS04", "RapNo;Knro", sales.reportNumber, {"Selite"}), (QList<QStringList>{{longText.left(35)}}));
+}
+
+void TstCashBuild::serverClock()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    // The moment reports are aged by is the server's, whatever time zone the session was given.
+    if (engine == QLatin1String("postgres"))
+        t.db().exec("SET TIME ZONE 'Pacific/Kiritimati'");
+    const QDateTime server = store::ServerNow(t.db());
+    QVERIFY2(std::abs(server.secsTo(QDateTime::currentDateTime())) < 60, qPrintable(server.toString(Qt::ISODate)));
+    // Inside a transaction it still moves on: not the transaction's start.
+    store::Transaction transaction(t.db());
+    const QDateTime first = store::ServerNow(t.db());
+    QTRY_VERIFY(store::ServerNow(t.db()) > first);
 }
 
 void TstCashBuild::emptyBuildRemovesFinishedReports()
