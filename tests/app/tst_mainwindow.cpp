@@ -382,7 +382,10 @@ void TstMainWindow::everyControlHasASpokenName()
     test::Workstation w("sqlite");
     auto s = startLoggedIn(w);
     s->window->show();
-    for (const shell::ChildKind kind : kBuiltKinds) {
+    QList<shell::ChildKind> kinds(std::begin(kBuiltKinds), std::end(kBuiltKinds));
+    kinds << shell::ChildKind::Tuote << shell::ChildKind::Alv << shell::ChildKind::Ryhma << shell::ChildKind::UpdUsr
+          << shell::ChildKind::Perustiedot << shell::ChildKind::Myyjat << shell::ChildKind::Valuutat;
+    for (const shell::ChildKind kind : std::as_const(kinds)) {
         QWidget *child = s->window->OpenChild(kind);
         QVERIFY(child);
         for (QWidget *control : child->findChildren<QWidget *>()) {
