@@ -44,7 +44,10 @@ QString WorkstationPaths::prepare(const QString &systemSettings) const
         return QString();
     const QString configDir = QFileInfo(settingsFile).absolutePath();
     for (const QString &dir : {configDir, dataDir}) {
-        if (!QDir().mkpath(dir))
+        if (QFileInfo(dir).isDir())
+            continue;
+        // Customers' data and the database key: folders the user's alone.
+        if (!QDir().mkpath(dir) || !QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
             return QStringLiteral("The folder %1 cannot be made.").arg(dir);
     }
     if (QFileInfo::exists(settingsFile) || !QFileInfo(systemSettings).isFile())

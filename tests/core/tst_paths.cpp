@@ -73,8 +73,11 @@ void TstPaths::choice()
     QCOMPARE(p.placementFile, r.filePath(dataUnder + "/PoWin.ini"));
     QVERIFY(p.prepare(r.filePath("system/Portela.ini")).isEmpty());
     if (installed) {
-        QVERIFY(QFileInfo(p.dataDir).isDir());
-        QVERIFY(QFileInfo(QFileInfo(p.settingsFile).absolutePath()).isDir());
+        for (const QString &made : {p.dataDir, QFileInfo(p.settingsFile).absolutePath()}) {
+            QVERIFY(QFileInfo(made).isDir());
+            if (!existing.contains("config/vadov/Portela.ini") || made == p.dataDir) // made here: the user's alone
+                QCOMPARE(QFileInfo(made).permissions() & 0x0077, QFileDevice::Permissions());
+        }
     } else {
         QVERIFY(!QFileInfo::exists(r.filePath("config/vadov")) || existing.contains("config/vadov/Portela.ini"));
         QVERIFY(!QFileInfo::exists(r.filePath("data")));
