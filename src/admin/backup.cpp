@@ -364,6 +364,9 @@ void BackupSqlite(const QString &databaseFile, const QString &target, const Feed
     {
         Sqlite copy(aside.path(), SQLITE_OPEN_READWRITE);
         copyPages(source, copy, feedback);
+        // The copy takes the database's WAL mark with its first page; a backup is one file
+        // that opens as it is, read-only media included.
+        copy.exec("PRAGMA journal_mode=DELETE");
     }
     source.exec("COMMIT");
     aside.commit();

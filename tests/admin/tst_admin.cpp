@@ -299,6 +299,8 @@ void TstAdmin::stoppedWorkLeavesNothingHalfWritten()
     // An older copy under the name stays as it was.
     backup(file, {});
     const QByteArray whole = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    if (engine == "sqlite") // a copy is one file that opens as it is, with no write-ahead log beside it
+        QCOMPARE(int(whole.at(18)), 1);
     test::AddRow(t.db(), "KASTUOTE", {{"TKoodi", "UUSI"}, {"TNimi", "Uusi"}});
     started = false;
     QVERIFY_THROWS_EXCEPTION(admin::Interrupted, backup(file, stopping));
