@@ -138,6 +138,16 @@ bool TMDICUpdValuutat::confirmDelete()
                                     deleteQuestion());
 }
 
+QString TMDICUpdValuutat::changedElsewhereCaption() const
+{
+    return context().Translate(QStringLiteral("MDICUpdValuutat.C02"), QStringLiteral("Valuutan tallennus"));
+}
+
+shell::MessageService::Icon TMDICUpdValuutat::changedElsewhereIcon() const
+{
+    return shell::MessageService::Icon::Error;
+}
+
 QString TMDICUpdValuutat::browseEndCaption() const
 {
     return context().Translate(QStringLiteral("MDICUpdValuutat.C07"), QStringLiteral("Valuuttarekisterin selaus"));

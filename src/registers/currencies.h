@@ -30,6 +30,8 @@ protected:
     QString changedElsewhereText() const override;
     QString browseEndText(bool forward) const override;
     QString browseEndCaption() const override;
+    QString changedElsewhereCaption() const override;
+    shell::MessageService::Icon changedElsewhereIcon() const override;
     QString typedKey(const QString &text) override;
     void afterClear() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -381,7 +381,7 @@ void TRegisterWindow::DBSave()
         return;
     }
     if (outcome == store::SaveOutcome::ChangedElsewhere) {
-        c.messages().information(this, changedElsewhereText());
+        c.messages().notify(this, changedElsewhereIcon(), changedElsewhereCaption(), changedElsewhereText());
         return;
     }
     ClearScreen(true);

@@ -3,6 +3,7 @@
 #include "fieldbinder.h"
 
 #include "shell/childwindow.h"
+#include "shell/messages.h"
 
 #include <optional>
 
@@ -105,6 +106,9 @@ protected:
     virtual QString deleteQuestion() const = 0;
     virtual bool confirmDelete();
     virtual QString changedElsewhereText() const;
+    // The caption and icon of that box, where a register names its own.
+    virtual QString changedElsewhereCaption() const { return {}; }
+    virtual shell::MessageService::Icon changedElsewhereIcon() const { return shell::MessageService::Icon::Information; }
     // The key a typed text stands for when the key field is left (the same text by default).
     virtual QString typedKey(const QString &text) { return text; }
     virtual QString browseEndText(bool forward) const;

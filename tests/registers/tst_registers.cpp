@@ -170,7 +170,11 @@ void TstRegisters::pattern()
     auto *data = window->findChild<QLineEdit *>(reg.dataEdit);
     data->setText("Täältä");
     window->BtnTalleta->click();
-    QCOMPARE(w.messages->informations, QStringList{"Tietuetta päivitetty muualta!"});
+    QCOMPARE(w.messages->all(), QStringList{"Tietuetta päivitetty muualta!"});
+    if (reg.table == "VALUUTTA") { // the currencies name their box: an error with its caption
+        QCOMPARE(w.messages->errors.size(), 1);
+        QCOMPARE(w.messages->captions, QStringList{"Valuutan tallennus"});
+    }
     QCOMPARE(storedText(other, reg, key, reg.dataField),
              reg.dataField == reg.changedField ? reg.changedValue.toString() : QString());
     QVERIFY(window->Found());
@@ -207,7 +211,7 @@ void TstRegisters::pattern()
     c.remove();
     window->BtnPoista->click();
     QVERIFY(!window->Found() && keyField->text().isEmpty());
-    QVERIFY(w.messages->errors.isEmpty());
+    QCOMPARE(w.messages->errors.size(), reg.table == "VALUUTTA" ? 1 : 0); // only the refusal above
 }
 
 void TstRegisters::concurrentSavesOneWins()
