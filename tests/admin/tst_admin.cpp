@@ -27,8 +27,9 @@ Result runAdmin(const QString &ini, const QStringList &args, const QByteArray &i
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
-// A settings file of a workstation that uses the database of these settings.
-void writeIni(const QString &path, const store::ConnectionSettings &s)
+// A settings file of a workstation that uses the database of these settings; on the server
+// over TLS with the test server's certificate when tls is set.
+void writeIni(const QString &path, const store::ConnectionSettings &s, bool tls = false)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -41,6 +42,8 @@ void writeIni(const QString &path, const store::ConnectionSettings &s)
                        .arg(s.port)
                        .arg(s.user, key)
                        .toUtf8());
+        if (tls)
+            file.write(QStringLiteral("SecuredTransport=Yes\nCAFile=%1\n").arg(qEnvironmentVariable("VADOV_PG_CA")).toUtf8());
     }
 }
 
@@ -202,7 +205,7 @@ void TstAdmin::backupDuringSales()
     test::TestDatabase t(engine);
     QTemporaryDir dir;
     const QString ini = dir.filePath("Portela.ini");
-    writeIni(ini, t.settings());
+    writeIni(ini, t.settings(), true); // pg_dump verifies the server as the workstation does
     addFiller(t.db(), 5000);
 
     const int till = 7;
