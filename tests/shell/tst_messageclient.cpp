@@ -138,9 +138,12 @@ void TstMessageClient::newPingInterval()
     QStringList ping{"Ping", "-", "MsgSrv", "-", "0", "Ping"};
     if (!value.isNull())
         ping.append(value);
+    QTRY_COMPARE(line.count("Moi"), 1); // logged on: the ping below is the next line it reads
     line.peer.send(ping);
-    QTRY_COMPARE(line.settings.MessageSrv.PingTime, interval);
-    QTest::qWait(100);
+    // A log-in request sent after the ping is answered only once the ping was handled; an
+    // interval that stays as it was cannot be waited for otherwise.
+    line.peer.sendLogin();
+    QTRY_COMPARE_WITH_TIMEOUT(line.count("Moi"), 2, 30000);
     QCOMPARE(line.settings.MessageSrv.PingTime, interval);
     QCOMPARE(line.client->TimerPingTime().interval(), interval * 1000);
     QVERIFY(line.client->TimerPingTime().interval() > 0);
