@@ -300,6 +300,9 @@ public:
                 break;
         }
         readLines();
+        // Ctrl+C at a terminal reaches the tool too, which may end before the loop sees it.
+        if (feedback.cancelled())
+            throw Interrupted(QStringLiteral("Interrupted."));
         if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
             QStringList errors;
             for (const QString &line : std::as_const(said)) {
