@@ -50,6 +50,8 @@ TMDICUpdValuutat::TMDICUpdValuutat(shell::WorkstationContext &context, QWidget *
     // Every column as wide as its texts (a factor at full precision), the description taking the rest.
     DBGridValuutat->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DBGridValuutat->horizontalHeader()->setStretchLastSection(true);
+    // Room for a 25-letter description and a factor at full precision side by side.
+    DBGridValuutat->setMinimumWidth(DBGridValuutat->fontMetrics().horizontalAdvance(QString(60, QLatin1Char('M'))));
     DBGridValuutat->setModel(m_gridModel);
     addBelowFields(DBGridValuutat, 1);
     m_gridRows = std::make_unique<store::TableCursor>(context.database(), QStringLiteral("VALUUTTA"));

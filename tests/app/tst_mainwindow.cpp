@@ -31,6 +31,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTableView>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <atomic>
@@ -655,6 +657,8 @@ void TstMainWindow::windowsAtASmallDesk()
     QTRY_VERIFY(win.mdiArea()->subWindowList().isEmpty());
 
     // Every window of the till, the registers and the reports fits the frame of a 1024x768 screen.
+    test::AddRow(w.database.db(), "VALUUTTA", {{"ValuuttaNo", "  1"}, {"ValuuttaNimi", "EUR"},
+                                                {"ValuuttaSelite", QString("Euroopan unionin euro, EU")}, {"ValuuttaKerroin", 1.234567}});
     for (const shell::ChildKind kind : {shell::ChildKind::Kuitti, shell::ChildKind::Tuote, shell::ChildKind::Alv, shell::ChildKind::Ryhma,
                                         shell::ChildKind::UpdUsr, shell::ChildKind::Perustiedot, shell::ChildKind::Myyjat,
                                         shell::ChildKind::Valuutat, shell::ChildKind::RapKassa, shell::ChildKind::RapKasKuit,
@@ -667,6 +671,12 @@ void TstMainWindow::windowsAtASmallDesk()
         QVERIFY(room.contains(frameOf(child)->geometry()));
         if (kind == shell::ChildKind::Myyjat) // room for the sales grid's thirteen columns
             QVERIFY2(frameOf(child)->width() >= 900, qPrintable(QString::number(frameOf(child)->width())));
+        if (kind == shell::ChildKind::Valuutat) { // every column of the currencies at once
+            auto *grid = child->findChild<QTableView *>("DBGridValuutat");
+            QTRY_COMPARE(grid->model()->rowCount(), 1);
+            QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("1,234567"));
+            QTRY_COMPARE(grid->horizontalScrollBar()->maximum(), 0);
+        }
     }
     win.mdiArea()->closeAllSubWindows();
     QTRY_VERIFY(win.mdiArea()->subWindowList().isEmpty());
