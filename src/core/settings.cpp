@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include <QRegularExpression>
+
 #include "cipher.h"
 #include "inifile.h"
 #include "keyforms.h"
@@ -162,6 +164,18 @@ Settings SettingsFile::LoadSettings() const
     db.ServerUser = r.text("DataBase", "ServerUser", QString());
     db.CAFile = r.text("DataBase", "CAFile", QString());
     db.ServerList = r.text("DataBase", "ServerList", QString());
+    // Each standby as "host:port" (the port 1-65535); anything else is said and left out.
+    for (const QString &entry : r.text("DataBase", "Standbys", QString()).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString standby = entry.trimmed();
+        const qsizetype colon = standby.lastIndexOf(QLatin1Char(':'));
+        bool ok = false;
+        const int port = colon > 0 ? standby.mid(colon + 1).toInt(&ok) : 0;
+        static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9._-]+$"));
+        if (colon > 0 && ok && port > 0 && port <= 65535 && host.match(standby.left(colon)).hasMatch())
+            db.Standbys.append(standby.left(colon) + QLatin1Char(':') + QString::number(port));
+        else
+            s.Problems.append(QStringLiteral("DataBase.Standbys: '%1' ei ole palvelin muodossa nimi:portti.").arg(standby));
+    }
 
     s.Directory.Log = r.folder("Directory", "Log");
 

@@ -44,6 +44,9 @@ struct Settings {
         QString ServerUser;
         QString CAFile;
         QString ServerList;
+        // The standbys of a replicated server: "host:port" entries separated by ",". The
+        // workstation connects to whichever of the server and its standbys accepts writes.
+        QStringList Standbys;
     } DataBase;
 
     struct DirectorySection {

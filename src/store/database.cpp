@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace vadov::store {
@@ -27,6 +28,7 @@ ConnectionSettings ConnectionSettings::fromSettings(const Settings &s, const QSt
     c.user = s.DataBase.ServerUser;
     c.caFile = s.DataBase.CAFile;
     c.serverList = s.DataBase.ServerList;
+    c.standbys = s.DataBase.Standbys;
     c.programDir = programDir;
     return c;
 }
@@ -180,29 +182,93 @@ void Database::openConnection()
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_settings.lockTimeoutSeconds * 1000));
     } else {
         db.setDatabaseName(m_settings.alias);
-        if (!m_host.isEmpty())
-            db.setHostName(m_host);
-        if (m_port > 0)
-            db.setPort(m_port);
         if (!m_settings.user.isEmpty())
             db.setUserName(m_settings.user);
         if (!m_settings.key.isEmpty())
             db.setPassword(m_settings.key);
-        QStringList options{QStringLiteral("connect_timeout=%1").arg(m_settings.connectTimeoutSeconds),
-                            QStringLiteral("application_name=Vadov")};
-        if (m_settings.transport == Transport::TcpIp && m_settings.secured) {
-            if (m_settings.caFile.isEmpty()) {
-                options.append(QStringLiteral("sslmode=require"));
-            } else {
-                options.append(QStringLiteral("sslmode=verify-full"));
-                options.append(QStringLiteral("sslrootcert=") + m_settings.caFile);
-            }
+        const bool replicated = m_settings.transport == Transport::TcpIp && !m_settings.standbys.isEmpty();
+        if (replicated) {
+            openReplicated(db);
+            configureSession();
+            return;
         }
-        db.setConnectOptions(options.join(QLatin1Char(';')));
+        if (!m_host.isEmpty())
+            db.setHostName(m_host);
+        if (m_port > 0)
+            db.setPort(m_port);
+        db.setConnectOptions(serverOptions().join(QLatin1Char(';')));
     }
     if (!db.open())
         throw DbError(errorText(db.lastError()));
     configureSession();
+}
+
+QStringList Database::serverOptions() const
+{
+    QStringList options{QStringLiteral("connect_timeout=%1").arg(m_settings.connectTimeoutSeconds), QStringLiteral("application_name=Vadov")};
+    if (m_settings.transport == Transport::TcpIp && m_settings.secured) {
+        if (m_settings.caFile.isEmpty()) {
+            options.append(QStringLiteral("sslmode=require"));
+        } else {
+            options.append(QStringLiteral("sslmode=verify-full"));
+            options.append(QStringLiteral("sslrootcert=") + m_settings.caFile);
+        }
+    }
+    return options;
+}
+
+void Database::openReplicated(QSqlDatabase &db)
+{
+    // A replicated server is named with its standbys, and the driver takes the first of them
+    // that accepts writes: after a failover that is the promoted standby.
+    QStringList hosts{m_host}, ports{QString::number(m_port > 0 ? m_port : 5432)};
+    for (const QString &standby : m_settings.standbys) {
+        const qsizetype colon = standby.lastIndexOf(QLatin1Char(':'));
+        hosts.append(standby.left(colon));
+        ports.append(standby.mid(colon + 1));
+    }
+    const auto attempt = [&](const QStringList &someHosts, const QStringList &somePorts) {
+        QStringList options = serverOptions();
+        options.append(QStringLiteral("port=") + somePorts.join(QLatin1Char(',')));
+        options.append(QStringLiteral("target_session_attrs=read-write"));
+        db.setHostName(someHosts.join(QLatin1Char(',')));
+        db.setConnectOptions(options.join(QLatin1Char(';')));
+        return db.open();
+    };
+    if (attempt(hosts, ports))
+        return;
+    // The driver gives up the list at a host that takes the connection and then drops it (a
+    // relay in front of a dead server, a server shutting down): each host is asked on its own.
+    QStringList failures{errorText(db.lastError())};
+    for (qsizetype i = 0; i < hosts.size(); ++i) {
+        if (attempt({hosts[i]}, {ports[i]}))
+            return;
+        failures.append(errorText(db.lastError()));
+    }
+    throw DbError(failures.join(QLatin1Char('\n')));
+}
+
+QString Database::NoConnectionText()
+{
+    return QStringLiteral("Tietokantaan ei saada yhteyttä.");
+}
+
+Database::ServerStatus Database::serverStatus()
+{
+    ServerStatus status;
+    if (m_engine == Engine::Sqlite) {
+        status.host = QSqlDatabase::database(m_connectionName, false).databaseName();
+        return status;
+    }
+    SqlResult row = exec(QStringLiteral("SELECT COALESCE(host(inet_server_addr()), ''), COALESCE(inet_server_port(), 0), pg_is_in_recovery()"));
+    if (row.next()) {
+        status.host = row.value(0).toString();
+        status.port = row.value(1).toInt();
+        status.acceptsWrites = !row.value(2).toBool();
+    }
+    if (status.host.isEmpty())
+        status.host = m_host; // a local socket has no address
+    return status;
 }
 
 void Database::configureSession()
@@ -311,6 +377,18 @@ SqlResult Database::run(const QString &sql, const QVariantList &values, QSqlErro
     return SqlResult(std::move(query));
 }
 
+bool Database::connectionLost()
+{
+    // The driver's own connection says whether the server went away, also inside a
+    // transaction, where a probe would only report the transaction's failure.
+    const QVariant handle = QSqlDatabase::database(m_connectionName, false).driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0) {
+        auto *connection = *static_cast<PGconn *const *>(handle.data());
+        return !connection || PQstatus(connection) == CONNECTION_BAD;
+    }
+    return !inTransaction() && !connectionAlive();
+}
+
 bool Database::connectionAlive()
 {
     QSqlQuery probe(QSqlDatabase::database(m_connectionName, false));
@@ -325,7 +403,11 @@ SqlResult Database::exec(const QString &sql, const QVariantList &values)
         // A server connection lost earlier, whose reconnection failed then: try again now.
         if (!m_everOpened || m_engine != Engine::Postgres)
             throw DbError(QStringLiteral("The database is not open."));
-        openConnection();
+        try {
+            openConnection();
+        } catch (const DbError &e) {
+            throw DbError(NoConnectionText() + QLatin1Char(' ') + e.message());
+        }
     }
     QSqlError error;
     {
@@ -337,15 +419,19 @@ SqlResult Database::exec(const QString &sql, const QVariantList &values)
     // so far is lost with the connection, so the error stands. Outside one, only a read runs
     // again: a write whose reply was lost may have been done, and doing it twice would
     // advance a counter twice or store a row twice.
-    if (m_engine == Engine::Postgres && !inTransaction() && !connectionAlive()) {
+    if (m_engine == Engine::Postgres && connectionLost()) {
         forgetStatements();
         QSqlDatabase::database(m_connectionName, false).close();
+        // The transaction went with the connection; its guard ends it without a server.
+        if (inTransaction())
+            throw DbError(NoConnectionText() + QLatin1Char(' ') + errorText(error));
         try {
             openConnection();
         } catch (const DbError &) {
-            throw DbError(errorText(error));
+            throw DbError(NoConnectionText() + QLatin1Char(' ') + errorText(error));
         }
-        if (!isReadStatement(sql))
+        // Starting a transaction has done nothing yet: it runs again on the new connection.
+        if (!isReadStatement(sql) && sql != QLatin1String("BEGIN"))
             throw DbError(errorText(error));
         QSqlError retryError;
         {

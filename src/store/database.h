@@ -29,6 +29,7 @@ struct ConnectionSettings {
     QString user;          // the database role; empty: the driver's default
     QString caFile;        // verifies the server's certificate under TLS
     QString serverList;    // further servers to offer, "host:port" separated by "," or ";"
+    QStringList standbys;  // TCPIP: the standbys of a replicated server, "host:port" each
     QString programDir;    // COM without a folder: the database lives beside the program
     int connectTimeoutSeconds = 5;
     int lockTimeoutSeconds = 5;
@@ -84,6 +85,18 @@ public:
     // "SQLite file …" or "PostgreSQL host:port, database …", for messages and the admin tool.
     QString describe() const;
 
+    // The server this connection reached, and whether it takes writes (a standby that has
+    // not been promoted does not).
+    struct ServerStatus {
+        QString host;
+        int port = 0;
+        bool acceptsWrites = true;
+    };
+    ServerStatus serverStatus();
+
+    // What the cashier is told while no server of the database can be reached for writing.
+    static QString NoConnectionText();
+
     // Runs one statement. Throws DbError on failure. Statements that read or write rows are
     // prepared once per connection and reused; the result is valid until the next statement.
     SqlResult exec(const QString &sql, const QVariantList &values = {});
@@ -109,6 +122,10 @@ private:
     void openConnection();
     void configureSession();
     bool connectionAlive();
+    bool connectionLost();
+    // The driver's options of a server connection: time-out, name, TLS.
+    QStringList serverOptions() const;
+    void openReplicated(QSqlDatabase &db);
     SqlResult run(const QString &sql, const QVariantList &values, QSqlError &error);
     SqlResult runPrepared(const QString &sql, const QVariantList &values, QSqlError &error);
     void forgetStatements();

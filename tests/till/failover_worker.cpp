@@ -1,0 +1,62 @@
+// A till that sells on through a failover: saves a number of one-row receipts for one till on
+// a replicated server (its primary and standby from the VADOV_PAIR_* variables), and prints
+// the number each receipt was stored under. A save that fails is tried again with the same
+// sale, as the cashier presses the same button again, until a server takes it.
+//   failover_worker DATABASE TILL COUNT
+#include "till/receiptsaver.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <cstdio>
+
+using namespace vadov;
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4)
+        return 2;
+    store::ConnectionSettings settings;
+    settings.transport = Transport::TcpIp;
+    settings.alias = args[1];
+    settings.serverAddress = qEnvironmentVariable("VADOV_PAIR_HOST");
+    settings.port = qEnvironmentVariableIntValue("VADOV_PAIR_PRIMARY_PORT");
+    settings.standbys = {settings.serverAddress + QLatin1Char(':') + qEnvironmentVariable("VADOV_PAIR_STANDBY_PORT")};
+    settings.user = qEnvironmentVariable("VADOV_PAIR_USER");
+    settings.key = qEnvironmentVariable("VADOV_PAIR_PASSWORD");
+    settings.connectTimeoutSeconds = 2;
+    settings.lockTimeoutSeconds = 30;
+    const int till = args[2].toInt();
+    const int count = args[3].toInt();
+    try {
+        store::Database db(settings);
+        db.open();
+        till::ReceiptSaver saver(db, till);
+        for (int i = 0; i < count; ++i) {
+            till::Receipt receipt; // a sale of its own each time, kept while it is tried again
+            receipt.addRow(till::MakeRow(QStringLiteral("3001"), QStringLiteral("Kahvi"), 1, 2.5, QStringLiteral("14"), 14));
+            const QDeadlineTimer patience(240000);
+            for (;;) {
+                try {
+                    const auto saved = saver.LisaaKuitti(receipt, till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"),
+                                                         {}, QDateTime::currentDateTime());
+                    std::printf("%d\n", saved.number);
+                    std::fflush(stdout);
+                    break;
+                } catch (const Error &e) {
+                    std::fprintf(stderr, "not stored: %s\n", e.what());
+                    if (patience.hasExpired())
+                        throw;
+                    QThread::msleep(100); // the cashier's pause before pressing again
+                }
+            }
+        }
+    } catch (const Error &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

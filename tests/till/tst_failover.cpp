@@ -1,0 +1,189 @@
+#include "support/lossyproxy.h"
+
+#include "store/database.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace vadov;
+
+namespace {
+
+// Runs the pair script; true when it succeeded.
+bool pair(const QString &command, const QString &dir, QString *output = nullptr)
+{
+    QProcess script;
+    script.start(QStringLiteral(VADOV_PGPAIR), {command, dir});
+    if (!script.waitForFinished(180000))
+        return false;
+    if (output)
+        *output = QString::fromLocal8Bit(script.readAllStandardError());
+    return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+}
+
+// The exported variables of the pair's env file.
+QProcessEnvironment pairEnvironment(const QString &dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QFile file(QDir(dir).filePath(QStringLiteral("env")));
+    if (!file.open(QIODevice::ReadOnly))
+        return env;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).remove(QStringLiteral("export ")).trimmed();
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            env.insert(text.left(equals), text.mid(equals + 1));
+    }
+    return env;
+}
+
+store::ConnectionSettings serverOf(const QProcessEnvironment &env, const char *portVariable, const QString &database)
+{
+    store::ConnectionSettings s;
+    s.transport = Transport::TcpIp;
+    s.alias = database;
+    s.serverAddress = env.value(QStringLiteral("VADOV_PAIR_HOST"));
+    s.port = env.value(QString::fromLatin1(portVariable)).toInt();
+    s.user = env.value(QStringLiteral("VADOV_PAIR_USER"));
+    s.key = env.value(QStringLiteral("VADOV_PAIR_PASSWORD"));
+    return s;
+}
+
+// A till process with the receipt numbers it reported stored.
+struct Till {
+    int number = 0;
+    std::unique_ptr<QProcess> process;
+    QList<int> stored;
+    QByteArray pending;
+};
+
+} // namespace
+
+class TstFailover : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Three tills sell on a primary with a synchronous standby; the primary is killed in the
+    // middle and the standby promoted. Every receipt a till reported stored is on the new
+    // primary once, with its rows, the numbers of each till without a gap, and the tills sold
+    // on without a restart.
+    void receiptsSurviveThePrimary() { sellThroughAFailover(false); }
+    // The same, with the first till's connection cut between a commit and its reply at the
+    // moment the primary dies: the sale is found on the promoted standby, not stored twice.
+    void commitReplyLostAtTheFailover() { sellThroughAFailover(true); }
+
+private:
+    void sellThroughAFailover(bool loseCommitReply);
+};
+
+void TstFailover::sellThroughAFailover(bool loseCommitReply)
+{
+    if (QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+        QSKIP("no PostgreSQL server binaries: scripts/deps installs them");
+    QTemporaryDir base(QDir::tempPath() + QStringLiteral("/vadov-failover-XXXXXX"));
+    QVERIFY(base.isValid());
+    const QString dir = base.path();
+    QString problem;
+    QVERIFY2(pair(QStringLiteral("start"), dir, &problem), qPrintable(problem));
+    const auto stopPair = qScopeGuard([&] { pair(QStringLiteral("stop"), dir); });
+    const QProcessEnvironment env = pairEnvironment(dir);
+    const QString database = QStringLiteral("failover");
+    {
+        store::Database server(serverOf(env, "VADOV_PAIR_PRIMARY_PORT", QStringLiteral("postgres")));
+        server.open();
+        server.exec(QStringLiteral("CREATE DATABASE failover"));
+        store::Database db(serverOf(env, "VADOV_PAIR_PRIMARY_PORT", database));
+        db.open();
+        db.ensureSchema();
+    }
+
+    // The first till reaches the primary through a relay that can lose a commit's reply.
+    qputenv("PGSSLMODE", "disable"); // the relay reads the plain protocol
+    test::LossyProxy relay(env.value(QStringLiteral("VADOV_PAIR_PRIMARY_PORT")).toInt());
+    constexpr int kReceipts = 80;
+    std::vector<Till> tills(3);
+    for (int i = 0; i < 3; ++i) {
+        Till &till = tills[i];
+        till.number = i + 1;
+        till.process = std::make_unique<QProcess>();
+        QProcessEnvironment tillEnv = env;
+        tillEnv.insert(QStringLiteral("PGSSLMODE"), QStringLiteral("disable"));
+        if (i == 0)
+            tillEnv.insert(QStringLiteral("VADOV_PAIR_PRIMARY_PORT"), QString::number(relay.port()));
+        till.process->setProcessEnvironment(tillEnv);
+        QProcess *process = till.process.get();
+        connect(process, &QProcess::readyReadStandardOutput, this, [&till, process] {
+            till.pending += process->readAllStandardOutput();
+            qsizetype end;
+            while ((end = till.pending.indexOf('\n')) >= 0) {
+                till.stored.append(till.pending.left(end).trimmed().toInt());
+                till.pending.remove(0, end + 1);
+            }
+        });
+        process->start(QStringLiteral(VADOV_FAILOVER_WORKER), {database, QString::number(till.number), QString::number(kReceipts)});
+        QVERIFY(process->waitForStarted(30000));
+    }
+    const auto allHave = [&](int count) {
+        for (const Till &till : tills) {
+            if (till.stored.size() < count)
+                return false;
+        }
+        return true;
+    };
+    // The primary dies in the middle of the selling.
+    QTRY_VERIFY_WITH_TIMEOUT(allHave(10), 180000);
+    if (loseCommitReply) {
+        relay.loseNextCommitReply();
+        QTRY_VERIFY_WITH_TIMEOUT(relay.replyLost(), 60000);
+    }
+    QVERIFY(pair(QStringLiteral("kill"), dir));
+    int soldBeforeTheKill = 0;
+    for (const Till &till : tills)
+        soldBeforeTheKill += static_cast<int>(till.stored.size());
+    QVERIFY(pair(QStringLiteral("promote"), dir));
+    int refusals = 0;
+    for (Till &till : tills) {
+        QTRY_VERIFY_WITH_TIMEOUT(till.process->state() == QProcess::NotRunning, 300000);
+        const QByteArray errors = till.process->readAllStandardError();
+        QVERIFY2(till.process->exitCode() == 0, qPrintable(QString::fromUtf8(errors.right(600)).replace(QLatin1Char('\n'), QLatin1String(" | "))));
+        refusals += static_cast<int>(errors.count("not stored"));
+    }
+    // The kill came while the tills were selling, and they met it.
+    QVERIFY(soldBeforeTheKill < 3 * kReceipts);
+    QVERIFY(refusals > 0);
+    qInfo("%d receipts before the kill, %d saves refused while no server took writes", soldBeforeTheKill, refusals);
+
+    // On the promoted standby: each till's numbers 1 ... kReceipts once each, as reported.
+    store::Database db(serverOf(env, "VADOV_PAIR_STANDBY_PORT", database));
+    db.open();
+    QVERIFY(db.serverStatus().acceptsWrites);
+    for (const Till &till : tills) {
+        QList<int> expected;
+        for (int n = 1; n <= kReceipts; ++n)
+            expected.append(n);
+        QCOMPARE(till.stored, expected);
+        auto rows = db.exec(QStringLiteral("SELECT knro, COUNT(*), SUM(CASE WHEN ktyyppi = 1 THEN 1 ELSE 0 END) FROM kaskuitt "
+                                           "WHERE kassano = ? GROUP BY knro ORDER BY knro"),
+                            {till.number});
+        int receipts = 0;
+        while (rows.next()) {
+            ++receipts;
+            QCOMPARE(rows.value(0).toInt(), receipts);      // no gap, none twice
+            QCOMPARE(rows.value(1).toInt(), 2);             // the item row and the sum row
+            QCOMPARE(rows.value(2).toInt(), 1);
+        }
+        QCOMPARE(receipts, kReceipts);
+        auto counter = db.exec(QStringLiteral("SELECT COUNT(*) FROM kastalle WHERE kassano = ?"), {till.number});
+        QVERIFY(counter.next());
+        QCOMPARE(counter.value(0).toInt(), kReceipts); // one token per sale
+    }
+}
+
+QTEST_GUILESS_MAIN(TstFailover)
+#include "tst_failover.moc"
