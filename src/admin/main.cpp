@@ -40,6 +40,8 @@ Commands:
   decipher                   the reverse
   check                      connect and report the engine, the server or file and
                              the tables found
+  db-status                  the server the workstation connects to and whether it
+                             takes writes; with standbys, each server named
   backup FILE                a consistent copy of the database while workstations
                              keep working (SQLite's online backup, or pg_dump's
                              custom format on a server); FILE is replaced only whole
@@ -250,6 +252,45 @@ int check(const Context &c)
     return found == expected ? 0 : 3;
 }
 
+int dbStatus(const Context &c)
+{
+    const store::ConnectionSettings settings = c.connection();
+    const auto line = [](store::Database &db) {
+        const store::Database::ServerStatus status = db.serverStatus();
+        return QStringLiteral("%1%2, %3")
+            .arg(status.host, status.port > 0 ? QStringLiteral(":%1").arg(status.port) : QString(),
+                 status.acceptsWrites ? QStringLiteral("takes writes") : QStringLiteral("read only (a standby)"));
+    };
+    bool connected = false;
+    try {
+        store::Database db(settings);
+        db.open();
+        out() << "Connected to: " << line(db) << Qt::endl;
+        connected = true;
+    } catch (const Error &e) {
+        out() << "Connected to: none (" << e.message() << ")" << Qt::endl;
+    }
+    // Each server of a replicated database on its own: which is up, which is the primary.
+    if (!settings.standbys.isEmpty()) {
+        QStringList servers{QStringLiteral("%1:%2").arg(settings.serverAddress).arg(settings.port > 0 ? settings.port : 5432)};
+        servers += settings.standbys;
+        for (const QString &server : std::as_const(servers)) {
+            store::ConnectionSettings one = settings;
+            one.standbys.clear();
+            one.serverAddress = server.left(server.lastIndexOf(QLatin1Char(':')));
+            one.port = server.mid(server.lastIndexOf(QLatin1Char(':')) + 1).toInt();
+            try {
+                store::Database db(one);
+                db.open();
+                out() << "Server " << server << ": " << line(db) << Qt::endl;
+            } catch (const Error &e) {
+                out() << "Server " << server << ": not reached (" << e.message().section(QLatin1Char('\n'), 0, 0) << ")" << Qt::endl;
+            }
+        }
+    }
+    return connected ? 0 : 4;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -300,6 +341,8 @@ int main(int argc, char *argv[])
         }
         if (command == QLatin1String("check"))
             return check(c);
+        if (command == QLatin1String("db-status"))
+            return dbStatus(c);
         if (command == QLatin1String("backup"))
             return backup(c, args);
         if (command == QLatin1String("restore"))

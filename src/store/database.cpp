@@ -239,7 +239,7 @@ void Database::openReplicated(QSqlDatabase &db)
         return;
     // The driver gives up the list at a host that takes the connection and then drops it (a
     // relay in front of a dead server, a server shutting down): each host is asked on its own.
-    QStringList failures{errorText(db.lastError())};
+    QStringList failures;
     for (qsizetype i = 0; i < hosts.size(); ++i) {
         if (attempt({hosts[i]}, {ports[i]}))
             return;

@@ -41,6 +41,7 @@ QString settingText(const Settings &s, const QString &name)
     if (name == "PingTime") return QString::number(s.MessageSrv.PingTime);
     if (name == "CashProductOrder") return QString::number(d.CashProductOrder);
     if (name == "CashRegister") return QString::number(d.CashRegister);
+    if (name == "Standbys") return s.DataBase.Standbys.join(',') + "|" + QString::number(s.Problems.size());
     if (name == "LastCardKey") return s.LastCardKey;
     if (name == "MsgSenderName") return s.MsgSenderName;
     if (name == "KorttiSrvName") return s.KorttiSrvName;
@@ -129,6 +130,12 @@ void TstSettings::loadSettings_data()
     QTest::newRow("plain key") << QByteArray("[DataBase]\nKey=secret\n") << "Key" << "secret";
     QTest::newRow("user cut to 30") << QByteArray("[DataBase]\nUser=") + QByteArray(40, 'u') + "\n" << "User" << QString(30, 'u');
     QTest::newRow("windows-1252 value") << QByteArray("[DataBase]\nAlias=M\xC4KI\n") << "Alias" << "MÄKI";
+    QTest::newRow("no standbys") << QByteArray("") << "Standbys" << "|0";
+    QTest::newRow("standbys") << QByteArray("[DataBase]\nStandbys= db2.example:5432 ,10.0.0.3:6432\n") << "Standbys"
+                              << "db2.example:5432,10.0.0.3:6432|0";
+    // Entries that name no server and port are said and left out; the good ones stay.
+    QTest::newRow("standbys malformed") << QByteArray("[DataBase]\nStandbys=db2:0,db3,db4:70000,db5:x,host=evil:5432,db6:5433\n")
+                                        << "Standbys" << "db6:5433|5";
     QTest::newRow("comment ignored") << QByteArray("[DataBase]\n;Alias=X\nAlias=Y\n") << "Alias" << "Y";
 }
 

@@ -159,6 +159,33 @@ void TstFailover::sellThroughAFailover(bool loseCommitReply)
     QVERIFY(refusals > 0);
     qInfo("%d receipts before the kill, %d saves refused while no server took writes", soldBeforeTheKill, refusals);
 
+    // The administrator sees where the workstations write now.
+    {
+        QProcess encipher;
+        encipher.start(QStringLiteral(VADOV_ADMIN), {QStringLiteral("--ini"), QDir(dir).filePath(QStringLiteral("none.ini")),
+                                                     QStringLiteral("encipher")});
+        encipher.write(env.value(QStringLiteral("VADOV_PAIR_PASSWORD")).toUtf8() + '\n');
+        encipher.closeWriteChannel();
+        QVERIFY(encipher.waitForFinished(60000));
+        const QString key = QString::fromUtf8(encipher.readAllStandardOutput()).trimmed();
+        const QString ini = QDir(dir).filePath(QStringLiteral("Portela.ini"));
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[DataBase]\nAlias=failover\nEngine=TCPIP\nServerAddress=127.0.0.1\nPort=%1\nServerUser=vadov\nKey=%2\n"
+                                  "Standbys=127.0.0.1:%3\n")
+                       .arg(env.value(QStringLiteral("VADOV_PAIR_PRIMARY_PORT")), key, env.value(QStringLiteral("VADOV_PAIR_STANDBY_PORT")))
+                       .toUtf8());
+        file.close();
+        QProcess status;
+        status.start(QStringLiteral(VADOV_ADMIN), {QStringLiteral("--ini"), ini, QStringLiteral("db-status")});
+        QVERIFY(status.waitForFinished(60000));
+        const QString report = QString::fromUtf8(status.readAllStandardOutput());
+        QVERIFY2(report.startsWith(QStringLiteral("Connected to: 127.0.0.1:%1, takes writes").arg(env.value(QStringLiteral("VADOV_PAIR_STANDBY_PORT")))),
+                 qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("Server 127.0.0.1:%1: not reached").arg(env.value(QStringLiteral("VADOV_PAIR_PRIMARY_PORT")))),
+                 qPrintable(report));
+    }
+
     // On the promoted standby: each till's numbers 1 ... kReceipts once each, as reported.
     store::Database db(serverOf(env, "VADOV_PAIR_STANDBY_PORT", database));
     db.open();
