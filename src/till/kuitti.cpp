@@ -198,6 +198,9 @@ void TMdiCUpdKuitti::buildWindow()
         BBtnHaku[i] = shell::MakeButton(this, QStringLiteral("BBtnHaku%1").arg(i + 1).toLatin1().constData(),
                              QStringLiteral("Haku %1").arg(i + 1), QString());
         BBtnHaku[i]->setFocusPolicy(Qt::NoFocus);
+        // The keyboard reaches them as Ctrl and their number (Ctrl+0 the tenth), like the
+        // function keys of the look-ups.
+        shell::SetHint(BBtnHaku[i], QStringLiteral("Ctrl+%1").arg((i + 1) % 10));
         connect(BBtnHaku[i], &QPushButton::clicked, this, [this, i] { BBtnHakuClick(i + 1); });
         groups->addWidget(BBtnHaku[i]);
     }
@@ -788,6 +791,15 @@ void TMdiCUpdKuitti::keyPressEvent(QKeyEvent *event)
         case Qt::Key_F4: lookup = BBtnMyyjaHaku; break;
         case Qt::Key_F5: lookup = BBtnPostiHaku; break;
         default: break;
+        }
+    }
+    if (!lookup && event->modifiers() == Qt::ControlModifier && event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9) {
+        const int slot = event->key() == Qt::Key_0 ? 10 : event->key() - Qt::Key_0;
+        QPushButton *group = BBtnHaku[slot - 1];
+        if (group->isVisible() && group->isEnabled()) {
+            event->accept();
+            group->click();
+            return;
         }
     }
     if (!lookup) {

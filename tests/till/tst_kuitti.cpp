@@ -396,6 +396,24 @@ void TstKuitti::groupButtonsFromSettings()
     till.BBtnHaku[0]->click();
     QCOMPARE(till.EdtTuote->text(), QStringLiteral("1001"));
     QCOMPARE(till.EdtNimike->text(), QStringLiteral("Uinti aikuinen"));
+
+    // From the keyboard: Ctrl and the button's number, from the product field.
+    till.show();
+    QVERIFY(QTest::qWaitForWindowActive(&till, 10000));
+    till.EdtTuote->setFocus();
+    till.EdtTuote->clear();
+    bool listed = false;
+    QTimer::singleShot(0, [&listed] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        listed = true;
+        QTest::keyClick(dialog->findChild<QTableView *>("DBGrid1"), Qt::Key_Return);
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::ControlModifier);
+    QVERIFY(listed);
+    QCOMPARE(till.EdtTuote->text(), QStringLiteral("1001"));
+    QTest::keyClick(till.EdtTuote, Qt::Key_2, Qt::ControlModifier); // a hidden button does nothing
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TstKuitti::groupButtonListsOnlyItsGroup()
