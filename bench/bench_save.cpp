@@ -5,6 +5,7 @@
 // - BM_ReceiptSaveFloor: the floor, measured in turns with it: one bare transaction of the
 //   same statements with the same values through the same Qt driver, each statement
 //   prepared once.
+//   With argument 2 both run on a primary with a synchronous standby (scripts/bench starts one).
 // - BM_SixteenWorkstations: sixteen workstations (a connection and a thread each) saving
 //   receipts on one server for a few seconds, next to pgbench running the same statements
 //   per transaction with sixteen clients; every number is checked afterwards.
@@ -334,6 +335,9 @@ BENCHMARK(BM_ReceiptSaveFloor)->Args({1, kSmall})->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_ReceiptSave)->Args({1, kSmall})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReceiptSaveFloor)->Args({1, kLarge})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReceiptSave)->Args({1, kLarge})->Unit(benchmark::kMicrosecond);
+// A primary whose every commit waits for its synchronous standby.
+BENCHMARK(BM_ReceiptSaveFloor)->Args({2, kSmall})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReceiptSave)->Args({2, kSmall})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SixteenWorkstations)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)

@@ -18,6 +18,15 @@ std::unique_ptr<BenchDatabase> MakeBenchDatabase(const std::string &engine)
     if (engine == "sqlite") {
         f->settings.alias = QStringLiteral("BENCH");
         f->settings.serverName = f->dir.path();
+    } else if (engine == "pair") {
+        // The primary of the replicated pair that scripts/bench starts, with its standby.
+        const QString alias = QStringLiteral("vadov_bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+        f->settings = PairSettings(QStringLiteral("postgres"));
+        f->settings.standbys.clear();
+        store::Database server(f->settings);
+        server.open();
+        server.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(alias));
+        f->settings = PairSettings(alias);
     } else {
         const QString alias = QStringLiteral("vadov_bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
         store::Database server(test::TestDatabase::serverSettings(QStringLiteral("postgres")));
@@ -33,7 +42,7 @@ std::unique_ptr<BenchDatabase> MakeBenchDatabase(const std::string &engine)
 
 std::string EngineOf(const benchmark::State &state)
 {
-    return state.range(0) == 0 ? "sqlite" : "postgres";
+    return state.range(0) == 0 ? "sqlite" : state.range(0) == 1 ? "postgres" : "pair";
 }
 
 bool EngineAvailable(benchmark::State &state)
@@ -42,7 +51,24 @@ bool EngineAvailable(benchmark::State &state)
         state.SkipWithError("no PostgreSQL server (run scripts/bench)");
         return false;
     }
+    if (state.range(0) == 2 && qEnvironmentVariableIntValue("VADOV_PAIR_PRIMARY_PORT") == 0) {
+        state.SkipWithError("no replicated pair (run scripts/bench)");
+        return false;
+    }
     return true;
+}
+
+store::ConnectionSettings PairSettings(const QString &alias)
+{
+    store::ConnectionSettings s;
+    s.transport = Transport::TcpIp;
+    s.alias = alias;
+    s.serverAddress = qEnvironmentVariable("VADOV_PAIR_HOST", QStringLiteral("127.0.0.1"));
+    s.port = qEnvironmentVariableIntValue("VADOV_PAIR_PRIMARY_PORT");
+    s.standbys = {s.serverAddress + QLatin1Char(':') + qEnvironmentVariable("VADOV_PAIR_STANDBY_PORT")};
+    s.user = qEnvironmentVariable("VADOV_PAIR_USER");
+    s.key = qEnvironmentVariable("VADOV_PAIR_PASSWORD");
+    return s;
 }
 
 FloorConnection::FloorConnection(const BenchDatabase &f)

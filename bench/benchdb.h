@@ -24,9 +24,12 @@ struct BenchDatabase {
     std::unique_ptr<store::Database> db;
 };
 std::unique_ptr<BenchDatabase> MakeBenchDatabase(const std::string &engine);
+// The database on the replicated pair of scripts/bench (its VADOV_PAIR_* variables), named
+// with its standby.
+store::ConnectionSettings PairSettings(const QString &alias);
 
-// Argument 0 of a benchmark: 0 = SQLite, 1 = PostgreSQL. False (and the benchmark skipped)
-// when the engine has no server here.
+// Argument 0 of a benchmark: 0 = SQLite, 1 = PostgreSQL, 2 = a PostgreSQL primary with a
+// synchronous standby. False (and the benchmark skipped) when the engine has no server here.
 std::string EngineOf(const benchmark::State &state);
 bool EngineAvailable(benchmark::State &state);
 
