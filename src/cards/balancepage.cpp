@@ -1,4 +1,5 @@
 #include "balancepage.h"
+#include "codelists.h"
 
 #include "visits.h"
 
@@ -64,11 +65,7 @@ TBalancePage::TBalancePage(shell::WorkstationContext &context, QWidget *parent) 
 
 void TBalancePage::loadProducts()
 {
-    dialogs::TDBKoodisto products;
-    products.Database = &m_context.database();
-    products.TableName = QStringLiteral("KASTUOTE");
-    products.IndexFieldNames = QStringLiteral("TKoodi");
-    m_context.guarded(this, [&] { products.Execute(); });
+    const dialogs::TDBKoodisto products = ReadCodeList(m_context, this, QStringLiteral("KASTUOTE"), QStringLiteral("TKoodi"));
     m_productCodes = products.RetVal0List;
     const QSignalBlocker quiet(OvcCBoxTuote);
     OvcCBoxTuote->clear();

@@ -2,6 +2,7 @@
 
 #include "cardsave.h"
 #include "balancepage.h"
+#include "codelists.h"
 #include "customerpage.h"
 #include "historypage.h"
 #include "placerightpanel.h"
@@ -215,12 +216,7 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
 
 void TMdiCUpdKortti::loadCodeLists()
 {
-    auto &c = context();
-    dialogs::TDBKoodisto groups;
-    groups.Database = &c.database();
-    groups.TableName = QStringLiteral("ASIRYHMA");
-    groups.IndexFieldNames = QStringLiteral("Koodi");
-    c.guarded(this, [&] { groups.Execute(); });
+    const dialogs::TDBKoodisto groups = ReadCodeList(context(), this, QStringLiteral("ASIRYHMA"), QStringLiteral("Koodi"));
     m_groupCodes = groups.RetVal0List;
     m_groupNames = groups.RetVal1List;
 }

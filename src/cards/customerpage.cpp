@@ -1,6 +1,7 @@
 #include "customerpage.h"
 
 #include "customers.h"
+#include "codelists.h"
 
 #include "core/keyforms.h"
 #include "core/numbers.h"
@@ -126,11 +127,7 @@ TCustomerPage::TCustomerPage(shell::WorkstationContext &context, QWidget *parent
         m_binder.text(QString::fromLatin1(field), e, e->maxLength());
     m_binder.number(QStringLiteral("Laskutettu"), OvcNEdtSaldo, 2, 0.0);
     m_binder.number(QStringLiteral("LaskutettuEdVuosi"), OvcNEdtAsOsuus, 2, 100.0);
-    dialogs::TDBKoodisto groups;
-    groups.Database = &context.database();
-    groups.TableName = QStringLiteral("ASIRYHMA");
-    groups.IndexFieldNames = QStringLiteral("Koodi");
-    context.guarded(this, [&] { groups.Execute(); });
+    const dialogs::TDBKoodisto groups = ReadCodeList(context, this, QStringLiteral("ASIRYHMA"), QStringLiteral("Koodi"));
     m_groupCodes = groups.RetVal0List;
     CmbBoxAsiRyhma->addItems(groups.RetVal1List);
     m_binder.codes(QStringLiteral("AsRyhma"), CmbBoxAsiRyhma, m_groupCodes, context.settings.Defaults.CustomerGroup);
@@ -252,18 +249,12 @@ QString TCustomerPage::bornText() const
 
 void TCustomerPage::buildTree()
 {
-    dialogs::TDBKoodisto first, second;
-    first.Database = second.Database = &m_context.database();
-    first.TableName = QStringLiteral("LUOKAT01");
-    first.IndexFieldNames = QStringLiteral("Koodi");
-    first.FldCount = 3;
-    second.TableName = QStringLiteral("LUOKAT02");
-    second.IndexFieldNames = QStringLiteral("Luokka01;Koodi");
-    second.FldCount = 3;
-    if (!m_context.guarded(this, [&] {
-            first.Execute();
-            second.Execute();
-        }))
+    bool firstRead = false, secondRead = false;
+    const dialogs::TDBKoodisto first = ReadCodeList(m_context, this, QStringLiteral("LUOKAT01"), QStringLiteral("Koodi"), 3, &firstRead);
+    const dialogs::TDBKoodisto second =
+        firstRead ? ReadCodeList(m_context, this, QStringLiteral("LUOKAT02"), QStringLiteral("Luokka01;Koodi"), 3, &secondRead)
+                  : dialogs::TDBKoodisto();
+    if (!firstRead || !secondRead)
         return; // not loaded: the customer's classes are neither shown nor written
     m_treeLoaded = true;
     const QSignalBlocker quiet(OvcOutlineLuokka);

@@ -1,4 +1,5 @@
 #include "placerightpanel.h"
+#include "codelists.h"
 
 #include "core/error.h"
 #include "core/numbers.h"
@@ -138,14 +139,8 @@ TPlaceRightPanel::TPlaceRightPanel(shell::WorkstationContext &context, QWidget *
 
 void TPlaceRightPanel::loadCodeLists()
 {
-    auto &c = m_context;
     const auto load = [&](const QString &table, QStringList &codes, QStringList &names, QStringList &third) {
-        dialogs::TDBKoodisto list;
-        list.Database = &c.database();
-        list.TableName = table;
-        list.IndexFieldNames = QStringLiteral("Koodi");
-        list.FldCount = 3;
-        c.guarded(this, [&] { list.Execute(); });
+        const dialogs::TDBKoodisto list = ReadCodeList(m_context, this, table, QStringLiteral("Koodi"), 3);
         codes = list.RetVal0List;
         names = list.RetVal1List;
         third = list.RetVal2List;
