@@ -656,13 +656,13 @@ void TstMainWindow::windowsAtASmallDesk()
     win.mdiArea()->closeAllSubWindows();
     QTRY_VERIFY(win.mdiArea()->subWindowList().isEmpty());
 
-    // Every window of the till, the registers and the reports fits the frame of a 1024x768 screen.
+    // Every window of the till, the registers, the reports and the cards fits the frame of a 1024x768 screen.
     test::AddRow(w.database.db(), "VALUUTTA", {{"ValuuttaNo", "  1"}, {"ValuuttaNimi", "EUR"},
                                                 {"ValuuttaSelite", QString("Euroopan unionin euro, EU")}, {"ValuuttaKerroin", 1.234567}});
     for (const shell::ChildKind kind : {shell::ChildKind::Kuitti, shell::ChildKind::Tuote, shell::ChildKind::Alv, shell::ChildKind::Ryhma,
                                         shell::ChildKind::UpdUsr, shell::ChildKind::Perustiedot, shell::ChildKind::Myyjat,
                                         shell::ChildKind::Valuutat, shell::ChildKind::RapKassa, shell::ChildKind::RapKasKuit,
-                                        shell::ChildKind::RyhmaPainikkeet}) {
+                                        shell::ChildKind::RyhmaPainikkeet, shell::ChildKind::Kortti}) {
         QWidget *child = win.OpenChild(kind);
         QVERIFY(child);
         const QSize needed = frameOf(child)->minimumSizeHint();
