@@ -89,11 +89,20 @@ Control *named(QWidget *parent, const char *name)
 
 } // namespace
 
+TRegisterWindow::~TRegisterWindow()
+{
+    *m_alive = false;
+}
+
 QLineEdit *TRegisterWindow::addKey(const char *name, const QString &label, int maxLength)
 {
     m_key = named<QLineEdit>(this, name);
     m_binder.text(m_keyField, m_key, maxLength);
-    m_key->installEventFilter(new FocusOutWatcher(m_key, [this] { keyExit(); }));
+    // The key loses its focus also while the window is being destroyed: then nothing is run.
+    m_key->installEventFilter(new FocusOutWatcher(m_key, [this, alive = m_alive] {
+        if (*alive)
+            keyExit();
+    }));
     m_form->addRow(shell::MakeLabelFor(this, m_key, label), m_key);
     setFocusProxy(m_key);
     return m_key;

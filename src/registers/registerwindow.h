@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "fieldbinder.h"
 
 #include "shell/childwindow.h"
@@ -64,6 +66,7 @@ public:
     void browse(bool forward);
     bool Found() const { return m_found; }
     QLineEdit *keyField() const { return m_key; }
+    ~TRegisterWindow() override;
 
 protected:
     TRegisterWindow(shell::WorkstationContext &context, const QString &className, const QString &table, const QString &keyField,
@@ -135,6 +138,8 @@ private:
     FieldBinder m_binder;
     QString m_table, m_keyField;
     QLineEdit *m_key = nullptr;
+    // False once the window's destruction has begun: focus events then reach no rule.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QWidget *m_firstData = nullptr;
     QFormLayout *m_form;
     QFormLayout *m_target;

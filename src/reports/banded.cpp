@@ -444,7 +444,8 @@ QByteArray Rtf(const ReportTable &table, const QString &title)
     QByteArray rowStart("\\trowd\\trgaph60");
     for (qsizetype i = 1; i <= columns; ++i)
         rowStart += "\\cellx" + QByteArray::number(static_cast<int>(i) * cellWidth);
-    const auto row = [&](const QStringList &texts, bool bold) {
+    // A QByteArray, not the concatenation that would refer to this lambda's gone local.
+    const auto row = [&](const QStringList &texts, bool bold) -> QByteArray {
         QByteArray out = rowStart + '\n';
         for (qsizetype i = 0; i < columns; ++i)
             out += "\\pard\\intbl" + QByteArray(bold ? "\\b " : " ") + escaped(texts.value(i)) + (bold ? "\\b0" : "") + "\\cell\n";
