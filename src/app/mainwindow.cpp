@@ -533,7 +533,9 @@ void TMdiMain::StartSibling(const QString &title, const QString &program)
 {
     if (SiblingLink::RequestRestore(QStringLiteral("TMdiMain"), title))
         return;
-    const QString path = QFileInfo(QDir(m_context->programDir).filePath(program)).absoluteFilePath();
+    // The sibling programs are installed beside this one (an installed workstation keeps its
+    // data in another folder than its programs).
+    const QString path = QFileInfo(QDir(QCoreApplication::applicationDirPath()).filePath(program)).absoluteFilePath();
     if (!QProcess::startDetached(path, {}))
         m_context->messages().information(this, QStringLiteral("Ohjelman %1 käynnistys ei onnistu.").arg(program));
 }
