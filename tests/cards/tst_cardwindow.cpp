@@ -140,14 +140,18 @@ private Q_SLOTS:
     void pagesAndLists();
     void findExtendAndSave_data() { test::AddEngineRows(); }
     void findExtendAndSave();
+    void newCardAndDelete_data() { test::AddEngineRows(); }
     void newCardAndDelete();
     void lastSwipeTillAndReader();
     void visitsAreStoredWithTheCard_data() { test::AddEngineRows(); }
     void visitsAreStoredWithTheCard();
+    void balanceUse_data() { test::AddEngineRows(); }
     void balanceUse();
     void customerPage_data() { test::AddEngineRows(); }
     void customerPage();
+    void photos_data() { test::AddEngineRows(); }
     void photos();
+    void workTrackingPage_data() { test::AddEngineRows(); }
     void workTrackingPage();
     // The desk's own ways: keys, Tab, a reader's Enter.
     void readerEnterFinishesTheNumber();
@@ -254,7 +258,9 @@ void TstCardWindow::findExtendAndSave()
 
 void TstCardWindow::newCardAndDelete()
 {
-    test::Workstation w("sqlite");
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
     store::Database &db = w.database.db();
     facility(db);
     auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
@@ -394,7 +400,9 @@ void TstCardWindow::visitsAreStoredWithTheCard()
 
 void TstCardWindow::balanceUse()
 {
-    test::Workstation w("sqlite");
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
     store::Database &db = w.database.db();
     facility(db);
     // The card's customer has 100 euros and works for a company that pays 70 % of the gym.
@@ -546,7 +554,9 @@ void TstCardWindow::customerPage()
 
 void TstCardWindow::photos()
 {
-    test::Workstation w("sqlite");
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
     store::Database &db = w.database.db();
     facility(db);
     QTemporaryDir files;
@@ -619,7 +629,9 @@ void TstCardWindow::photos()
 
 void TstCardWindow::workTrackingPage()
 {
-    test::Workstation w("sqlite");
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
     store::Database &db = w.database.db();
     facility(db);
     test::AddRow(db, "TYOMAARE", {{"Koodi", "  7"}, {"Selite", "Huolto"}});
