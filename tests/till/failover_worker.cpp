@@ -31,11 +31,15 @@ int main(int argc, char *argv[])
     settings.lockTimeoutSeconds = 30;
     const int till = args[2].toInt();
     const int count = args[3].toInt();
+    // The cashier's pace between sales, so that a failover meets the till in mid-selling.
+    const int pause = qEnvironmentVariableIntValue("VADOV_TILL_PAUSE_MS");
     try {
         store::Database db(settings);
         db.open();
         till::ReceiptSaver saver(db, till);
         for (int i = 0; i < count; ++i) {
+            if (pause > 0)
+                QThread::msleep(static_cast<unsigned long>(pause));
             till::Receipt receipt; // a sale of its own each time, kept while it is tried again
             receipt.addRow(till::MakeRow(QStringLiteral("3001"), QStringLiteral("Kahvi"), 1, 2.5, QStringLiteral("14"), 14));
             const QDeadlineTimer patience(240000);
