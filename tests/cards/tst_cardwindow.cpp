@@ -94,6 +94,14 @@ void enter(QWidget *field)
         edit->selectAll();
 }
 
+// A field filled as the desk does it: reached by Tab, typed over, left by Tab (or Enter).
+void typeInto(QWidget *field, const QString &text, Qt::Key leaveBy = Qt::Key_Tab)
+{
+    enter(field);
+    type(text);
+    press(leaveBy);
+}
+
 // Closes every modal dialog that opens while it lives (a search that the keys must not open)
 // and counts them.
 struct ModalWatch {
@@ -705,9 +713,7 @@ void TstCardWindow::readerEnterFinishesTheNumber()
     QVERIFY(showActive(window));
     ModalWatch searches;
     // The reader types its hexadecimal number and Enter: the number is read, nothing else.
-    enter(window.EdtKorttiNro);
-    type("BC614E");
-    press(Qt::Key_Return);
+    typeInto(window.EdtKorttiNro, "BC614E", Qt::Key_Return);
     QCOMPARE(window.EdtKorttiNro->text(), QStringLiteral("0000000012345678"));
     QCOMPARE(window.EdtKorttiLyh->text(), QStringLiteral("0000000012345678"));
     press(Qt::Key_Return); // a second swipe's Enter finds no search either
@@ -715,9 +721,7 @@ void TstCardWindow::readerEnterFinishesTheNumber()
     QVERIFY(w.messages->all().isEmpty());
     // A text that is no hexadecimal number: said in the program's box, kept, nothing searched.
     window.BtnUusi->click();
-    enter(window.EdtKorttiNro);
-    type("04G1");
-    press(Qt::Key_Return);
+    typeInto(window.EdtKorttiNro, "04G1", Qt::Key_Return);
     press(Qt::Key_Tab);
     QCOMPARE(w.messages->informations, QStringList{"No Hex-Number"});
     QVERIFY(w.messages->errors.isEmpty());
@@ -737,20 +741,14 @@ void TstCardWindow::loadedCardKeepsItsOwnCompany()
     TMdiCUpdKortti window(*context);
     QVERIFY(showActive(window));
     // The card has no company: loading it shows none and leaves nothing unsaved.
-    enter(window.EdtKorttiNro);
-    type("42");
-    press(Qt::Key_Tab);
+    typeInto(window.EdtKorttiNro, "42");
     QVERIFY(window.cardLoaded());
     QVERIFY(window.EdtYriNo->text().isEmpty());
     QVERIFY(!window.cardLit() && !window.rightLit());
     // Typing the customer of a new card brings the customer's company along.
     window.BtnUusi->click();
-    enter(window.EdtKorttiNro);
-    type("1234560077");
-    press(Qt::Key_Tab);
-    enter(window.EdtAsNoKo);
-    type("1005");
-    press(Qt::Key_Tab);
+    typeInto(window.EdtKorttiNro, "1234560077");
+    typeInto(window.EdtAsNoKo, "1005");
     QCOMPARE(window.EdtAsNimiKo->text(), QStringLiteral("Korhonen Juha"));
     QCOMPARE(window.EdtYriNo->text(), QStringLiteral("2001"));
     QCOMPARE(window.EdtYriNimiKo->text(), QStringLiteral("Yritys Oy"));
@@ -771,16 +769,12 @@ void TstCardWindow::newCardOverStoredRights()
     });
     TMdiCUpdKortti window(*context);
     QVERIFY(showActive(window));
-    enter(window.EdtKorttiNro);
-    type("1234560077");
-    press(Qt::Key_Tab);
+    typeInto(window.EdtKorttiNro, "1234560077");
     QVERIFY(!window.cardLoaded() && window.cardLit());
     QCOMPARE(items(window.Paikka->CmbBoxPaikka), (QStringList{"Uimahalli (*)", "Kuntosali"}));
     QCOMPARE(window.selectedPlace(), QStringLiteral("01"));
     QCOMPARE(window.Paikka->EdtKayntiLkm->text(), QStringLiteral("10"));
-    enter(window.Paikka->EdtKaytyLkm);
-    type("5");
-    press(Qt::Key_Tab);
+    typeInto(window.Paikka->EdtKaytyLkm, "5");
     QCOMPARE(window.Paikka->EdtJaljella->text(), QStringLiteral("5"));
     window.BtnTalleta->click();
     QVERIFY(!w.messages->informations.contains(QStringLiteral("Tietuetta päivitetty muualta!")));
@@ -802,9 +796,7 @@ void TstCardWindow::balanceUseOfAFreeProduct()
     auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
     TMdiCUpdKortti window(*context);
     QVERIFY(showActive(window));
-    enter(window.EdtKorttiNro);
-    type("42");
-    press(Qt::Key_Tab);
+    typeInto(window.EdtKorttiNro, "42");
     window.BBtnKayty->click();
     QCOMPARE(window.PageControl->currentIndex(), int(TMdiCUpdKortti::BalancePage));
     QCOMPARE(window.Saldo->EdtSaSaldo->text(), QStringLiteral("-5,00"));
@@ -831,9 +823,7 @@ void TstCardWindow::storedDaysThatCannotBeRead()
     auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
     TMdiCUpdKortti window(*context);
     QVERIFY(showActive(window));
-    enter(window.EdtKorttiNro);
-    type("42");
-    press(Qt::Key_Tab);
+    typeInto(window.EdtKorttiNro, "42");
     QCOMPARE(w.messages->informations.size(), 1);
     QVERIFY(w.messages->informations[0].startsWith(QStringLiteral("Virheellinen loppupäivämäärä (1234/0042/02). ")));
     QVERIFY(shell::IsEmptyDay(window.Paikka->DEdtVoimAsti));
@@ -861,13 +851,9 @@ void TstCardWindow::typedDaysThatCannotBeRead()
     // refused with the field's name; the stored end day stays.
     for (const char *typed : {"31.4.2026", "21", "5.", "5.2"}) {
         window.BtnUusi->click();
-        enter(window.EdtKorttiNro);
-        type("42");
-        press(Qt::Key_Tab);
+        typeInto(window.EdtKorttiNro, "42");
         QVERIFY(window.cardLoaded());
-        enter(window.Paikka->DEdtVoimAsti);
-        type(QString::fromLatin1(typed));
-        press(Qt::Key_Tab);
+        typeInto(window.Paikka->DEdtVoimAsti, QString::fromLatin1(typed));
         QCOMPARE(window.Paikka->DEdtVoimAsti->text(), QString::fromLatin1(typed));
         QVERIFY(window.rightLit());
         window.Paikka->BBtnSavePaikka->click();
@@ -877,9 +863,7 @@ void TstCardWindow::typedDaysThatCannotBeRead()
         QCOMPARE(test::RowCount(db, "KOSEU"), 0);
     }
     // Corrected, it saves.
-    enter(window.Paikka->DEdtVoimAsti);
-    type("31.5.2026");
-    press(Qt::Key_Tab);
+    typeInto(window.Paikka->DEdtVoimAsti, "31.5.2026");
     window.Paikka->BBtnSavePaikka->click();
     QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "02"})->values.value(4).toDate(), QDate(2026, 5, 31));
 }
@@ -898,9 +882,7 @@ void TstCardWindow::countsAndTypesOnThePage()
     TMdiCUpdKortti window(*context);
     QVERIFY(showActive(window));
     QCOMPARE(shell::Hint(window.BBtnKayty), QStringLiteral("Vähennä käynti, tee tilastomerkintä."));
-    enter(window.EdtKorttiNro);
-    type("42");
-    press(Qt::Key_Tab);
+    typeInto(window.EdtKorttiNro, "42");
     window.Paikka->CmbBoxPaikka->setCurrentIndex(0);
     Q_EMIT window.Paikka->CmbBoxPaikka->activated(0);
     QCOMPARE(window.Paikka->EdtJaljella->text(), QStringLiteral("6"));
@@ -911,9 +893,7 @@ void TstCardWindow::countsAndTypesOnThePage()
     QCOMPARE(window.Paikka->EdtJaljella->text(), QStringLiteral("6"));
     press(Qt::Key_Down);
     // A remaining count the column cannot hold is refused, not cut.
-    enter(window.Paikka->EdtJaljella);
-    type("9999999999");
-    press(Qt::Key_Tab);
+    typeInto(window.Paikka->EdtJaljella, "9999999999");
     window.Paikka->BBtnSavePaikka->click();
     QCOMPARE(w.messages->informations.last(), QStringLiteral("Jäljellä: 9999999999 ei mahdu kenttään."));
     QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "01"})->values.value(5).toInt(), 10);
@@ -939,23 +919,17 @@ void TstCardWindow::customerDeskRules()
     QVERIFY(showActive(window));
     window.PageControl->setCurrentIndex(TMdiCUpdKortti::CustomerPage);
     TCustomerPage &page = *window.Asiakas;
-    enter(page.EdtAsNo);
-    type("1005");
-    press(Qt::Key_Tab);
+    typeInto(page.EdtAsNo, "1005");
     QVERIFY(page.loaded());
     // Passing the birth date by Tab changes nothing.
     enter(page.DEditSyntymaAika);
     press(Qt::Key_Tab);
     QVERIFY(!page.lit());
     // A post code left by Tab is looked up, whatever takes the focus.
-    enter(page.EdtPostiNo);
-    type("33500");
-    press(Qt::Key_Tab);
+    typeInto(page.EdtPostiNo, "33500");
     QCOMPARE(page.EdtPostiToimiPaikka->text(), QStringLiteral("TAMPERE"));
     // The share is checked where it is left, and the desk is brought back to it.
-    enter(page.OvcNEdtAsOsuus);
-    type("150");
-    press(Qt::Key_Tab);
+    typeInto(page.OvcNEdtAsOsuus, "150");
     QCOMPARE(w.messages->confirmations.size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(page.OvcNEdtAsOsuus->hasFocus(), 10000);
     enter(page.OvcNEdtAsOsuus);
@@ -1000,12 +974,8 @@ void TstCardWindow::classesOnlyFromALoadedTree()
     test::AddRow(db, "ASLUOKKA", {{"Asno", key}, {"Luokka01", "HARR"}, {"Luokka02", "UI"}});
     const auto saveName = [&](TMdiCUpdKortti &window, const char *name) {
         window.PageControl->setCurrentIndex(TMdiCUpdKortti::CustomerPage);
-        enter(window.Asiakas->EdtAsNo);
-        type("1005");
-        press(Qt::Key_Tab);
-        enter(window.Asiakas->EdtAsNimi);
-        type(QString::fromLatin1(name));
-        press(Qt::Key_Tab);
+        typeInto(window.Asiakas->EdtAsNo, "1005");
+        typeInto(window.Asiakas->EdtAsNimi, QString::fromLatin1(name));
         return window.Asiakas->Talleta();
     };
     auto context = w.makeContext();
@@ -1048,9 +1018,7 @@ void TstCardWindow::gatesWriteMeanwhile()
     QVERIFY(showActive(window));
     const auto show = [&](int place) {
         window.BtnUusi->click();
-        enter(window.EdtKorttiNro);
-        type("42");
-        press(Qt::Key_Tab);
+        typeInto(window.EdtKorttiNro, "42");
         if (place != window.Paikka->CmbBoxPaikka->currentIndex()) {
             window.Paikka->CmbBoxPaikka->setCurrentIndex(place);
             Q_EMIT window.Paikka->CmbBoxPaikka->activated(place);
@@ -1109,9 +1077,7 @@ void TstCardWindow::savedThenServerGone()
     context->setDatabase(std::move(connection));
     TMdiCUpdKortti window(*context);
     QVERIFY(showActive(window));
-    enter(window.EdtKorttiNro);
-    type("42");
-    press(Qt::Key_Tab);
+    typeInto(window.EdtKorttiNro, "42");
     QVERIFY(window.cardLoaded());
     window.Paikka->CmbBoxTyyppi->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Down);
