@@ -6,36 +6,17 @@
 //   server that takes writes, the save).
 #include "benchdb.h"
 
+#include "support/replicatedpair.h"
+
 #include "till/receiptsaver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 
 using namespace vadov;
 
 namespace {
-
-bool pair(const QString &command, const QString &dir)
-{
-    QProcess script;
-    script.start(QStringLiteral(VADOV_PGPAIR), {command, dir});
-    return script.waitForFinished(180000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
-}
-
-void readPairEnvironment(const QString &dir)
-{
-    QFile file(QDir(dir).filePath(QStringLiteral("env")));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QByteArray text = line.trimmed().mid(line.startsWith("export ") ? 7 : 0);
-        const qsizetype equals = text.indexOf('=');
-        if (equals > 0)
-            qputenv(text.left(equals).constData(), text.mid(equals + 1));
-    }
-}
 
 till::Receipt coffee()
 {
@@ -46,36 +27,33 @@ till::Receipt coffee()
 
 void BM_FailoverToFirstReceipt(benchmark::State &state)
 {
-    if (QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) {
+    if (!test::ReplicatedPair::Available()) {
         state.SkipWithError("no PostgreSQL server binaries");
         return;
     }
     for (auto _ : state) {
-        QTemporaryDir base(QDir::tempPath() + QStringLiteral("/vadov-failover-XXXXXX"));
-        if (!pair(QStringLiteral("start"), base.path())) {
+        test::ReplicatedPair pair;
+        if (!pair.start()) {
             state.SkipWithError("the pair did not start");
             return;
         }
-        readPairEnvironment(base.path());
         {
-            store::ConnectionSettings server = bench::PairSettings(QStringLiteral("postgres"));
-            server.standbys.clear();
-            store::Database admin(server);
+            store::Database admin(pair.server(QStringLiteral("postgres"), false));
             admin.open();
             admin.exec(QStringLiteral("CREATE DATABASE failover"));
         }
-        store::Database db(bench::PairSettings(QStringLiteral("failover")));
+        store::Database db(pair.server(QStringLiteral("failover"), true));
         db.open();
         db.ensureSchema();
         till::ReceiptSaver saver(db, 1);
         saver.LisaaKuitti(coffee(), till::PaymentType::Cash, QStringLiteral("1"), QString(), {}, QDateTime::currentDateTime());
 
         QElapsedTimer sinceDeath;
-        pair(QStringLiteral("kill"), base.path());
+        pair.kill();
         sinceDeath.start();
         QElapsedTimer promotion;
         promotion.start();
-        pair(QStringLiteral("promote"), base.path());
+        pair.promote();
         const qint64 promoting = promotion.nsecsElapsed();
         const till::Receipt next = coffee();
         for (int attempt = 0;; ++attempt) {
@@ -85,13 +63,11 @@ void BM_FailoverToFirstReceipt(benchmark::State &state)
             } catch (const Error &) {
                 if (attempt > 1000) {
                     state.SkipWithError("no receipt stored after the failover");
-                    pair(QStringLiteral("stop"), base.path());
                     return;
                 }
             }
         }
         state.SetIterationTime(static_cast<double>(sinceDeath.nsecsElapsed() - promoting) / 1e9);
-        pair(QStringLiteral("stop"), base.path());
     }
 }
 

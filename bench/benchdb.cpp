@@ -1,5 +1,6 @@
 #include "benchdb.h"
 
+#include "support/replicatedpair.h"
 #include "support/testdatabase.h"
 
 #include <QCoreApplication>
@@ -60,15 +61,7 @@ bool EngineAvailable(benchmark::State &state)
 
 store::ConnectionSettings PairSettings(const QString &alias)
 {
-    store::ConnectionSettings s;
-    s.transport = Transport::TcpIp;
-    s.alias = alias;
-    s.serverAddress = qEnvironmentVariable("VADOV_PAIR_HOST", QStringLiteral("127.0.0.1"));
-    s.port = qEnvironmentVariableIntValue("VADOV_PAIR_PRIMARY_PORT");
-    s.standbys = {s.serverAddress + QLatin1Char(':') + qEnvironmentVariable("VADOV_PAIR_STANDBY_PORT")};
-    s.user = qEnvironmentVariable("VADOV_PAIR_USER");
-    s.key = qEnvironmentVariable("VADOV_PAIR_PASSWORD");
-    return s;
+    return test::PairServer(QProcessEnvironment::systemEnvironment(), alias, true);
 }
 
 FloorConnection::FloorConnection(const BenchDatabase &f)

@@ -3,6 +3,8 @@
 // the number each receipt was stored under. A save that fails is tried again with the same
 // sale, as the cashier presses the same button again, until a server takes it.
 //   failover_worker DATABASE TILL COUNT
+#include "support/replicatedpair.h"
+
 #include "till/receiptsaver.h"
 
 #include <QCoreApplication>
@@ -19,14 +21,7 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (args.size() != 4)
         return 2;
-    store::ConnectionSettings settings;
-    settings.transport = Transport::TcpIp;
-    settings.alias = args[1];
-    settings.serverAddress = qEnvironmentVariable("VADOV_PAIR_HOST");
-    settings.port = qEnvironmentVariableIntValue("VADOV_PAIR_PRIMARY_PORT");
-    settings.standbys = {settings.serverAddress + QLatin1Char(':') + qEnvironmentVariable("VADOV_PAIR_STANDBY_PORT")};
-    settings.user = qEnvironmentVariable("VADOV_PAIR_USER");
-    settings.key = qEnvironmentVariable("VADOV_PAIR_PASSWORD");
+    store::ConnectionSettings settings = test::PairServer(QProcessEnvironment::systemEnvironment(), args[1], true);
     settings.connectTimeoutSeconds = 2;
     settings.lockTimeoutSeconds = 30;
     const int till = args[2].toInt();

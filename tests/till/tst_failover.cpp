@@ -1,10 +1,10 @@
 #include "support/lossyproxy.h"
+#include "support/replicatedpair.h"
 
 #include "store/database.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <map>
@@ -14,46 +14,6 @@
 using namespace vadov;
 
 namespace {
-
-// Runs the pair script; true when it succeeded.
-bool pair(const QString &command, const QString &dir, QString *output = nullptr)
-{
-    QProcess script;
-    script.start(QStringLiteral(VADOV_PGPAIR), {command, dir});
-    if (!script.waitForFinished(180000))
-        return false;
-    if (output)
-        *output = QString::fromLocal8Bit(script.readAllStandardError());
-    return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
-}
-
-// The exported variables of the pair's env file.
-QProcessEnvironment pairEnvironment(const QString &dir)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    QFile file(QDir(dir).filePath(QStringLiteral("env")));
-    if (!file.open(QIODevice::ReadOnly))
-        return env;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QString text = QString::fromUtf8(line).remove(QStringLiteral("export ")).trimmed();
-        const qsizetype equals = text.indexOf(QLatin1Char('='));
-        if (equals > 0)
-            env.insert(text.left(equals), text.mid(equals + 1));
-    }
-    return env;
-}
-
-store::ConnectionSettings serverOf(const QProcessEnvironment &env, const char *portVariable, const QString &database)
-{
-    store::ConnectionSettings s;
-    s.transport = Transport::TcpIp;
-    s.alias = database;
-    s.serverAddress = env.value(QStringLiteral("VADOV_PAIR_HOST"));
-    s.port = env.value(QString::fromLatin1(portVariable)).toInt();
-    s.user = env.value(QStringLiteral("VADOV_PAIR_USER"));
-    s.key = env.value(QStringLiteral("VADOV_PAIR_PASSWORD"));
-    return s;
-}
 
 // A till process with the receipt numbers it reported stored.
 struct Till {
@@ -84,21 +44,19 @@ private:
 
 void TstFailover::sellThroughAFailover(bool loseCommitReply)
 {
-    if (QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
+    if (!test::ReplicatedPair::Available())
         QSKIP("no PostgreSQL server binaries: scripts/deps installs them");
-    QTemporaryDir base(QDir::tempPath() + QStringLiteral("/vadov-failover-XXXXXX"));
-    QVERIFY(base.isValid());
-    const QString dir = base.path();
+    test::ReplicatedPair pair;
     QString problem;
-    QVERIFY2(pair(QStringLiteral("start"), dir, &problem), qPrintable(problem));
-    const auto stopPair = qScopeGuard([&] { pair(QStringLiteral("stop"), dir); });
-    const QProcessEnvironment env = pairEnvironment(dir);
+    QVERIFY2(pair.start(&problem), qPrintable(problem));
+    const QProcessEnvironment &env = pair.environment();
+    const QString dir = pair.dir();
     const QString database = QStringLiteral("failover");
     {
-        store::Database server(serverOf(env, "VADOV_PAIR_PRIMARY_PORT", QStringLiteral("postgres")));
+        store::Database server(pair.server(QStringLiteral("postgres"), false));
         server.open();
         server.exec(QStringLiteral("CREATE DATABASE failover"));
-        store::Database db(serverOf(env, "VADOV_PAIR_PRIMARY_PORT", database));
+        store::Database db(pair.server(database, false));
         db.open();
         db.ensureSchema();
     }
@@ -143,11 +101,11 @@ void TstFailover::sellThroughAFailover(bool loseCommitReply)
         relay.loseNextCommitReply();
         QTRY_VERIFY_WITH_TIMEOUT(relay.replyLost(), 60000);
     }
-    QVERIFY(pair(QStringLiteral("kill"), dir));
+    QVERIFY(pair.kill());
     int soldBeforeTheKill = 0;
     for (const Till &till : tills)
         soldBeforeTheKill += static_cast<int>(till.stored.size());
-    QVERIFY(pair(QStringLiteral("promote"), dir));
+    QVERIFY(pair.promote());
     int refusals = 0;
     for (Till &till : tills) {
         QTRY_VERIFY_WITH_TIMEOUT(till.process->state() == QProcess::NotRunning, 300000);
@@ -189,7 +147,7 @@ void TstFailover::sellThroughAFailover(bool loseCommitReply)
     }
 
     // On the promoted standby: each till's numbers 1 ... kReceipts once each, as reported.
-    store::Database db(serverOf(env, "VADOV_PAIR_STANDBY_PORT", database));
+    store::Database db(pair.standby(database));
     db.open();
     QVERIFY(db.serverStatus().acceptsWrites);
     for (const Till &till : tills) {
