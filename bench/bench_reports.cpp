@@ -299,6 +299,11 @@ void BM_CashBuildFloor(benchmark::State &state)
                    << QStringLiteral("INSERT INTO \"tmpkas04\" (\"rapno\", \"knro\", \"selite\", \"yhteensa\", \"alvyhteensa\") "
                                      "SELECT 'F', 1, 'Myynti Yhteensä', sum({S}), sum({V}) FROM \"kaskuitt\" k")
                           + period + QStringLiteral("AND k.\"ktyyppi\" = 0");
+        // Both periods are of several days: the sums of each day, for the chart.
+        statements << QStringLiteral("INSERT INTO \"tmpkas04\" (\"rapno\", \"knro\", \"selite\", \"yhteensa\", \"alvyhteensa\") "
+                                     "SELECT 'F', CAST(replace(CAST(k.\"kpvm\" AS TEXT), '-', '') AS INTEGER), CAST(k.\"kpvm\" AS TEXT), "
+                                     "sum({S}), sum({V}) FROM \"kaskuitt\" k")
+                          + period + QStringLiteral("AND k.\"ktyyppi\" = 0 GROUP BY k.\"kpvm\"");
     }
     for (QString &sql : statements)
         sql.replace(QStringLiteral("{S}"), cents.arg(QStringLiteral("ksumma"))).replace(QStringLiteral("{V}"), cents.arg(QStringLiteral("klvv")));

@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <map>
+
 namespace vadov::reports {
 
 QString PaymentLabel(int paymentType, const Translator &translate)
@@ -122,6 +124,11 @@ private:
 
 } // namespace
 
+int DayRowNumber(const QDate &day)
+{
+    return day.year() * 10000 + day.month() * 100 + day.day();
+}
+
 CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &request, const Translator &translate,
                                 const std::function<bool(int percent)> &progress)
 {
@@ -196,6 +203,12 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
     QHash<QString, SalesLine> lines;                     // by sales key
     QSet<qint64> listed;                                // receipts in the list (a second sum row adds none)
     double total = 0, vatTotal = 0;
+    // Sales over several days are summed per day too, for the report's chart. The rows come in
+    // day order, so the day's sums are found again only when the day changes.
+    std::map<QDate, Sums> daily;
+    const bool perDay = !receipts && request.from < request.to;
+    QDate sumDay;
+    Sums *daySums = nullptr;
     qint64 done = 0;
     const QString dash = QStringLiteral("-");
     for (rows.first(); rows.hasRow() && !rows.eof(); rows.next()) {
@@ -227,6 +240,14 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
                     line->vat = RoundCents(RoundCents(line->vat) + v);
                 }
                 line->quantity += rows.value(fQuantity).toLongLong();
+                if (perDay) {
+                    if (const QDate d = rows.value(fDay).toDate(); !daySums || d != sumDay) {
+                        sumDay = d;
+                        daySums = &daily[d];
+                    }
+                    daySums->total = RoundCents(daySums->total + s);
+                    daySums->vat = RoundCents(daySums->vat + v);
+                }
             }
             Sums &sums = breakdown[{vatCode, paymentLabel(rows.value(fPayment).toInt())}];
             sums.net = RoundCents(sums.net + (s - v));
@@ -283,6 +304,17 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
                          {{QStringLiteral("RapNo"), result.reportNumber}, {QStringLiteral("Knro"), 1},
                           {QStringLiteral("Selite"), translate(QStringLiteral("MdiCPrKassaRaportti.C03"), QStringLiteral("Myynti Yhteensä")).left(35)},
                           {QStringLiteral("Yhteensa"), total}, {QStringLiteral("AlvYhteensa"), vatTotal}});
+        if (perDay) {
+            // Every day of the period, also those without sales, numbered yyyymmdd after the total.
+            store::RowInserter dayRows(db, QStringLiteral("TMPKAS04"),
+                                       {QStringLiteral("RapNo"), QStringLiteral("Knro"), QStringLiteral("Selite"), QStringLiteral("Yhteensa"),
+                                        QStringLiteral("AlvYhteensa")});
+            for (QDate d = request.from; d <= request.to; d = d.addDays(1)) {
+                const Sums sums = daily.count(d) ? daily.at(d) : Sums{};
+                dayRows.queue({result.reportNumber, DayRowNumber(d), d.toString(QStringLiteral("d.M.yyyy")), sums.total, sums.vat});
+            }
+            dayRows.flush();
+        }
     }
     const QString title = request.type == CashReportType::Receipts    ? QStringLiteral("Kassaraportti")
         : request.type == CashReportType::ProductSales                ? QStringLiteral("Kassaraportti, tuotemyynti")

@@ -199,7 +199,11 @@ Layout SalesLayout(store::Database &db, const CompanyLines &company, const QStri
     layout.body.source = reportRows(db, "TMPKAS01", "RapNo;Vakio", reportNumber);
     layout.body.band.height = 1.6;
     Section total;
-    total.source = reportRows(db, "TMPKAS04", "RapNo;Knro", reportNumber);
+    // The total row only: the days of a period of several days follow it, for the chart.
+    total.source = [&db, reportNumber](const RowContext &) -> std::unique_ptr<RowSource> {
+        return std::make_unique<CursorSource>(db, QStringLiteral("TMPKAS04"), QStringLiteral("RapNo;Knro"), QVariantList{reportNumber, 1},
+                                              QVariantList{reportNumber, 1});
+    };
     total.band.height = 1.6;
     total.band.rules = {Rule(0, 190, 1.4)};
     Section lines;

@@ -282,7 +282,7 @@ void Database::configureSession()
         sqlite3_create_function(sqlite, "vadov_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, legacyFold, nullptr, nullptr);
         // WAL lets a report read while a till writes.
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        exec(m_settings.durable ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
     } else {
         exec(QStringLiteral("SET lock_timeout = '%1s'").arg(m_settings.lockTimeoutSeconds));
         exec(QStringLiteral("SET client_encoding = 'UTF8'"));
@@ -406,7 +406,7 @@ SqlResult Database::exec(const QString &sql, const QVariantList &values)
         try {
             openConnection();
         } catch (const DbError &e) {
-            throw DbError(NoConnectionText() + QLatin1Char(' ') + e.message());
+            throw ConnectionError(NoConnectionText() + QLatin1Char(' ') + e.message());
         }
     }
     QSqlError error;
@@ -424,11 +424,11 @@ SqlResult Database::exec(const QString &sql, const QVariantList &values)
         QSqlDatabase::database(m_connectionName, false).close();
         // The transaction went with the connection; its guard ends it without a server.
         if (inTransaction())
-            throw DbError(NoConnectionText() + QLatin1Char(' ') + errorText(error));
+            throw ConnectionError(NoConnectionText() + QLatin1Char(' ') + errorText(error));
         try {
             openConnection();
         } catch (const DbError &) {
-            throw DbError(NoConnectionText() + QLatin1Char(' ') + errorText(error));
+            throw ConnectionError(NoConnectionText() + QLatin1Char(' ') + errorText(error));
         }
         // Starting a transaction has done nothing yet: it runs again on the new connection.
         if (!isReadStatement(sql) && sql != QLatin1String("BEGIN"))

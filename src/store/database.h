@@ -33,6 +33,9 @@ struct ConnectionSettings {
     QString programDir;    // COM without a folder: the database lives beside the program
     int connectTimeoutSeconds = 5;
     int lockTimeoutSeconds = 5;
+    // The embedded file: every commit is on the disk before it returns, also through a power
+    // cut (a till's journal); otherwise a commit may be lost with the machine's power.
+    bool durable = false;
 
     static ConnectionSettings fromSettings(const Settings &settings, const QString &programDir);
 };

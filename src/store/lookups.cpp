@@ -4,6 +4,8 @@
 
 #include "core/keyforms.h"
 
+#include <algorithm>
+
 namespace vadov::store {
 
 namespace {
@@ -164,6 +166,34 @@ int AdvanceReceiptCounter(Database &db, int till)
     if (!advanced.next())
         throw DbError(QStringLiteral("The receipt counter of till %1 could not be advanced.").arg(till));
     return advanced.value(0).toInt();
+}
+
+int ReceiptCounter(Database &db, int till)
+{
+    const TableDef &counters = *FindTable(QStringLiteral("KASKUINO"));
+    const FieldDef &tillField = counters.fields[counters.fieldIndex(QStringLiteral("KassaNo"))];
+    db.exec(QStringLiteral("INSERT INTO %1 (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING").arg(TableSql(counters)), {till});
+    // Locking the counter row keeps another workstation from taking a number until this
+    // transaction ends (the embedded database's write transaction holds the whole file).
+    const QString lock = db.engine() == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+    auto counter = db.exec(QStringLiteral("SELECT COALESCE(\"knro\", 0) FROM %1 WHERE %2 = ?%3").arg(TableSql(counters), KeyColumnSql(tillField), lock),
+                           {till});
+    const int counted = counter.next() ? counter.value(0).toInt() : 0;
+    const TableDef &receipts = *FindTable(QStringLiteral("KASKUITT"));
+    const FieldDef &receiptTill = receipts.fields[receipts.fieldIndex(QStringLiteral("KassaNo"))];
+    auto highest = db.exec(QStringLiteral("SELECT COALESCE(MAX(\"knro\"), 0) FROM %1 WHERE %2 = ?").arg(TableSql(receipts), KeyColumnSql(receiptTill)),
+                           {till});
+    return std::max(counted, highest.next() ? highest.value(0).toInt() : 0);
+}
+
+bool ClaimReceiptNumber(Database &db, int till, int number)
+{
+    if (number < 1 || ReceiptCounter(db, till) != number - 1)
+        return false;
+    const TableDef &counters = *FindTable(QStringLiteral("KASKUINO"));
+    const FieldDef &tillField = counters.fields[counters.fieldIndex(QStringLiteral("KassaNo"))];
+    db.exec(QStringLiteral("UPDATE %1 SET \"knro\" = ? WHERE %2 = ?").arg(TableSql(counters), KeyColumnSql(tillField)), {number, till});
+    return true;
 }
 
 QDateTime ServerNow(Database &db)

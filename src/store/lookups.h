@@ -58,6 +58,14 @@ QStringList CardNumbersOf(Database &db, const QString &customerNumber);
 // never given one number. A till without a counter gets one.
 int AdvanceReceiptCounter(Database &db, int till);
 
+// Where the numbering of a till stands: its counter, or its highest stored receipt when that
+// is ahead. Inside a transaction the counter stays locked until the transaction ends.
+int ReceiptCounter(Database &db, int till);
+// Gives the till the number `number` when it is the next one (the numbering stands at
+// number - 1): the counter moves to it and true is returned. Otherwise nothing changes and
+// false is returned. Runs inside the caller's transaction.
+bool ClaimReceiptNumber(Database &db, int till, int number);
+
 // The database server's clock, in this machine's time zone: the one clock that rows of
 // several workstations are compared by. The embedded database's server is this machine.
 QDateTime ServerNow(Database &db);

@@ -457,15 +457,16 @@ QVariant FromStorage(const FieldDef &field, const QVariant &stored)
 {
     if (!stored.isValid() || stored.isNull())
         return {};
+    // A value the driver already gives as the field's type is kept as it is.
     switch (field.type) {
     case FieldType::Text:
-        return stored.toString();
+        return stored.typeId() == QMetaType::QString ? stored : QVariant(stored.toString());
     case FieldType::Int16:
     case FieldType::Int32:
     case FieldType::UInt16:
-        return stored.toInt();
+        return stored.typeId() == QMetaType::Int ? stored : QVariant(stored.toInt());
     case FieldType::Double:
-        return stored.toDouble();
+        return stored.typeId() == QMetaType::Double ? stored : QVariant(stored.toDouble());
     case FieldType::Boolean:
         if (stored.typeId() == QMetaType::QString)
             return stored.toString() == QLatin1String("t") || stored.toString() == QLatin1String("true")

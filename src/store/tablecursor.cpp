@@ -147,9 +147,12 @@ QString TableCursor::selectList() const
     // The keys are not read: they follow from the values (see rowKeys), which spares the
     // server sending them and SQLite computing its folded texts for every row.
     m_selected.clear();
+    m_selectedColumnOf = QList<int>(m_table->fields.size(), -1);
     for (int i = 0; i < m_table->fields.size(); ++i) {
-        if (m_readFields.isEmpty() || m_readFields.contains(i) || m_order.contains(i))
+        if (m_readFields.isEmpty() || m_readFields.contains(i) || m_order.contains(i)) {
+            m_selectedColumnOf[i] = static_cast<int>(m_selected.size());
             m_selected.append(i);
+        }
     }
     QStringList columns{RowIdSql()};
     for (const int at : m_selected)
@@ -205,24 +208,22 @@ void TableCursor::addRangeConditions(QStringList &conditions, QVariantList &bind
     }
 }
 
-QList<QVariant> TableCursor::rowKeys(const QList<QVariant> &values) const
+QVariant TableCursor::batchValue(const Row &row, int field) const
 {
-    QList<QVariant> keys;
-    keys.reserve(m_order.size());
-    for (const int at : m_order)
-        keys.append(KeyValue(m_table->fields[at], values.at(at), m_db.engine()));
-    return keys;
+    const int column = m_columnOf.value(field, -1);
+    return column < 0 ? QVariant() : row.values.at(column);
 }
 
+// Only the fields the select list reads: a grid's row of three fields out of twenty costs
+// three values, not twenty.
 TableCursor::Row TableCursor::readRow(const SqlResult &query) const
 {
     Row row;
     row.rowId = query.value(0).toLongLong();
-    row.values.resize(m_table->fields.size());
+    row.values.reserve(m_selected.size());
     int column = 1;
     for (const int at : m_selected)
-        row.values[at] = FromStorage(m_table->fields[at], query.value(column++));
-    row.keys = rowKeys(row.values);
+        row.values.append(FromStorage(m_table->fields[at], query.value(column++)));
     return row;
 }
 
@@ -286,7 +287,10 @@ QList<TableCursor::Row> TableCursor::fetch(Direction direction, Condition condit
 
 QVariantList TableCursor::afterKey(const Row &row) const
 {
-    QVariantList binds = row.keys;
+    QVariantList binds;
+    binds.reserve(m_order.size() + 1);
+    for (const int at : m_order)
+        binds.append(KeyValue(m_table->fields[at], batchValue(row, at), m_db.engine()));
     if (!m_orderUnique || m_order.isEmpty())
         binds.append(row.rowId);
     return binds;
@@ -294,8 +298,22 @@ QVariantList TableCursor::afterKey(const Row &row) const
 
 void TableCursor::setBatch(QList<Row> rows, int position)
 {
+    setBatch(std::move(rows), position, m_selectedColumnOf);
+}
+
+void TableCursor::setBatch(QList<Row> rows, int position, QList<int> columnOf)
+{
     m_rows = std::move(rows);
+    m_columnOf = std::move(columnOf);
     m_position = m_rows.isEmpty() ? -1 : position;
+}
+
+QList<int> TableCursor::allColumns() const
+{
+    QList<int> columns(m_table->fields.size());
+    for (int i = 0; i < columns.size(); ++i)
+        columns[i] = i;
+    return columns;
 }
 
 void TableCursor::first()
@@ -441,7 +459,7 @@ QVariant TableCursor::value(int index) const
     if (m_state == State::Edit || m_state == State::Insert)
         return m_editValues.at(index);
     requireRow();
-    return m_rows.at(m_position).values.at(index);
+    return batchValue(m_rows.at(m_position), index);
 }
 
 QVariant TableCursor::value(const QString &field) const
@@ -490,7 +508,9 @@ void TableCursor::edit()
     requireBrowse();
     requireWritable();
     requireRow();
-    m_editValues = m_rows.at(m_position).values;
+    m_editValues = QList<QVariant>(m_table->fields.size());
+    for (int i = 0; i < m_table->fields.size(); ++i)
+        m_editValues[i] = batchValue(m_rows.at(m_position), i);
     m_changed = QList<bool>(m_table->fields.size(), false);
     m_state = State::Edit;
 }
@@ -561,7 +581,6 @@ void TableCursor::post()
     Row written;
     written.rowId = rowId;
     written.values = std::move(m_editValues);
-    written.keys = rowKeys(written.values);
     finishPost(std::move(written));
 }
 
@@ -573,7 +592,7 @@ void TableCursor::finishPost(Row row)
     m_changed.clear();
     m_walkBatch = m_batch;
     m_firstPending = false;
-    setBatch({std::move(row)}, 0);
+    setBatch({std::move(row)}, 0, allColumns()); // a writable cursor reads every field
     m_eof = m_bof = false;
 }
 

@@ -96,9 +96,8 @@ public:
 private:
     struct Row {
         qint64 rowId = 0;
-        QList<QVariant> values;
-        QList<QVariant> keys;
-        bool inRange = true; // read through the range (a row this cursor wrote may lie outside it)
+        QList<QVariant> values; // the fields its batch read (m_columnOf), in field order
+        bool inRange = true;    // read through the range (a row this cursor wrote may lie outside it)
     };
     enum class Direction { Forward, Backward };
     // How a read limits the keys: to those equal to, at least, or after the given ones
@@ -123,12 +122,18 @@ private:
     // row before the key again for each batch.
     const QString &fetchSql(Direction direction, Condition condition, int count, bool keyInRange = false) const;
     QList<Row> fetch(Direction direction, Condition condition, const QVariantList &conditionBinds, int limit, bool keyInRange = false);
-    // The keys that a read after the row compares with: the order's, and the row id where
-    // the order does not tell rows apart.
+    // The keys that a read after a row of the batch compares with: the order's, and the row
+    // id where the order does not tell rows apart. Worked out only for the rows a read goes
+    // on from, not for every row read.
     QVariantList afterKey(const Row &row) const;
     Row readRow(const SqlResult &query) const;
-    QList<QVariant> rowKeys(const QList<QVariant> &values) const;
+    // A field's value in a row of the batch; NULL for a field the batch did not read.
+    QVariant batchValue(const Row &row, int field) const;
+    // Rows just read, laid out as the select list reads them.
     void setBatch(QList<Row> rows, int position);
+    // `columnOf`: where each field's value sits in the rows' values (-1: not read).
+    void setBatch(QList<Row> rows, int position, QList<int> columnOf);
+    QList<int> allColumns() const;
     // Opening does not read: the first row is read when something asks for it, so a cursor
     // opened only to find a key costs one query.
     const TableCursor &loaded() const;
@@ -140,6 +145,7 @@ private:
     QList<int> m_order;    // field positions of the lookup order
     QList<int> m_readFields; // empty: every field
     mutable QList<int> m_selected; // field positions the select list reads, in its order
+    mutable QList<int> m_selectedColumnOf; // by field: its place among m_selected, or -1
     bool m_orderUnique = true;
     QList<QVariant> m_rangeStart;
     QList<QVariant> m_rangeEnd;
@@ -147,6 +153,7 @@ private:
 
     State m_state = State::Inactive;
     QList<Row> m_rows; // the batch around the current row
+    QList<int> m_columnOf; // by field: its place in the batch's row values, or -1
     int m_position = -1;
     bool m_eof = true;
     bool m_bof = true;

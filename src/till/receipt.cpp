@@ -99,6 +99,14 @@ void Receipt::clear()
     m_token = NewToken();
 }
 
+Receipt Receipt::Restored(const QString &token, const QList<ReceiptRow> &rows)
+{
+    Receipt receipt;
+    receipt.m_rows = rows.mid(0, kMaxRows);
+    receipt.m_token = token;
+    return receipt;
+}
+
 ReceiptRow MakeRow(const QString &code, const QString &name, double quantity, double unitPrice, const QString &vatCode,
                    double vatPercent)
 {

@@ -97,6 +97,8 @@ public:
     bool removeRow(int number);
     // Empties the receipt; the next one gets a token of its own.
     void clear();
+    // A receipt kept elsewhere (the till's journal) made again with its own token and rows.
+    static Receipt Restored(const QString &token, const QList<ReceiptRow> &rows);
 
     const QList<ReceiptRow> &rows() const { return m_rows; }
     // Made when the receipt is started and made anew whenever a row is added or removed or

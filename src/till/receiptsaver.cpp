@@ -47,6 +47,16 @@ std::optional<int> ReceiptSaver::storedNumber(const QString &token)
     return saves.value(QStringLiteral("KNro")).toInt();
 }
 
+bool ReceiptSaver::storedReceipt(int number)
+{
+    store::TableCursor stored(m_db, QStringLiteral("KASKUITT"));
+    stored.setIndexFieldNames(QStringLiteral("KassaNo;KNro;KRivi"));
+    stored.open();
+    stored.setRange({m_till, number}, {m_till, number});
+    stored.first();
+    return stored.hasRow() && !stored.eof();
+}
+
 bool ReceiptSaver::storedAs(int number, const Receipt &receipt, PaymentType payment)
 {
     store::TableCursor stored(m_db, QStringLiteral("KASKUITT"));
@@ -71,8 +81,8 @@ bool ReceiptSaver::storedAs(int number, const Receipt &receipt, PaymentType paym
     return paymentSeen && at == receipt.rows().size();
 }
 
-SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payment, const QString &sellerNumber,
-                                       const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now)
+SavedReceipt ReceiptSaver::Prepare(const Receipt &receipt, PaymentType payment, const QString &sellerNumber,
+                                   const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now)
 {
     SavedReceipt saved;
     saved.till = m_till;
@@ -96,7 +106,24 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
         saved.vat += row.vat;
     }
     saved.total = CashRound(RoundCents(total));
+    return saved;
+}
 
+std::optional<int> ReceiptSaver::storedAfterFailure(const QString &token)
+{
+    // A commit whose reply was lost may have been done all the same: look before saying it
+    // failed. A look that fails too leaves the first failure standing.
+    try {
+        return storedNumber(token);
+    } catch (const Error &) {
+        return std::nullopt;
+    }
+}
+
+SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payment, const QString &sellerNumber,
+                                       const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now)
+{
+    SavedReceipt saved = Prepare(receipt, payment, sellerNumber, sellerName, customer, now);
     // The same sale stored before, whose confirmation was lost with the connection: it keeps
     // its number and is not stored again.
     if (const auto number = storedNumber(receipt.token())) {
@@ -106,15 +133,9 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
         return saved;
     }
     try {
-        saved.number = writeReceipt(receipt, saved);
+        saved.number = writeReceipt(receipt, saved, [this] { return Uusi_KuittiNo(); });
     } catch (const store::DbError &) {
-        // A commit whose reply was lost may have been done all the same: look before saying
-        // it failed. A look that fails too leaves the first failure standing.
-        std::optional<int> number;
-        try {
-            number = storedNumber(receipt.token());
-        } catch (const Error &) {
-        }
+        const std::optional<int> number = storedAfterFailure(receipt.token());
         if (!number)
             throw;
         saved.number = *number;
@@ -122,11 +143,46 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
     return saved;
 }
 
-int ReceiptSaver::writeReceipt(const Receipt &receipt, const SavedReceipt &saved)
+int ReceiptSaver::StoreNumbered(const Receipt &receipt, const SavedReceipt &saved, const std::function<int()> &number,
+                                const std::function<void(int)> &alsoInside)
+{
+    return writeReceipt(receipt, saved, number, alsoInside);
+}
+
+ReceiptSaver::JournaledResult ReceiptSaver::StoreJournaled(const Receipt &receipt, const SavedReceipt &saved, bool numberReserved)
+{
+    if (const auto number = storedNumber(receipt.token())) {
+        if (!storedAs(*number, receipt, saved.payment))
+            throw ReceiptStoredOtherwise(*number);
+        return {Journaled::StoredBefore, *number};
+    }
+    // Thrown out of the transaction when the number is not free: nothing was written.
+    struct NumberTaken {};
+    const auto claim = [&] {
+        const bool free = numberReserved ? store::ReceiptCounter(m_db, m_till) >= saved.number && !storedReceipt(saved.number)
+                                         : store::ClaimReceiptNumber(m_db, m_till, saved.number);
+        if (!free)
+            throw NumberTaken{};
+        return saved.number;
+    };
+    try {
+        return {Journaled::Stored, writeReceipt(receipt, saved, claim)};
+    } catch (const NumberTaken &) {
+        return {Journaled::NumberTaken, saved.number};
+    } catch (const store::DbError &) {
+        const std::optional<int> number = storedAfterFailure(receipt.token());
+        if (!number)
+            throw;
+        return {Journaled::Stored, *number};
+    }
+}
+
+int ReceiptSaver::writeReceipt(const Receipt &receipt, const SavedReceipt &saved, const std::function<int()> &numberStep,
+                               const std::function<void(int)> &alsoInside)
 {
     const QString seller = PadLeft(2, saved.sellerNumber.trimmed());
     store::Transaction transaction(m_db);
-    const int number = Uusi_KuittiNo();
+    const int number = numberStep();
     store::RowInserter(m_db, QStringLiteral("KASTALLE"), {QStringLiteral("Token"), QStringLiteral("KassaNo"), QStringLiteral("KNro")})
         .insert({receipt.token(), m_till, number});
     store::RowInserter rows(m_db, QStringLiteral("KASKUITT"),
@@ -162,6 +218,8 @@ int ReceiptSaver::writeReceipt(const Receipt &receipt, const SavedReceipt &saved
             .insert({m_till, number, PadKey15(customer.number.trimmed()), customer.name.left(35), customer.postCode.left(5),
                      customer.postOffice.left(25), customer.address1.left(30), customer.address2.left(30)});
     }
+    if (alsoInside)
+        alsoInside(number);
     if (m_beforeCommit)
         m_beforeCommit();
     transaction.commit();

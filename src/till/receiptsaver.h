@@ -32,6 +32,9 @@ struct SavedReceipt {
     QString sellerNumber;
     QString sellerName;
     ReceiptCustomer customer;
+    // Kept in the till's journal while the database was away: stored there, not yet in the
+    // database.
+    bool waiting = false;
 };
 
 // A save found its receipt's token stored already, with other rows or another payment: what
@@ -64,13 +67,39 @@ public:
     SavedReceipt LisaaKuitti(const Receipt &receipt, PaymentType payment, const QString &sellerNumber,
                              const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now);
 
+    // What a save stores, worked out without storing anything: totals, VAT breakdown, the
+    // moment, the seller and the customer. The number is left to the store.
+    SavedReceipt Prepare(const Receipt &receipt, PaymentType payment, const QString &sellerNumber, const QString &sellerName,
+                         const ReceiptCustomer &customer, const QDateTime &now);
+
+    // Stores a prepared receipt under the number `number` gives inside the transaction;
+    // `alsoInside` runs in the same transaction once the rows are written. Used by the till's
+    // journal, whose numbering is its own.
+    int StoreNumbered(const Receipt &receipt, const SavedReceipt &saved, const std::function<int()> &number,
+                      const std::function<void(int number)> &alsoInside);
+
+    // A receipt sold while the database was away, stored now under the number it was given
+    // then. That number must be the till's next one, or (`numberReserved`) one kept free for
+    // it; otherwise nothing is stored. A receipt whose token is stored already is not stored
+    // again (ReceiptStoredOtherwise when it was stored with other rows or another payment).
+    enum class Journaled { Stored, StoredBefore, NumberTaken };
+    struct JournaledResult {
+        Journaled outcome = Journaled::Stored;
+        int number = 0;
+    };
+    JournaledResult StoreJournaled(const Receipt &receipt, const SavedReceipt &saved, bool numberReserved = false);
+
     // Runs inside the save's transaction just before it commits (tests lose the connection
     // there).
     void setBeforeCommit(std::function<void()> step) { m_beforeCommit = std::move(step); }
 
 private:
-    int writeReceipt(const Receipt &receipt, const SavedReceipt &saved);
+    int writeReceipt(const Receipt &receipt, const SavedReceipt &saved, const std::function<int()> &number,
+                     const std::function<void(int)> &alsoInside = {});
+    // A lost commit reply: the token says whether it was done.
+    std::optional<int> storedAfterFailure(const QString &token);
     std::optional<int> storedNumber(const QString &token);
+    bool storedReceipt(int number);
     bool storedAs(int number, const Receipt &receipt, PaymentType payment);
 
     store::Database &m_db;

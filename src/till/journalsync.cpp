@@ -1,0 +1,95 @@
+#include "journalsync.h"
+
+#include "store/lookups.h"
+
+namespace vadov::till {
+
+QString NumberTakenText(int till, int number, int counter)
+{
+    return QStringLiteral("Kassan %1 kuittinumerot ovat edenneet tietokannassa muualla (numero nyt %3): jonon kuittia %2 "
+                          "ei talletettu. Jono säilytetään sellaisenaan; ratkaise ristiriita komennolla "
+                          "\"vadov-admin journal renumber\".")
+        .arg(till)
+        .arg(number)
+        .arg(counter);
+}
+
+namespace {
+
+// A refused receipt keeps its number: the till's counter passes it, so the receipts after it
+// go on under theirs. False when the number is no longer the till's next one.
+bool keepNumberFree(store::Database &server, int till, int number)
+{
+    store::Transaction transaction(server);
+    if (!store::ClaimReceiptNumber(server, till, number))
+        return false;
+    transaction.commit();
+    return true;
+}
+
+} // namespace
+
+SyncOutcome SyncJournal(TillJournal &journal, store::Database &server, const std::function<bool(int, int)> &progress)
+{
+    SyncOutcome outcome;
+    const QList<TillJournal::Entry> pending = journal.entries(true);
+    int done = 0;
+    for (const TillJournal::Entry &entry : pending) {
+        const Receipt receipt = Receipt::Restored(entry.token, entry.rows);
+        ReceiptSaver saver(server, entry.till);
+        const bool reserved = entry.state == TillJournal::State::Retry;
+        try {
+            SavedReceipt saved = saver.Prepare(receipt, entry.payment, entry.sellerNumber, entry.sellerName, entry.customer, entry.soldAt);
+            saved.number = entry.number;
+            const ReceiptSaver::JournaledResult result = saver.StoreJournaled(receipt, saved, reserved);
+            switch (result.outcome) {
+            case ReceiptSaver::Journaled::Stored:
+                journal.markStored(entry.id, result.number);
+                ++outcome.stored;
+                break;
+            case ReceiptSaver::Journaled::StoredBefore:
+                journal.markStored(entry.id, result.number);
+                ++outcome.storedBefore;
+                break;
+            case ReceiptSaver::Journaled::NumberTaken: {
+                const int counter = store::ReceiptCounter(server, entry.till);
+                if (reserved) {
+                    journal.markRefused(entry.id, QStringLiteral("Numero %1 on jo käytetty (numero nyt %2).").arg(entry.number).arg(counter));
+                    ++outcome.refused;
+                    break;
+                }
+                outcome.stop = NumberTakenText(entry.till, entry.number, counter);
+                journal.markBlocked(entry.id, outcome.stop);
+                outcome.pending = journal.pendingCount();
+                return outcome;
+            }
+            }
+        } catch (const store::ConnectionError &) {
+            outcome.serverAway = true;
+            outcome.pending = journal.pendingCount();
+            return outcome;
+        } catch (const Error &e) {
+            // Refused by the database: kept with the reason, its number kept free.
+            journal.markRefused(entry.id, e.message());
+            ++outcome.refused;
+            try {
+                if (!reserved && !keepNumberFree(server, entry.till, entry.number)) {
+                    outcome.stop = NumberTakenText(entry.till, entry.number, store::ReceiptCounter(server, entry.till));
+                    outcome.pending = journal.pendingCount();
+                    return outcome;
+                }
+            } catch (const store::ConnectionError &) {
+                outcome.serverAway = true;
+                outcome.pending = journal.pendingCount();
+                return outcome;
+            }
+        }
+        ++done;
+        if (progress && !progress(done, static_cast<int>(pending.size())))
+            break;
+    }
+    outcome.pending = journal.pendingCount();
+    return outcome;
+}
+
+} // namespace vadov::till

@@ -1,0 +1,290 @@
+#include "tilljournal.h"
+
+#include "store/lookups.h"
+#include "store/rowwriter.h"
+#include "store/schema.h"
+#include "store/sql.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace vadov::till {
+
+namespace {
+
+// What the till reads while it sells: the look-ups, the group buttons, the receipt's VAT and
+// the company rows a receipt prints.
+const char *const kCopiedTables[] = {"KASTUOTE", "KASRYHMA", "KASALV", "MYYJA", "YRITYS", "VALUUTTA", "POSTINRO"};
+
+const QString kMoment = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+const QString kEntryColumns = QStringLiteral("id, till, number, token, sold_at, payment, seller_number, seller_name, customer, "
+                                             "receipt_rows, state, reason, printed_number");
+
+QJsonObject customerJson(const ReceiptCustomer &c)
+{
+    return {{"number", c.number}, {"name", c.name}, {"address1", c.address1}, {"address2", c.address2},
+            {"postCode", c.postCode}, {"postOffice", c.postOffice}};
+}
+
+ReceiptCustomer customerOf(const QJsonObject &o)
+{
+    return {o.value("number").toString(), o.value("name").toString(), o.value("address1").toString(),
+            o.value("address2").toString(), o.value("postCode").toString(), o.value("postOffice").toString()};
+}
+
+// Amounts travel as JSON numbers, which keep every bit of a double.
+QJsonArray rowsJson(const QList<ReceiptRow> &rows)
+{
+    QJsonArray all;
+    for (const ReceiptRow &r : rows)
+        all.append(QJsonObject{{"code", r.code}, {"name", r.name}, {"quantity", r.quantity}, {"unitPrice", r.unitPrice},
+                               {"total", r.total}, {"vat", r.vat}, {"vatCode", r.vatCode}});
+    return all;
+}
+
+QList<ReceiptRow> rowsOf(const QJsonArray &all)
+{
+    QList<ReceiptRow> rows;
+    for (const QJsonValue &value : all) {
+        const QJsonObject o = value.toObject();
+        ReceiptRow r;
+        r.code = o.value("code").toString();
+        r.name = o.value("name").toString();
+        r.quantity = o.value("quantity").toInt();
+        r.unitPrice = o.value("unitPrice").toDouble();
+        r.total = o.value("total").toDouble();
+        r.vat = o.value("vat").toDouble();
+        r.vatCode = o.value("vatCode").toString();
+        rows.append(r);
+    }
+    return rows;
+}
+
+QString compact(const QJsonValue &value)
+{
+    return QString::fromUtf8(value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                             : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+}
+
+// Copies every row of a table of the shared database into the same table here, in bulk.
+void copyTable(store::Database &from, store::Database &to, const store::TableDef &table)
+{
+    QStringList names, columns;
+    for (const store::FieldDef &field : table.fields) {
+        names.append(field.name);
+        columns.append(store::SelectExpression(field, from.engine()));
+    }
+    to.exec(QStringLiteral("DELETE FROM %1").arg(store::TableSql(table)));
+    store::RowInserter writer(to, table.name, names);
+    auto rows = from.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), store::TableSql(table)));
+    while (rows.next()) {
+        QVariantList values;
+        values.reserve(names.size());
+        for (qsizetype i = 0; i < table.fields.size(); ++i)
+            values.append(store::FromStorage(table.fields[i], rows.value(static_cast<int>(i))));
+        writer.queue(values);
+    }
+    writer.flush();
+}
+
+} // namespace
+
+QString TillJournal::PathBeside(const QString &settingsFile)
+{
+    const QFileInfo info(settingsFile);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-till.db"));
+}
+
+TillJournal::TillJournal(const QString &path) : m_path(path)
+{
+    const QFileInfo info(path);
+    store::ConnectionSettings settings;
+    settings.transport = Transport::Com;
+    settings.serverName = info.absolutePath();
+    settings.alias = info.completeBaseName();
+    settings.durable = true;
+    settings.lockTimeoutSeconds = 30; // a copy being refreshed holds the file for a moment
+    m_db = std::make_unique<store::Database>(settings);
+    m_db->open();
+    makeTables();
+}
+
+TillJournal::~TillJournal() = default;
+
+void TillJournal::makeTables()
+{
+    m_db->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS till_journal ("
+                              "id INTEGER PRIMARY KEY AUTOINCREMENT, till INTEGER NOT NULL, number INTEGER NOT NULL, "
+                              "token TEXT NOT NULL UNIQUE, sold_at TEXT NOT NULL, payment INTEGER NOT NULL, "
+                              "seller_number TEXT NOT NULL, seller_name TEXT NOT NULL, customer TEXT NOT NULL, "
+                              "receipt_rows TEXT NOT NULL, state INTEGER NOT NULL DEFAULT 0, reason TEXT NOT NULL DEFAULT '', "
+                              "printed_number INTEGER NOT NULL DEFAULT 0, UNIQUE (till, number))"));
+    m_db->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS till_numbering (till INTEGER PRIMARY KEY, last_seen INTEGER NOT NULL)"));
+    m_db->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS till_copy (id INTEGER PRIMARY KEY CHECK (id = 1), made TEXT NOT NULL)"));
+}
+
+void TillJournal::refreshCopy(store::Database &server, int till)
+{
+    // Read where the numbering stands first: a receipt stored after this look only raises it.
+    const int counter = till > 0 ? store::ReceiptCounter(server, till) : 0;
+    store::Transaction transaction(*m_db);
+    for (const char *name : kCopiedTables)
+        copyTable(server, *m_db, *store::FindTable(QString::fromLatin1(name)));
+    m_db->exec(QStringLiteral("INSERT INTO till_copy (id, made) VALUES (1, ?) ON CONFLICT (id) DO UPDATE SET made = excluded.made"),
+               {QDateTime::currentDateTime().toString(kMoment)});
+    transaction.commit();
+    if (till > 0)
+        noteServerNumber(till, counter);
+}
+
+std::optional<QDateTime> TillJournal::copyMade()
+{
+    auto made = m_db->exec(QStringLiteral("SELECT made FROM till_copy WHERE id = 1"));
+    if (!made.next())
+        return std::nullopt;
+    return QDateTime::fromString(made.value(0).toString(), kMoment);
+}
+
+void TillJournal::noteServerNumber(int till, int number)
+{
+    m_db->exec(QStringLiteral("INSERT INTO till_numbering (till, last_seen) VALUES (?, ?) "
+                              "ON CONFLICT (till) DO UPDATE SET last_seen = MAX(last_seen, excluded.last_seen)"),
+               {till, number});
+}
+
+int TillJournal::lastServerNumber(int till)
+{
+    auto seen = m_db->exec(QStringLiteral("SELECT last_seen FROM till_numbering WHERE till = ?"), {till});
+    return seen.next() ? seen.value(0).toInt() : 0;
+}
+
+SavedReceipt TillJournal::keep(int till, const Receipt &receipt, PaymentType payment, const QString &sellerNumber,
+                               const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now, int lastKnown)
+{
+    ReceiptSaver saver(*m_db, till);
+    // The same sale pressed again: it was kept once and keeps its number.
+    if (const std::optional<Entry> kept = entryWithToken(receipt.token())) {
+        SavedReceipt saved = saver.Prepare(receipt, kept->payment, kept->sellerNumber, kept->sellerName, kept->customer, kept->soldAt);
+        saved.till = kept->till;
+        saved.number = kept->number;
+        saved.waiting = kept->state != State::Stored;
+        return saved;
+    }
+    SavedReceipt saved = saver.Prepare(receipt, payment, sellerNumber, sellerName, customer, now);
+    saved.waiting = true;
+    const auto next = [&] {
+        auto journaled = m_db->exec(QStringLiteral("SELECT COALESCE(MAX(number), 0) FROM till_journal WHERE till = ?"), {till});
+        const int highest = journaled.next() ? journaled.value(0).toInt() : 0;
+        return 1 + std::max({lastServerNumber(till), lastKnown, highest, store::ReceiptCounter(*m_db, till)});
+    };
+    const auto journal = [&](int number) {
+        m_db->exec(QStringLiteral("INSERT INTO till_journal (till, number, token, sold_at, payment, seller_number, seller_name, "
+                                  "customer, receipt_rows) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {till, number, receipt.token(), now.toString(kMoment), static_cast<int>(payment), sellerNumber, sellerName,
+                    compact(customerJson(customer)), compact(rowsJson(receipt.rows()))});
+    };
+    saved.number = saver.StoreNumbered(receipt, saved, next, journal);
+    return saved;
+}
+
+std::optional<TillJournal::Entry> TillJournal::entryWithToken(const QString &token)
+{
+    auto row = m_db->exec(QStringLiteral("SELECT %1 FROM till_journal WHERE token = ?").arg(kEntryColumns), {token});
+    if (!row.next())
+        return std::nullopt;
+    return entryOf(row);
+}
+
+QList<TillJournal::Entry> TillJournal::entries(bool pendingOnly)
+{
+    QList<Entry> all;
+    auto rows = m_db->exec(QStringLiteral("SELECT %1 FROM till_journal %2 ORDER BY id")
+                               .arg(kEntryColumns, pendingOnly ? QStringLiteral("WHERE state IN (0, 3)") : QString()));
+    while (rows.next())
+        all.append(entryOf(rows));
+    return all;
+}
+
+TillJournal::Entry TillJournal::entryOf(store::SqlResult &row)
+{
+    Entry e;
+    e.id = row.value(0).toLongLong();
+    e.till = row.value(1).toInt();
+    e.number = row.value(2).toInt();
+    e.token = row.value(3).toString();
+    e.soldAt = QDateTime::fromString(row.value(4).toString(), kMoment);
+    e.payment = static_cast<PaymentType>(std::clamp(row.value(5).toInt(), 0, 4));
+    e.sellerNumber = row.value(6).toString();
+    e.sellerName = row.value(7).toString();
+    e.customer = customerOf(QJsonDocument::fromJson(row.value(8).toString().toUtf8()).object());
+    e.rows = rowsOf(QJsonDocument::fromJson(row.value(9).toString().toUtf8()).array());
+    e.state = static_cast<State>(std::clamp(row.value(10).toInt(), 0, 3));
+    e.reason = row.value(11).toString();
+    e.printedNumber = row.value(12).toInt();
+    return e;
+}
+
+int TillJournal::pendingCount()
+{
+    auto count = m_db->exec(QStringLiteral("SELECT COUNT(*) FROM till_journal WHERE state IN (0, 3)"));
+    return count.next() ? count.value(0).toInt() : 0;
+}
+
+int TillJournal::refusedCount()
+{
+    auto count = m_db->exec(QStringLiteral("SELECT COUNT(*) FROM till_journal WHERE state = 2"));
+    return count.next() ? count.value(0).toInt() : 0;
+}
+
+void TillJournal::markStored(qint64 id, int number)
+{
+    store::Transaction transaction(*m_db);
+    auto entry = m_db->exec(QStringLiteral("SELECT till FROM till_journal WHERE id = ?"), {id});
+    const int till = entry.next() ? entry.value(0).toInt() : 0;
+    m_db->exec(QStringLiteral("UPDATE till_journal SET state = 1, reason = '' WHERE id = ?"), {id});
+    if (till > 0)
+        noteServerNumber(till, number);
+    transaction.commit();
+}
+
+void TillJournal::markRefused(qint64 id, const QString &reason)
+{
+    m_db->exec(QStringLiteral("UPDATE till_journal SET state = 2, reason = ? WHERE id = ?"), {reason, id});
+}
+
+void TillJournal::markBlocked(qint64 id, const QString &reason)
+{
+    m_db->exec(QStringLiteral("UPDATE till_journal SET reason = ? WHERE id = ?"), {reason, id});
+}
+
+int TillJournal::retryRefused()
+{
+    return m_db->exec(QStringLiteral("UPDATE till_journal SET state = 3 WHERE state = 2")).numRowsAffected();
+}
+
+int TillJournal::renumber(int till, int counter)
+{
+    store::Transaction transaction(*m_db);
+    QList<qint64> ids;
+    auto waiting = m_db->exec(QStringLiteral("SELECT id FROM till_journal WHERE till = ? AND state = 0 ORDER BY number"), {till});
+    while (waiting.next())
+        ids.append(waiting.value(0).toLongLong());
+    // Out of the way first, so that no new number meets an old one on the unique key.
+    m_db->exec(QStringLiteral("UPDATE till_journal SET number = -number, "
+                              "printed_number = CASE WHEN printed_number = 0 THEN number ELSE printed_number END "
+                              "WHERE till = ? AND state = 0"),
+               {till});
+    int number = counter;
+    for (const qint64 id : std::as_const(ids))
+        m_db->exec(QStringLiteral("UPDATE till_journal SET number = ?, reason = '' WHERE id = ?"), {++number, id});
+    noteServerNumber(till, number);
+    transaction.commit();
+    return static_cast<int>(ids.size());
+}
+
+} // namespace vadov::till

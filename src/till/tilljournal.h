@@ -1,0 +1,95 @@
+#pragma once
+
+#include "receiptsaver.h"
+
+#include "store/database.h"
+
+#include <QDateTime>
+
+#include <memory>
+#include <optional>
+
+namespace vadov::till {
+
+// The till's own database, a file beside the settings: a copy of what selling needs (products,
+// groups, VAT codes, sellers, the company, currencies, postal codes) made while the shared
+// database answers, and the journal of the receipts sold while it does not. Every commit is on
+// the disk before it returns, so a receipt the till said it kept survives a crash or a power
+// cut. Journal receipts are also written to the file's own receipt tables, so that the page
+// receipt and the look-ups work on it as on the shared database.
+class TillJournal {
+public:
+    // What became of a journal receipt.
+    enum class State {
+        Waiting = 0,  // to be stored under its number
+        Stored = 1,   // in the shared database
+        Refused = 2,  // the database refused it; its number is kept free for it
+        Retry = 3,    // refused before, to be stored again under the number kept for it
+    };
+
+    struct Entry {
+        qint64 id = 0;
+        int till = 0;
+        int number = 0;
+        QString token;
+        QDateTime soldAt;
+        PaymentType payment = PaymentType::Cash;
+        QString sellerNumber, sellerName;
+        ReceiptCustomer customer;
+        QList<ReceiptRow> rows;
+        State state = State::Waiting;
+        QString reason;     // why it was refused, or why synchronisation stopped at it
+        int printedNumber = 0; // the number on its slip, when it was renumbered on purpose
+    };
+
+    // "<settings folder>/<settings name>-till.db".
+    static QString PathBeside(const QString &settingsFile);
+
+    // Opens (and makes) the file. Throws DbError.
+    explicit TillJournal(const QString &path);
+    ~TillJournal();
+
+    const QString &path() const { return m_path; }
+    store::Database &db() { return *m_db; }
+
+    // The copy: the tables selling needs, replaced in one transaction from the shared database,
+    // with the moment it was made and where the till's numbering stands there.
+    void refreshCopy(store::Database &server, int till);
+    std::optional<QDateTime> copyMade();
+
+    // Keeps a receipt in the journal under the till's next number: the highest of the number
+    // the shared database was last seen at (or `lastKnown`, the till's last number stored
+    // there) and the journal's own, plus one. One transaction; the receipt is on the disk when
+    // this returns. A receipt whose token is in the journal already keeps its number.
+    SavedReceipt keep(int till, const Receipt &receipt, PaymentType payment, const QString &sellerNumber, const QString &sellerName,
+                      const ReceiptCustomer &customer, const QDateTime &now, int lastKnown);
+
+    // The shared database's numbering of a till, as seen by this workstation.
+    void noteServerNumber(int till, int number);
+    int lastServerNumber(int till);
+
+    QList<Entry> entries(bool pendingOnly);
+    // Receipts waiting or to be retried, all tills.
+    int pendingCount();
+    int refusedCount();
+    void markStored(qint64 id, int number);
+    void markRefused(qint64 id, const QString &reason);
+    // A stop of synchronisation at this receipt (its number taken meanwhile); the receipt waits on.
+    void markBlocked(qint64 id, const QString &reason);
+    // Refused receipts back to be stored again under their kept numbers.
+    int retryRefused();
+    // A conflict resolved on purpose: the waiting receipts of the till, in their order, take
+    // the numbers after `counter` (the shared database's numbering now); each keeps the number
+    // its slip shows. Returns how many were renumbered.
+    int renumber(int till, int counter);
+
+private:
+    void makeTables();
+    std::optional<Entry> entryWithToken(const QString &token);
+    static Entry entryOf(store::SqlResult &row);
+
+    QString m_path;
+    std::unique_ptr<store::Database> m_db;
+};
+
+} // namespace vadov::till
