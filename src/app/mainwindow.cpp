@@ -12,6 +12,7 @@
 #include "reports/preview.h"
 #include "till/pagereceipt.h"
 #include "till/prkassakuitti.h"
+#include "till/offlineselling.h"
 #include "till/windows.h"
 
 #include <QAction>
@@ -37,7 +38,8 @@ namespace vadov::app {
 using shell::ChildKind;
 
 TMdiMain::TMdiMain(std::unique_ptr<shell::WorkstationContext> context, QWidget *parent)
-    : QMainWindow(parent), m_context(std::move(context)), m_mdi(new QMdiArea(this)), m_versionPanel(new QLabel(this))
+    : QMainWindow(parent), m_context(std::move(context)), m_mdi(new QMdiArea(this)), m_versionPanel(new QLabel(this)),
+      m_journalPanel(new QLabel(this))
 {
     setObjectName(QStringLiteral("MdiMain"));
     setWindowTitle(QStringLiteral("KASSA"));
@@ -51,6 +53,11 @@ TMdiMain::TMdiMain(std::unique_ptr<shell::WorkstationContext> context, QWidget *
     m_versionPanel->setObjectName(QStringLiteral("Versio"));
     m_versionPanel->setMinimumWidth(70);
     statusBar()->addPermanentWidget(m_versionPanel);
+    // The till's journal: receipts waiting to be stored, the progress, a stop.
+    m_journalPanel->setObjectName(QStringLiteral("Jono"));
+    m_journalPanel->setAccessibleName(QStringLiteral("Kassan jono"));
+    m_journalPanel->hide();
+    statusBar()->addPermanentWidget(m_journalPanel);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMdiMain::UpdateMenuItems);
@@ -271,8 +278,26 @@ bool TMdiMain::FormCreate()
     }
 
     c.guarded(this, [&] { c.companyHeader = shell::ReadCompanyHeader(c.database()); });
+    startOfflineSelling();
     m_siblings.listen(QStringLiteral("TMdiMain"), QStringLiteral("KASSA"), [this] { RestoreRequest(); });
     return true;
+}
+
+void TMdiMain::startOfflineSelling()
+{
+    auto &c = *m_context;
+    if (c.offlineSelling || c.database().engine() != store::Engine::Postgres)
+        return;
+    const Settings &s = c.settings;
+    auto *offline = new till::OfflineSelling(c.database().settings(), till::TillJournal::PathBeside(c.settingsFile().path()),
+                                             s.Defaults.CashRegister, {s.Offline.SyncSeconds, s.Offline.CopyMinutes}, this);
+    c.offlineSelling = offline;
+    connect(offline, &till::OfflineSelling::statusChanged, this, [this, offline](const QString &text) {
+        m_journalPanel->setText(text);
+        m_journalPanel->setToolTip(offline->statusDetail());
+        m_journalPanel->setVisible(!text.isEmpty());
+    });
+    offline->start();
 }
 
 // The menus and buttons that need a logged-in user. Their items are disabled one by one: a
@@ -410,7 +435,7 @@ void TMdiMain::TimerRunRepTimer()
     c.reportRequest.RunRepKind = 0;
     switch (request.RunRepKind) {
     case 2: PrKassaRaportti(request.RunRepArg1); break;
-    case 3: PrKassaKuitti(request.RunRepArg1, request.RunRepArg2); break;
+    case 3: PrKassaKuitti(request.RunRepArg1, request.RunRepArg2, request.RunRepArg3 == QLatin1String("journal")); break;
     case 4: PrTuotemyyntiRaportti(request.RunRepArg1, request.RunRepMode); break;
     case 5: PrMyyjaRaportti(); break;
     case 6: PrTuoteryhmamyyntiRaportti(request.RunRepArg1, request.RunRepMode); break;
@@ -427,7 +452,7 @@ static reports::Translator translatorOf(shell::WorkstationContext &c)
     return [&c](const QString &key, const QString &finnish) { return c.Translate(key, finnish); };
 }
 
-QWidget *TMdiMain::PrKassaKuitti(const QString &till, const QString &receiptNumber)
+QWidget *TMdiMain::PrKassaKuitti(const QString &till, const QString &receiptNumber, bool fromJournal)
 {
     auto &c = *m_context;
     bool tillOk = false;
@@ -440,8 +465,10 @@ QWidget *TMdiMain::PrKassaKuitti(const QString &till, const QString &receiptNumb
     }
     QWidget *preview = nullptr;
     c.guarded(this, [&] {
-        preview = OpenReport(till::PageReceipt(c.database(), companyLines(), tillNumber, number, translatorOf(c)),
-                             false);
+        // A receipt kept in the till's journal is printed from there, saying that it waits.
+        const bool waiting = fromJournal && c.offlineSelling;
+        store::Database &db = waiting ? c.offlineSelling->journal().db() : c.database();
+        preview = OpenReport(till::PageReceipt(db, companyLines(), tillNumber, number, translatorOf(c), waiting), false);
     });
     if (preview) {
         // The preview opens maximised, which Qt would pass on to the windows after it: when it

@@ -57,7 +57,7 @@ public:
     QWidget *OpenReport(reports::Layout layout, bool exports);
     // Serves the report request the report timer fired for.
     void TimerRunRepTimer();
-    QWidget *PrKassaKuitti(const QString &till, const QString &receiptNumber);
+    QWidget *PrKassaKuitti(const QString &till, const QString &receiptNumber, bool fromJournal = false);
     QWidget *PrKassaRaportti(const QString &reportNumber);
     // Product and product-group sales differ only by the rows their report number holds.
     QWidget *PrTuotemyyntiRaportti(const QString &reportNumber, int mode);
@@ -91,6 +91,8 @@ private:
     void buildToolBar();
     void fillWindowMenu();
     void shutDown();
+    // On a server database: the till's journal and copy, kept in the background.
+    void startOfflineSelling();
 
     std::unique_ptr<shell::WorkstationContext> m_context;
     std::unique_ptr<shell::TDMCLogin> m_login;
@@ -98,6 +100,7 @@ private:
     SiblingLink m_siblings;
     QMdiArea *m_mdi;
     QLabel *m_versionPanel;
+    QLabel *m_journalPanel;
     QMenu *m_windowMenu = nullptr;
     bool m_shutDown = false;
 };

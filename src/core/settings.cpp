@@ -213,6 +213,11 @@ Settings SettingsFile::LoadSettings() const
 
     s.Internet.SaveData = r.flag("Internet", "SaveData");
 
+    // Intervals out of their range are ignored as missing ones.
+    s.Offline.SaveAtOnce = r.flag("Offline", "SaveAtOnce");
+    s.Offline.SyncSeconds = r.integer16("Offline", "SyncSeconds", 15, 1, 3600);
+    s.Offline.CopyMinutes = r.integer16("Offline", "CopyMinutes", 15, 1, 1440);
+
     auto &ms = s.MessageSrv;
     ms.ServerAddress = r.text("MessageSrv", "ServerAddress", ms.ServerAddress);
     ms.ServerPort = r.text("MessageSrv", "ServerPort", ms.ServerPort);

@@ -104,6 +104,13 @@ struct Settings {
         bool SaveData = false;
     } Internet;
 
+    // Selling through a database outage (a server database only).
+    struct OfflineSection {
+        bool SaveAtOnce = false; // a receipt the database does not take goes to the journal without asking
+        int SyncSeconds = 15;    // how often the journal is stored, 1..3600
+        int CopyMinutes = 15;    // how often the till's copy is made anew, 1..1440
+    } Offline;
+
     struct MessageSrvSection {
         QString ServerAddress = QStringLiteral("127.0.0.1");
         QString ServerPort = QStringLiteral("40201");

@@ -97,11 +97,19 @@ FoundCustomer WorkstationContext::FindAsi(const QString &asNo)
     return found;
 }
 
+QString WorkstationContext::OutageText()
+{
+    return QStringLiteral("Tämä toiminto tarvitsee tietokannan: yritä uudelleen, kun yhteys palaa. Kortin käynnit, saldon käyttö ja "
+                          "rekisterit odottavat yhteyttä, jottei saldoa käytetä kahdesti; kassa myy sillä välin omaan jonoonsa.");
+}
+
 bool WorkstationContext::guarded(QWidget *parent, const std::function<void()> &operation)
 {
     try {
         operation();
         return true;
+    } catch (const store::ConnectionError &e) {
+        m_messages->error(parent, e.message() + QStringLiteral("\n\n") + OutageText());
     } catch (const Error &e) {
         m_messages->error(parent, e.message());
     } catch (const std::exception &e) {

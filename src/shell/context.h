@@ -16,6 +16,10 @@
 #include <functional>
 #include <memory>
 
+namespace vadov::till {
+class OfflineSelling;
+}
+
 namespace vadov::shell {
 
 // The company row (YRITYS with Vakio "1") in fixed-width texts, read at start-up.
@@ -82,6 +86,9 @@ public:
     QTimer &TimerRunRep() { return *m_timerRunRep; }
     // The log-in record shared with the sibling programs; empty: the user's default one.
     QString sharedLoginRecordPath;
+    // Selling through a database outage (the till's journal and copy), on a workstation whose
+    // database is a server; none otherwise. Owned by the main window.
+    till::OfflineSelling *offlineSelling = nullptr;
     // Card windows answer the till's card requests; they register here while open.
     QList<QPointer<QWidget>> cardWindows;
 
@@ -110,8 +117,11 @@ public:
     FoundCustomer FindAsi(const QString &asNo);
 
     // Runs a database operation; its failure is shown as one error box with the database's
-    // text, and the caller's window keeps its state. Returns false when it failed.
+    // text, and the caller's window keeps its state. Returns false when it failed. A database
+    // that cannot be reached is said plainly, with what waits for it.
     bool guarded(QWidget *parent, const std::function<void()> &operation);
+    // What waits for the database while it cannot be reached.
+    static QString OutageText();
 
 private:
     SettingsFile m_settingsFile;

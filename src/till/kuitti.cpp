@@ -1,5 +1,7 @@
 #include "kuitti.h"
 
+#include "offlineselling.h"
+
 #include "printlines.h"
 
 #include "dialogs/calculator.h"
@@ -82,9 +84,17 @@ TMdiCUpdKuitti::TMdiCUpdKuitti(shell::WorkstationContext &context, QWidget *pare
     buildLookups();
     Aseta_Hakupainikkeet();
     FormCreate();
-    readCompany();
+    if (OfflineSelling *offline = m_context.offlineSelling) {
+        // The database back: the look-ups return to it (receipts still in the journal are
+        // followed there until they are stored).
+        connect(offline, &OfflineSelling::serverAnswered, this, [this](bool answers) {
+            if (answers && m_offline)
+                setOffline(false);
+        });
+    }
+    tillGuarded([this] { readCompany(); });
     ClearScreen(true);
-    MyyjaHaku(m_context.settings.Defaults.Seller);
+    tillGuarded([this] { MyyjaHaku(m_context.settings.Defaults.Seller); });
     LabKassaNo->setText(QString::number(m_kassaNo));
     m_clearTimer->setSingleShot(true);
     m_clearTimer->setInterval(50);
@@ -115,9 +125,15 @@ void TMdiCUpdKuitti::buildWindow()
     BBtnSulje = shell::MakeButton(this, "BBtnSulje", QStringLiteral("&Sulje"), QStringLiteral("|Sulje ikkuna."));
     auto *tools = new QHBoxLayout;
     tools->addWidget(LabKassaNo);
+    LabOffline = label(this, "LabOffline", QString());
+    LabOffline->setAccessibleName(QStringLiteral("Tietokannan tila"));
+    LabOffline->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
+    LabOffline->setWordWrap(true);
+    LabOffline->hide();
     for (QPushButton *b : {BBtnAuki, BBtnKateinen, BBtnPankki, BBtnLuotto, BBtnLSeteli, BBtnYrityslippu, BBtnPoistaRivi, BBtnHylkaa})
         tools->addWidget(b);
     tools->addStretch();
+    tools->addWidget(LabOffline, 1);
     tools->addWidget(BBtnSulje);
 
     // Entry panel: seller, product, quantity, price.
@@ -394,8 +410,8 @@ void TMdiCUpdKuitti::buildLookups()
 
 void TMdiCUpdKuitti::readCompany()
 {
-    store::Database &db = m_context.database();
-    const std::optional<store::CompanyRow> company = store::ReadCompany(db);
+    store::Database &database = db();
+    const std::optional<store::CompanyRow> company = store::ReadCompany(database);
     if (company) {
         m_currency.factor = company->currencyFactor;
         m_currency.multiply = company->currencyMultiplied;
@@ -404,7 +420,7 @@ void TMdiCUpdKuitti::readCompany()
     const auto currencyLabel = [&](const QString &number) {
         if (number.isEmpty())
             return QString();
-        return store::FindCurrencyName(db, number).value_or(PadLeft(3, number));
+        return store::FindCurrencyName(database, number).value_or(PadLeft(3, number));
     };
     LabValuutta1->setText(company ? currencyLabel(company->currency1) : QString());
     LabValuutta2->setText(company ? currencyLabel(company->currency2) : QString());
@@ -465,7 +481,7 @@ void TMdiCUpdKuitti::LaskeSumma()
 
 bool TMdiCUpdKuitti::TuoteHaku(const QString &codeOrBarcode)
 {
-    const std::optional<store::ProductRow> product = store::FindProduct(m_context.database(), codeOrBarcode);
+    const std::optional<store::ProductRow> product = store::FindProduct(db(), codeOrBarcode);
     if (!product)
         return false;
     EdtTuote->setText(product->code);
@@ -484,7 +500,7 @@ void TMdiCUpdKuitti::EdtTuoteEnter()
 
 void TMdiCUpdKuitti::EdtTuoteExit()
 {
-    m_context.guarded(this, [&] { TuoteHaku(EdtTuote->text()); });
+    tillGuarded([&] { TuoteHaku(EdtTuote->text()); });
     setDefaultButton(BBtnRValmis);
 }
 
@@ -514,9 +530,9 @@ void TMdiCUpdKuitti::BBtnRValmisClick()
             this, translate(QStringLiteral("MdiCUpdKuitti.C01"), QStringLiteral("Kuitille mahtuu enintään 200 riviä.")));
         return;
     }
-    m_context.guarded(this, [&] {
+    tillGuarded([&] {
         // The button may be pressed with a code still in the field, not yet looked up.
-        std::optional<store::ProductRow> product = store::FindProduct(m_context.database(), EdtTuote->text());
+        std::optional<store::ProductRow> product = store::FindProduct(db(), EdtTuote->text());
         if (product && EdtNimike->text().isEmpty())
             TuoteHaku(EdtTuote->text());
         const EnteredAmounts entered = ReadEnteredAmounts(EdtMaara->text(), EdtHinta->text());
@@ -542,7 +558,7 @@ void TMdiCUpdKuitti::BBtnRValmisClick()
         const QString vatCode = product ? product->vatCode : QString();
         const ReceiptRow row = MakeRow(product ? product->code : EdtTuote->text(), EdtNimike->text(), entered.quantity,
                                        entered.unitPrice, vatCode,
-                                       store::FindVatPercent(m_context.database(), vatCode, kDefaultVatPercent));
+                                       store::FindVatPercent(db(), vatCode, kDefaultVatPercent));
         m_receipt.addRow(row);
         appendGridRow(row);
         LaskeSumma();
@@ -591,15 +607,36 @@ bool TMdiCUpdKuitti::LisaaKuitti(PaymentType payment)
         return false;
     }
     SavedReceipt saved;
-    const bool stored = m_context.guarded(this, [&] {
-        ReceiptSaver saver(m_context.database(), m_kassaNo);
-        try {
-            saved = saver.LisaaKuitti(m_receipt, payment, EdtMyyja->text(), EdtMyyjaNimi->text(), customer(),
-                                      QDateTime::currentDateTime());
-        } catch (const ReceiptStoredOtherwise &e) {
-            throw Error(translate(QStringLiteral("MdiCUpdKuitti.C20"), ReceiptStoredOtherwise::Text()).arg(e.number()));
+    bool stored = false;
+    // While the journal holds receipts, the next ones follow them there: their numbers come
+    // before any the database would give now.
+    if (m_context.offlineSelling && (m_offline || journalHoldsReceipts())) {
+        stored = keepInJournal(payment, saved);
+    } else {
+        bool away = false;
+        stored = m_context.guarded(this, [&] {
+            ReceiptSaver saver(m_context.database(), m_kassaNo);
+            try {
+                saved = saver.LisaaKuitti(m_receipt, payment, EdtMyyja->text(), EdtMyyjaNimi->text(), customer(),
+                                          QDateTime::currentDateTime());
+            } catch (const ReceiptStoredOtherwise &e) {
+                throw Error(translate(QStringLiteral("MdiCUpdKuitti.C20"), ReceiptStoredOtherwise::Text()).arg(e.number()));
+            } catch (const store::ConnectionError &) {
+                if (!m_context.offlineSelling)
+                    throw;
+                away = true;
+            }
+        });
+        if (stored && away) {
+            stored = journalOffered() && keepInJournal(payment, saved);
+            if (stored)
+                setOffline(true);
+        } else if (stored) {
+            m_lastStored = saved.number;
+            if (m_context.offlineSelling)
+                m_context.offlineSelling->storedOnline(saved.number);
         }
-    });
+    }
     if (!stored)
         return false; // the receipt stays on the screen for another try
     if (ChkTulosta->isChecked() && m_printStep)
@@ -608,9 +645,93 @@ bool TMdiCUpdKuitti::LisaaKuitti(PaymentType payment)
     return true;
 }
 
+bool TMdiCUpdKuitti::journalHoldsReceipts()
+{
+    try {
+        return m_context.offlineSelling->journal().pendingCount() > 0;
+    } catch (const Error &) {
+        return false; // a journal that cannot be read holds nothing to follow
+    }
+}
+
+bool TMdiCUpdKuitti::journalOffered()
+{
+    if (m_context.settings.Offline.SaveAtOnce)
+        return true;
+    return m_context.messages().question(
+        this, translate(QStringLiteral("MdiCUpdKuitti.C30"),
+                        QStringLiteral("Tietokantaan ei saada yhteyttä. Talletetaanko kuitti kassan omaan jonoon? Se talletetaan "
+                                       "tietokantaan omalla numerollaan heti, kun yhteys palaa.")));
+}
+
+bool TMdiCUpdKuitti::keepInJournal(PaymentType payment, SavedReceipt &saved)
+{
+    OfflineSelling *offline = m_context.offlineSelling;
+    const bool kept = m_context.guarded(this, [&] {
+        saved = offline->journal().keep(m_kassaNo, m_receipt, payment, EdtMyyja->text(), EdtMyyjaNimi->text(), customer(),
+                                        QDateTime::currentDateTime(), m_lastStored);
+    });
+    if (kept)
+        offline->syncNow();
+    return kept;
+}
+
+store::Database &TMdiCUpdKuitti::db()
+{
+    if (m_offline && m_context.offlineSelling)
+        return m_context.offlineSelling->journal().db();
+    return m_context.database();
+}
+
+bool TMdiCUpdKuitti::tillGuarded(const std::function<void()> &operation)
+{
+    return m_context.guarded(this, [&] {
+        try {
+            operation();
+        } catch (const store::ConnectionError &) {
+            if (m_offline || !m_context.offlineSelling)
+                throw;
+            setOffline(true);
+            operation();
+        }
+    });
+}
+
+void TMdiCUpdKuitti::setOffline(bool offline)
+{
+    if (offline && !m_context.offlineSelling)
+        return;
+    m_offline = offline;
+    store::Database *database = &m_context.database();
+    if (offline) {
+        try {
+            database = &m_context.offlineSelling->journal().db();
+        } catch (const Error &e) {
+            m_offline = false;
+            m_context.messages().error(this, e.message());
+            return;
+        }
+    }
+    for (dialogs::TLookUpDlg *lookup : {LookUpTuote, LookUpAsiakas, LookUpPosti, LookUpMyyja, LookUpRyhma})
+        lookup->Database = database;
+    if (!m_offline) {
+        LabOffline->hide();
+        return;
+    }
+    QString age = QStringLiteral("ei kopiota");
+    try {
+        if (const auto made = m_context.offlineSelling->journal().copyMade())
+            age = QStringLiteral("kopio %1").arg(QLocale(QLocale::Finnish).toString(*made, QStringLiteral("d.M.yyyy H.mm")));
+    } catch (const Error &) {
+    }
+    LabOffline->setText(translate(QStringLiteral("MdiCUpdKuitti.C31"), QStringLiteral("Ei yhteyttä tietokantaan: myydään kassan omaan jonoon (%1)."))
+                            .arg(age));
+    LabOffline->show();
+}
+
 void TMdiCUpdKuitti::AsiHaku(const QString &number)
 {
-    const std::optional<store::CustomerRow> customer = store::FindCustomer(m_context.database(), number);
+    const std::optional<store::CustomerRow> customer = store::FindCustomer(db(), number);
     if (!customer)
         return;
     MemoKortit->clear();
@@ -628,7 +749,7 @@ void TMdiCUpdKuitti::AsiHaku(const QString &number)
 void TMdiCUpdKuitti::FindKortti(const QString &customerNumber)
 {
     MemoKortit->clear();
-    for (const QString &number : store::CardNumbersOf(m_context.database(), customerNumber)) {
+    for (const QString &number : store::CardNumbersOf(db(), customerNumber)) {
         MemoKortit->appendPlainText(number);
         SyncKortti(number);
     }
@@ -646,7 +767,7 @@ void TMdiCUpdKuitti::MyyjaHaku(const QString &number)
 {
     if (number.trimmed().isEmpty())
         return;
-    if (const std::optional<store::SellerRow> seller = store::FindSeller(m_context.database(), number)) {
+    if (const std::optional<store::SellerRow> seller = store::FindSeller(db(), number)) {
         EdtMyyja->setText(StripBlanks(seller->number));
         EdtMyyjaNimi->setText(seller->name);
     } else {
@@ -659,7 +780,7 @@ void TMdiCUpdKuitti::EdtAsNoExit()
 {
     if (EdtAsNo->text().trimmed().isEmpty())
         return;
-    m_context.guarded(this, [&] { AsiHaku(EdtAsNo->text()); });
+    tillGuarded([&] { AsiHaku(EdtAsNo->text()); });
 }
 
 void TMdiCUpdKuitti::EdtPostiNoExit()
@@ -669,7 +790,7 @@ void TMdiCUpdKuitti::EdtPostiNoExit()
     if (code == m_lastPostCode && !EdtPostiToimiPaikka->text().isEmpty())
         return;
     m_lastPostCode = code;
-    m_context.guarded(this, [&] { EdtPostiToimiPaikka->setText(store::FindPostOffice(m_context.database(), code).value_or(QString())); });
+    tillGuarded([&] { EdtPostiToimiPaikka->setText(store::FindPostOffice(db(), code).value_or(QString())); });
 }
 
 void TMdiCUpdKuitti::EdtMyyjaExit()
@@ -678,7 +799,7 @@ void TMdiCUpdKuitti::EdtMyyjaExit()
         EdtMyyjaNimi->clear();
         return;
     }
-    m_context.guarded(this, [&] { MyyjaHaku(EdtMyyja->text()); });
+    tillGuarded([&] { MyyjaHaku(EdtMyyja->text()); });
 }
 
 void TMdiCUpdKuitti::BBtnTuoteHakuClick()
@@ -686,7 +807,7 @@ void TMdiCUpdKuitti::BBtnTuoteHakuClick()
     LookUpTuote->FormHeight = m_context.settings.Defaults.CashProductWinHight;
     LookUpTuote->KeyIndex = m_context.settings.Defaults.CashProductOrder;
     LookUpTuote->ValueDef.clear();
-    m_context.guarded(this, [&] {
+    tillGuarded([&] {
         if (LookUpTuote->Execute())
             TuoteHaku(LookUpTuote->Value);
     });
@@ -694,7 +815,7 @@ void TMdiCUpdKuitti::BBtnTuoteHakuClick()
 
 void TMdiCUpdKuitti::BBtnAsiHakuClick()
 {
-    m_context.guarded(this, [&] {
+    tillGuarded([&] {
         if (LookUpAsiakas->Execute())
             AsiHaku(LookUpAsiakas->Value);
     });
@@ -702,7 +823,7 @@ void TMdiCUpdKuitti::BBtnAsiHakuClick()
 
 void TMdiCUpdKuitti::BBtnPostiHakuClick()
 {
-    m_context.guarded(this, [&] {
+    tillGuarded([&] {
         if (!LookUpPosti->Execute())
             return;
         EdtPostiNo->setText(LookUpPosti->Value);
@@ -714,7 +835,7 @@ void TMdiCUpdKuitti::BBtnPostiHakuClick()
 
 void TMdiCUpdKuitti::BBtnMyyjaHakuClick()
 {
-    m_context.guarded(this, [&] {
+    tillGuarded([&] {
         if (!LookUpMyyja->Execute())
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -736,7 +857,7 @@ void TMdiCUpdKuitti::BBtnHakuClick(int slot)
     LookUpRyhma->ValueDef.clear();
     LookUpRyhma->FormHeight = m_context.settings.Defaults.CashProductWinHight;
     LookUpRyhma->KeyIndex = 0;
-    m_context.guarded(this, [&] {
+    tillGuarded([&] {
         if (LookUpRyhma->Execute())
             TuoteHaku(LookUpRyhma->Value);
     });

@@ -37,6 +37,8 @@ public:
 
     // Tool bar.
     QLabel *LabKassaNo;
+    // Shown while the till sells from its own copy into its journal.
+    QLabel *LabOffline;
     QPushButton *BBtnAuki, *BBtnKateinen, *BBtnPankki, *BBtnLuotto, *BBtnLSeteli, *BBtnYrityslippu;
     QPushButton *BBtnPoistaRivi, *BBtnHylkaa, *BBtnSulje;
     // Entry panel.
@@ -64,6 +66,9 @@ public:
     const Receipt &receipt() const { return m_receipt; }
     int kassaNo() const { return m_kassaNo; }
     const CurrencyRule &currencyRule() const { return m_currency; }
+    // Selling from the till's copy into its journal, the database being away.
+    bool isOffline() const { return m_offline; }
+    void setOffline(bool offline);
 
     // Operations.
     void ClearScreen(bool keepRows);
@@ -101,6 +106,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The database the till reads and sells to: the shared one, or the till's own while the
+    // shared one is away.
+    store::Database &db();
+    // A guarded operation that goes on from the till's copy when the database is away.
+    bool tillGuarded(const std::function<void()> &operation);
+    bool keepInJournal(PaymentType payment, SavedReceipt &saved);
+    bool journalHoldsReceipts();
+    bool journalOffered();
     void buildWindow();
     void buildLookups();
     void readCompany();
@@ -118,6 +131,8 @@ private:
     QString m_lastPostCode;
     QTimer *m_clearTimer;
     PrintStep m_printStep;
+    bool m_offline = false;
+    int m_lastStored = 0; // the till's last number stored in the database this session
 };
 
 } // namespace vadov::till

@@ -1,5 +1,7 @@
 #include "pagereceipt.h"
 
+#include "receiptsaver.h"
+
 #include "core/money.h"
 #include "reports/sources.h"
 #include "store/lookups.h"
@@ -51,7 +53,8 @@ bool isSumRow(const RowContext &row)
 
 } // namespace
 
-Layout PageReceipt(store::Database &db, const CompanyLines &company, int till, int receiptNumber, const Translator &translate)
+Layout PageReceipt(store::Database &db, const CompanyLines &company, int till, int receiptNumber, const Translator &translate,
+                   bool waiting)
 {
     Layout layout;
     layout.title = translate(QStringLiteral("MdiQRKassaKuitti.Title"), QStringLiteral("Kassakuitti"));
@@ -110,6 +113,8 @@ Layout PageReceipt(store::Database &db, const CompanyLines &company, int till, i
         Fixed(172, 10, Align::Left, bold, QString::number(receiptNumber)),
         Text(120, 15, Align::Left, plain, Renderer::PrintedAt()),
     };
+    if (waiting)
+        header.texts.append(Fixed(2, 13, Align::Left, bold, translate(QStringLiteral("MdiQRKassaKuitti.C40"), WaitingReceiptText())));
     header.rules = {Rule(0, 190, 22, 0.3)};
 
     layout.body.source = [head](const RowContext &) -> std::unique_ptr<RowSource> {

@@ -10,7 +10,8 @@ void ReceiptPrinting::print(const SavedReceipt &receipt)
 {
     if (m_context.settings.Defaults.CashPrinterName == QLatin1String("WINDOWS")) {
         // The page receipt in a preview, which the main window opens once the till has done.
-        m_context.RequestReport(3, QString::number(receipt.till), QString::number(receipt.number));
+        m_context.RequestReport(3, QString::number(receipt.till), QString::number(receipt.number),
+                                receipt.waiting ? QStringLiteral("journal") : QString());
         return;
     }
     shell::MessageClient &client = m_context.messageClient();

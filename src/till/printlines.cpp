@@ -53,6 +53,8 @@ QStringList ReceiptPrintPayloads(const shell::CompanyHeader &c, const QString &s
         line(QStringLiteral("Myyjä: ") + fit(r.sellerName, 40));
     line(now.toString(QStringLiteral("dd.MM.yyyy HH:mm")) + QStringLiteral(" Vadov: ") + QString::number(r.till)
          + QStringLiteral(" Kuitti: ") + QString::number(r.number));
+    if (r.waiting)
+        line(fit(WaitingReceiptText(), 40));
     line(separator);
     for (const ReceiptRow &row : r.rows) {
         line(fit(row.name, 40));

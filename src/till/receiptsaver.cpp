@@ -22,6 +22,11 @@ QString NotNull(const QString &text)
 }
 } // namespace
 
+QString WaitingReceiptText()
+{
+    return QStringLiteral("Kuitti odottaa tallennusta tietokantaan.");
+}
+
 ReceiptStoredOtherwise::ReceiptStoredOtherwise(int number) : Error(Text().arg(number)), m_number(number) {}
 
 QString ReceiptStoredOtherwise::Text()

@@ -37,6 +37,9 @@ struct SavedReceipt {
     bool waiting = false;
 };
 
+// What the page and the slip of a receipt kept in the till's journal say.
+QString WaitingReceiptText();
+
 // A save found its receipt's token stored already, with other rows or another payment: what
 // is stored is not what the screen shows, so it must not be printed as stored.
 class ReceiptStoredOtherwise : public Error {
