@@ -331,5 +331,6 @@ BENCHMARK(BM_CashBuild)->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})->Unit(benchmar
 
 int main(int argc, char **argv)
 {
+    CompareToFloor("BM_CashBuild", "BM_CashBuildFloor");
     return RunBenchmarks(argc, argv, [] { fixtures().clear(); yearFixtures().clear(); }, true);
 }

@@ -342,5 +342,6 @@ BENCHMARK(BM_SixteenWorkstations)->Arg(8)->Iterations(1)->UseManualTime()->Unit(
 
 int main(int argc, char **argv)
 {
+    CompareToFloor("BM_ReceiptSave", "BM_ReceiptSaveFloor");
     return RunBenchmarks(argc, argv, [] { fixtures().clear(); });
 }

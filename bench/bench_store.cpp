@@ -196,13 +196,26 @@ void BM_FullOrderedWalk(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ExactKeyLookup)->ArgsProduct({{0, 1}, {kSmall, kLarge}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ExactKeyFloor)->ArgsProduct({{0, 1}, {kSmall, kLarge}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeystrokeFirstPage)->ArgsProduct({{0, 1}, {kSmall, kLarge}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeystrokeFloor)->ArgsProduct({{0, 1}, {kSmall, kLarge}})->Unit(benchmark::kMicrosecond);
+// Each one and its floor in turns, at each engine and size, so that both meet the machine
+// in the same state.
+void registerInTurns()
+{
+    for (const int engine : {0, 1}) {
+        for (const int size : {kSmall, kLarge}) {
+            benchmark::RegisterBenchmark("BM_ExactKeyFloor", BM_ExactKeyFloor)->Args({engine, size})->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("BM_ExactKeyLookup", BM_ExactKeyLookup)->Args({engine, size})->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("BM_KeystrokeFloor", BM_KeystrokeFloor)->Args({engine, size})->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("BM_KeystrokeFirstPage", BM_KeystrokeFirstPage)->Args({engine, size})->Unit(benchmark::kMicrosecond);
+        }
+    }
+}
+
 BENCHMARK(BM_FullOrderedWalk)->ArgsProduct({{0, 1}, {kLarge}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
+    registerInTurns();
+    CompareToFloor("BM_ExactKeyLookup", "BM_ExactKeyFloor");
+    CompareToFloor("BM_KeystrokeFirstPage", "BM_KeystrokeFloor");
     return RunBenchmarks(argc, argv, [] { fixtures().clear(); });
 }

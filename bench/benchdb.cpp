@@ -11,6 +11,10 @@
 #include <QSqlError>
 #include <QUuid>
 
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
 namespace vadov::bench {
 
 std::unique_ptr<BenchDatabase> MakeBenchDatabase(const std::string &engine)
@@ -167,14 +171,107 @@ void ResetPeakMemory()
 qint64 PeakMemory() { return statusBytes("VmHWM:"); }
 qint64 CurrentMemory() { return statusBytes("VmRSS:"); }
 
+namespace {
+
+std::vector<std::pair<std::string, std::string>> &floorPairs()
+{
+    static std::vector<std::pair<std::string, std::string>> pairs;
+    return pairs;
+}
+
+// The console's report, and at its end every benchmark of a pair as a ratio to its floor.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    using benchmark::ConsoleReporter::ConsoleReporter;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        benchmark::ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred || run.iterations <= 0)
+                continue;
+            const std::string name = run.run_name.str();
+            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (std::find(m_order.begin(), m_order.end(), name) == m_order.end())
+                m_order.push_back(name);
+            if (run.run_type == Run::RT_Iteration)
+                m_seconds[name].push_back(seconds);
+            else if (run.aggregate_name == "median")
+                m_medians[name] = seconds;
+        }
+    }
+
+    void Finalize() override
+    {
+        bool headed = false;
+        for (const std::string &name : m_order) {
+            for (const auto &[measured, floor] : floorPairs()) {
+                if (name.compare(0, measured.size() + 1, measured + "/") != 0)
+                    continue;
+                const std::string floorName = floor + name.substr(measured.size());
+                const double ours = secondsOf(name), base = secondsOf(floorName);
+                if (ours <= 0 || base <= 0)
+                    continue;
+                if (!headed) {
+                    GetOutputStream() << "\nRatios to the floors (wall time, measured / floor, same run):\n";
+                    headed = true;
+                }
+                char line[512];
+                std::snprintf(line, sizeof line, "%-48s %6.2fx  %s (%.1f us / %.1f us)\n", name.c_str(), ours / base, floorName.c_str(),
+                              ours * 1e6, base * 1e6);
+                GetOutputStream() << line;
+            }
+        }
+        benchmark::ConsoleReporter::Finalize();
+    }
+
+private:
+    // Seconds an iteration: the median of the repetitions; 0 for a run that did not run.
+    double secondsOf(const std::string &name) const
+    {
+        if (const auto median = m_medians.find(name); median != m_medians.end())
+            return median->second;
+        const auto found = m_seconds.find(name);
+        if (found == m_seconds.end() || found->second.empty())
+            return 0;
+        std::vector<double> values = found->second;
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> m_seconds; // per iteration of each repetition, by run name
+    std::map<std::string, double> m_medians;             // the median aggregates, by run name
+    std::vector<std::string> m_order;
+};
+
+} // namespace
+
+void CompareToFloor(const std::string &measured, const std::string &floor)
+{
+    floorPairs().emplace_back(measured, floor);
+}
+
 int RunBenchmarks(int argc, char **argv, const std::function<void()> &releaseFixtures, bool painting)
 {
     if (painting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app = painting ? std::make_unique<QGuiApplication>(argc, argv)
                                                      : std::make_unique<QCoreApplication>(argc, argv);
+    // The ratios go with the console's report; another format gets its own reporter as asked.
+    bool console = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--benchmark_format=", 0) == 0 && argument != "--benchmark_format=console")
+            console = false;
+    }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (console) {
+        RatioReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Color : benchmark::ConsoleReporter::OO_None);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+    }
     benchmark::Shutdown();
     releaseFixtures();
     return 0;

@@ -63,6 +63,11 @@ void ResetPeakMemory();
 qint64 PeakMemory();
 qint64 CurrentMemory();
 
+// Pairs a benchmark with its floor: after the run, every result of `measured` whose floor
+// ran with the same arguments is printed as a ratio to it ("BM_A/0/1: 1.18x BM_AFloor/0/1"),
+// the median of the repetitions of each when there are several.
+void CompareToFloor(const std::string &measured, const std::string &floor);
+
 // Gathers statistics and lets the database drivers go before the application object does.
 // With `painting`, a GUI application on the offscreen platform (reports need fonts).
 int RunBenchmarks(int argc, char **argv, const std::function<void()> &releaseFixtures, bool painting = false);

@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -111,11 +112,8 @@ QString FormatTime(const QVariant &value)
 
 namespace {
 
-// A band as it is printed: its texts read while its rows were current.
-struct Printed {
-    const Band *band = nullptr;
-    QStringList texts;
-};
+// A band as it is printed: its texts and bars read while its rows were current.
+using Printed = PrintedBand;
 
 struct Frame {
     const Section *section = nullptr;
@@ -159,11 +157,20 @@ struct Renderer::State {
         return texts;
     }
 
+    static QList<double> valuesOf(const Band &band, const RowContext &c)
+    {
+        QList<double> values;
+        values.reserve(band.bars.size());
+        for (const BarItem &bar : band.bars)
+            values.append(bar.value ? bar.value(c) : 0.0);
+        return values;
+    }
+
     std::optional<Printed> instanceOf(const Band &band, const RowContext &c) const
     {
         if (band.height <= 0 || (band.printWhen && !band.printWhen(c)))
             return std::nullopt;
-        return Printed{&band, textsOf(band, c)};
+        return Printed{&band, textsOf(band, c), valuesOf(band, c)};
     }
 
     // The next band to print, in the order of the layout.
@@ -272,8 +279,29 @@ public:
 
     double px(double mm) const { return mm * m_dots; }
 
-    void band(const Band &band, const QStringList &texts, double left, double top)
+    void band(const Band &band, const QStringList &texts, double left, double top, const QList<double> &values = {})
     {
+        for (const BoxItem &box : band.boxes) {
+            QPen pen(box.color);
+            pen.setWidthF(px(box.line));
+            m_painter.setPen(pen);
+            m_painter.setBrush(Qt::NoBrush);
+            m_painter.drawRect(QRectF(px(left + box.x), px(top + box.y), px(box.width), px(box.height)));
+        }
+        for (qsizetype i = 0; i < band.bars.size(); ++i) {
+            const BarItem &bar = band.bars[i];
+            const double span = bar.to - bar.from;
+            if (span <= 0 || bar.width <= 0)
+                continue;
+            const auto at = [&](double value) { return bar.x + bar.width * (std::clamp(value, bar.from, bar.to) - bar.from) / span; };
+            const double zero = at(0), end = at(values.value(i));
+            if (std::fabs(end - zero) < 1e-9)
+                continue;
+            m_painter.setPen(Qt::NoPen);
+            m_painter.setBrush(bar.fill);
+            m_painter.drawRect(QRectF(px(left + std::min(zero, end)), px(top + bar.y), px(std::fabs(end - zero)), px(bar.height)));
+            m_painter.setBrush(Qt::NoBrush);
+        }
         m_painter.setPen(Qt::black);
         for (qsizetype i = 0; i < band.texts.size(); ++i) {
             const TextItem &item = band.texts[i];
@@ -292,14 +320,9 @@ public:
             double x = px(left + item.x);
             if (item.align == Align::Right)
                 x -= metrics.horizontalAdvance(text);
+            else if (item.align == Align::Center)
+                x -= metrics.horizontalAdvance(text) / 2;
             m_painter.drawText(QPointF(x, px(top + item.y) + metrics.ascent()), text);
-        }
-        for (const BoxItem &box : band.boxes) {
-            QPen pen(Qt::black);
-            pen.setWidthF(px(box.line));
-            m_painter.setPen(pen);
-            m_painter.setBrush(Qt::NoBrush);
-            m_painter.drawRect(QRectF(px(left + box.x), px(top + box.y), px(box.width), px(box.height)));
         }
         for (const RuleItem &rule : band.rules) {
             QPen pen(Qt::black);
@@ -336,7 +359,12 @@ Span spanOf(const TextItem &item, const QString &text)
     double width = QFontMetricsF(item.font, &device).horizontalAdvance(text) * 25.4 / device.logicalDpiX();
     if (item.width > 0)
         width = std::min(width, item.width); // set smaller to fit, as printed
-    return item.align == Align::Right ? Span{item.x - width, item.x} : Span{item.x, item.x + width};
+    switch (item.align) {
+    case Align::Right: return Span{item.x - width, item.x};
+    case Align::Center: return Span{item.x - width / 2, item.x + width / 2};
+    case Align::Left: break;
+    }
+    return Span{item.x, item.x + width};
 }
 
 // The column a text falls under: the heading it overlaps most, else the nearest one.
@@ -370,6 +398,8 @@ ReportTable TableOf(const Layout &layout)
     }
     Renderer::State walk(layout);
     while (const auto printed = walk.next()) {
+        if (printed->band->figure)
+            continue;
         if (columns.isEmpty()) { // no headings to put the texts under
             table.rows.append(printed->texts);
             continue;
@@ -390,6 +420,15 @@ ReportTable TableOf(const Layout &layout)
             table.rows.append(row);
     }
     return table;
+}
+
+QList<PrintedBand> BandsOf(const Layout &layout)
+{
+    QList<PrintedBand> bands;
+    Renderer::State walk(layout);
+    while (auto printed = walk.next())
+        bands.append(std::move(*printed));
+    return bands;
 }
 
 QByteArray PlainText(const ReportTable &table)
@@ -488,9 +527,9 @@ bool Renderer::paintNextPage(QPainter &painter)
         while (s.pending) {
             const double height = s.pending->band->height;
             // A band never splits; one taller than the page goes on a page of its own.
-            if (y + height > bottom + 1e-9 && y > firstLine)
+            if (y + height + s.pending->band->keepWithNext > bottom + 1e-9 && y > firstLine)
                 break;
-            page.band(*s.pending->band, s.pending->texts, left, y);
+            page.band(*s.pending->band, s.pending->texts, left, y, s.pending->values);
             y += height;
             s.pending = s.next();
         }

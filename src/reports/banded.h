@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -16,7 +17,7 @@ class QPainter;
 // rows shows its first page at once.
 namespace vadov::reports {
 
-enum class Align { Left, Right };
+enum class Align { Left, Right, Center };
 
 // The rows a band repeats over. Sources stream: they hold one row at a time.
 class RowSource {
@@ -42,7 +43,7 @@ public:
 using TextOf = std::function<QString(const RowContext &)>;
 
 struct TextItem {
-    double x = 0; // mm from the left margin: the left edge, or the right edge when right-aligned
+    double x = 0; // mm from the left margin: the left edge, the right edge when right-aligned, or the middle
     double y = 0; // mm from the top of the band
     Align align = Align::Left;
     QFont font;
@@ -55,10 +56,20 @@ struct RuleItem {
     double width = 0.3;           // mm
 };
 
-// A rectangle, in millimetres from the band's top left corner.
+// A rectangle, in millimetres from the band's top left corner (of no width: an upright line).
 struct BoxItem {
     double x = 0, y = 0, width = 0, height = 0;
     double line = 0.3; // mm
+    QColor color = Qt::black;
+};
+
+// A bar of a chart: a filled rectangle on a scale whose values `from` and `to` stand at x and
+// x + width (mm), drawn from the value 0 to the row's value (either way), `height` mm high.
+struct BarItem {
+    double x = 0, y = 0, width = 0, height = 0;
+    double from = 0, to = 1;
+    std::function<double(const RowContext &)> value;
+    QColor fill = QColor(0x3d, 0x6f, 0xa8);
 };
 
 struct Band {
@@ -66,8 +77,14 @@ struct Band {
     QList<TextItem> texts;
     QList<RuleItem> rules;
     QList<BoxItem> boxes;
+    QList<BarItem> bars;
     // Printed only when this says so (always when empty).
     std::function<bool(const RowContext &)> printWhen;
+    // A picture, not a row of a table (a chart's bar): the exports leave it out.
+    bool figure = false;
+    // Room (mm) that must be left on the page below the band, or it starts the next page: a
+    // heading keeps its first lines with it.
+    double keepWithNext = 0;
 };
 
 // A band printed once for each row of its source (once when it has none), each time followed
@@ -135,7 +152,17 @@ bool WritePdf(const Layout &layout, const QString &path);
 
 // The report as a table, for the exports: the column header's texts, then every band that
 // prints a text (body, sub-detail and summary) in printing order, one row each, each text in
-// the column whose heading it stands under on the page and without its leading blanks.
+// the column whose heading it stands under on the page and without its leading blanks. Figures
+// (a chart's bands) are left out.
+// Every band as printed, in printing order, with its texts and bar values read while its rows
+// were current: the whole report in memory, for tests and small reports.
+struct PrintedBand {
+    const Band *band = nullptr;
+    QStringList texts;
+    QList<double> values;
+};
+QList<PrintedBand> BandsOf(const Layout &layout);
+
 struct ReportTable {
     QStringList headers;
     QList<QStringList> rows;

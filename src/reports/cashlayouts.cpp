@@ -1,8 +1,14 @@
 #include "cashlayouts.h"
 
+#include "cashbuild.h"
 #include "sources.h"
 
 #include "store/tablecursor.h"
+
+#include <QDate>
+
+#include <cmath>
+#include <limits>
 
 namespace vadov::reports {
 
@@ -102,7 +108,169 @@ Band summaryOf(const Heading &heading)
     return summary;
 }
 
+// --- The sales chart ------------------------------------------------------------------------
 
+// Where a chart's bars stand on the page (mm from the left margin), and their figures.
+constexpr double kBarsFrom = 60, kBarsTo = 160, kFigureRight = 182.8, kBarLine = 5;
+
+// How many rows a chart has, and the least and greatest of their values.
+struct ChartRange {
+    int rows = 0;
+    double low = 0, high = 0;
+};
+
+ChartRange rangeOf(store::Database &db, const QString &table, const QString &order, const QVariantList &start, const QVariantList &end,
+                   const QString &field)
+{
+    ChartRange range;
+    store::TableCursor c(db, table);
+    c.setIndexFieldNames(order);
+    c.setReadFields({field});
+    c.open();
+    c.setRange(start, end);
+    for (c.first(); c.hasRow() && !c.eof(); c.next()) {
+        const double value = c.value(field).toDouble();
+        range.low = range.rows ? std::min(range.low, value) : value;
+        range.high = range.rows ? std::max(range.high, value) : value;
+        ++range.rows;
+    }
+    return range;
+}
+
+// A scale over the values and 0, in round steps of 1, 2, 2.5 or 5 times a power of ten.
+struct Scale {
+    double from = 0, to = 1, step = 1;
+};
+
+Scale scaleOf(const ChartRange &range)
+{
+    const double low = std::min(0.0, range.low), high = std::max(0.0, range.high);
+    const double rough = std::max(high - low, 0.01) / 4;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10 * magnitude;
+    for (const double m : {1.0, 2.0, 2.5, 5.0}) {
+        if (m * magnitude >= rough - 1e-12) {
+            step = m * magnitude;
+            break;
+        }
+    }
+    Scale scale{std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step, step};
+    if (scale.to - scale.from < step / 2)
+        scale.to = scale.from + step; // nothing but zeros
+    return scale;
+}
+
+// The steps of a scale as figures, and the upright lines at them.
+QList<double> ticksOf(const Scale &scale)
+{
+    QList<double> ticks;
+    const int steps = static_cast<int>(std::lround((scale.to - scale.from) / scale.step));
+    for (int i = 0; i <= steps; ++i)
+        ticks.append(scale.from + i * scale.step);
+    return ticks;
+}
+
+double xOf(const Scale &scale, double value)
+{
+    return kBarsFrom + (kBarsTo - kBarsFrom) * (value - scale.from) / (scale.to - scale.from);
+}
+
+QList<BoxItem> gridOf(const Scale &scale, double top, double height)
+{
+    QList<BoxItem> grid;
+    for (const double tick : ticksOf(scale)) {
+        const bool zero = std::fabs(tick) < scale.step / 1000;
+        grid.append(BoxItem{xOf(scale, tick), top, 0, height, zero ? 0.25 : 0.1, zero ? QColor(Qt::black) : QColor(0xb4, 0xb4, 0xb4)});
+    }
+    return grid;
+}
+
+// The figures of the scale under a chart's last bar, on its axis line.
+Section axisOf(const Scale &scale)
+{
+    Section axis;
+    axis.band.height = 7;
+    axis.band.figure = true;
+    axis.band.rules = {Rule(kBarsFrom, kBarsTo, 0, 0.25)};
+    axis.band.boxes = gridOf(scale, 0, 1.2);
+    const QString pattern = scale.step < 1 ? QStringLiteral("0.00") : QStringLiteral("###,##0");
+    for (const double tick : ticksOf(scale)) {
+        const QString figure = FormatNumber(std::fabs(tick) < scale.step / 1000 ? 0.0 : tick, pattern);
+        axis.band.texts.append(Fixed(xOf(scale, tick), 1.6, Align::Center, ReportFont(7), figure));
+    }
+    return axis;
+}
+
+// A chart's heading: its title, and the text for no rows when it has none.
+Section chartHeading(const QString &title, const QString &none, int rows)
+{
+    Section heading;
+    heading.band.height = 12;
+    heading.band.figure = true;
+    heading.band.keepWithNext = std::min(rows, 3) * kBarLine + (rows ? 7 : 0); // never the title alone at a page's foot
+    heading.band.texts = {Fixed(0.8, 4, Align::Left, ReportFont(11, true), title)};
+    if (rows == 0)
+        heading.band.texts.append(Fixed(kBarsFrom, 4.6, Align::Left, ReportFont(10, false, true), none));
+    return heading;
+}
+
+// One bar a row: the row's label (in a smaller type when long), the bar and its figure as
+// the table prints it.
+Section barsOf(std::function<std::unique_ptr<RowSource>(const RowContext &)> source, TextOf label, const char *field, const Scale &scale)
+{
+    Section bars;
+    bars.source = std::move(source);
+    bars.band.height = kBarLine;
+    bars.band.figure = true;
+    bars.band.texts = {Text(0.8, 0.7, Align::Left, ReportFont(9), std::move(label)), Text(kFigureRight, 0.7, Align::Right, ReportFont(9), amount(field))};
+    bars.band.texts[0].width = kBarsFrom - 3;
+    bars.band.boxes = gridOf(scale, 0, kBarLine);
+    bars.band.bars = {BarItem{kBarsFrom, 0.9, kBarsTo - kBarsFrom, kBarLine - 1.8, scale.from, scale.to,
+                              [name = QString::fromLatin1(field)](const RowContext &r) { return r.value(name).toDouble(); }}};
+    return bars;
+}
+
+// The sales per line of the report (per product or per group), and over several days per day.
+QList<Section> salesCharts(store::Database &db, const QString &reportNumber, int mode, const Translator &translate)
+{
+    QList<Section> sections;
+    const QString lineTable = QStringLiteral("TMPKAS03"), lineOrder = QStringLiteral("RapNo;KTNimi");
+    const ChartRange lines = rangeOf(db, lineTable, lineOrder, {reportNumber}, {reportNumber}, QStringLiteral("KSumma"));
+    const QString title = mode == 2 ? translate(QStringLiteral("MdiQRTuoteMyynti.C06"), QStringLiteral("Myynti tuoteryhmittäin"))
+                                    : translate(QStringLiteral("MdiQRTuoteMyynti.C07"), QStringLiteral("Myynti tuotteittain"));
+    sections.append(chartHeading(title, translate(QStringLiteral("MdiQRTuoteMyynti.C09"), QStringLiteral("Ei myyntiä valitulta ajalta.")),
+                                 lines.rows));
+    if (lines.rows == 0)
+        return sections;
+    const Scale lineScale = scaleOf(lines);
+    sections.append(barsOf(reportRows(db, "TMPKAS03", "RapNo;KTNimi", reportNumber),
+                           [](const RowContext &r) { return r.value(QStringLiteral("KTNimi")).toString(); }, "KSumma", lineScale));
+    sections.append(axisOf(lineScale));
+
+    // The days follow the total row (Knro 1) of a period of several days.
+    const QVariantList firstDay{reportNumber, 2}, lastDay{reportNumber, std::numeric_limits<int>::max()};
+    const ChartRange days = rangeOf(db, QStringLiteral("TMPKAS04"), QStringLiteral("RapNo;Knro"), firstDay, lastDay, QStringLiteral("Yhteensa"));
+    if (days.rows == 0)
+        return sections;
+    const Scale dayScale = scaleOf(days);
+    const QStringList weekdays = translate(QStringLiteral("MdiQRTuoteMyynti.C08"), QStringLiteral("ma ti ke to pe la su")).split(QLatin1Char(' '));
+    Section dayHeading = chartHeading(translate(QStringLiteral("MdiQRTuoteMyynti.C10"), QStringLiteral("Myynti päivittäin")), QString(), days.rows);
+    dayHeading.band.height = 16; // clear of the figures of the chart above
+    dayHeading.band.texts[0].y = 8;
+    sections.append(dayHeading);
+    sections.append(barsOf(
+        [&db, firstDay, lastDay](const RowContext &) -> std::unique_ptr<RowSource> {
+            return std::make_unique<CursorSource>(db, QStringLiteral("TMPKAS04"), QStringLiteral("RapNo;Knro"), firstDay, lastDay);
+        },
+        [weekdays](const RowContext &r) {
+            const QString day = r.value(QStringLiteral("Selite")).toString();
+            const QDate date = QDate::fromString(day, QStringLiteral("d.M.yyyy"));
+            return date.isValid() && weekdays.size() == 7 ? weekdays[date.dayOfWeek() - 1] + QLatin1Char(' ') + day : day;
+        },
+        "Yhteensa", dayScale));
+    sections.append(axisOf(dayScale));
+    return sections;
+}
 
 } // namespace
 
@@ -218,8 +386,11 @@ Layout SalesLayout(store::Database &db, const CompanyLines &company, const QStri
     };
     lines.band.texts[0].width = 110;
     total.children = {lines};
-    layout.body.children = QList<Section>{total} + vatBreakdown(db, reportNumber, translate);
-    layout.summary = summaryOf(heading);
+    // The totals close the tables; the charts of the same rows follow them.
+    Section totals;
+    totals.band = summaryOf(heading);
+    layout.body.children = QList<Section>{total} + vatBreakdown(db, reportNumber, translate) + QList<Section>{totals}
+        + salesCharts(db, reportNumber, mode, translate);
     return layout;
 }
 

@@ -13,6 +13,12 @@ namespace vadov::store {
 
 int TableDef::fieldIndex(const QString &fieldName) const
 {
+    // Names are mostly written as declared: an exact match first spares the case-blind
+    // comparison of every field before it.
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].name == fieldName)
+            return i;
+    }
     for (int i = 0; i < fields.size(); ++i) {
         if (fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0)
             return i;

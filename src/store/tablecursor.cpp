@@ -208,23 +208,22 @@ void TableCursor::addRangeConditions(QStringList &conditions, QVariantList &bind
     }
 }
 
-QVariant TableCursor::batchValue(const Row &row, int field) const
+const QVariant &TableCursor::batchValue(const Row &row, int field) const
 {
+    static const QVariant null;
     const int column = m_columnOf.value(field, -1);
-    return column < 0 ? QVariant() : row.values.at(column);
+    return column < 0 ? null : row.values.at(column);
 }
 
 // Only the fields the select list reads: a grid's row of three fields out of twenty costs
 // three values, not twenty.
-TableCursor::Row TableCursor::readRow(const SqlResult &query) const
+void TableCursor::readRow(const SqlResult &query, Row &row) const
 {
-    Row row;
     row.rowId = query.value(0).toLongLong();
     row.values.reserve(m_selected.size());
     int column = 1;
     for (const int at : m_selected)
         row.values.append(FromStorage(m_table->fields[at], query.value(column++)));
-    return row;
 }
 
 // The statement of one kind of read, built once per order, range shape and field list: a
@@ -279,7 +278,7 @@ QList<TableCursor::Row> TableCursor::fetch(Direction direction, Condition condit
     QList<Row> rows;
     rows.reserve(limit);
     while (query.next())
-        rows.append(readRow(query));
+        readRow(query, rows.emplace_back());
     if (direction == Direction::Backward)
         std::reverse(rows.begin(), rows.end());
     return rows;
@@ -452,7 +451,7 @@ qint64 TableCursor::recordCount()
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
-QVariant TableCursor::value(int index) const
+const QVariant &TableCursor::currentValue(int index) const
 {
     if (index < 0 || index >= m_table->fields.size())
         throw DbError(QStringLiteral("Table %1 has no field number %2.").arg(m_table->name).arg(index));
@@ -460,6 +459,11 @@ QVariant TableCursor::value(int index) const
         return m_editValues.at(index);
     requireRow();
     return batchValue(m_rows.at(m_position), index);
+}
+
+QVariant TableCursor::value(int index) const
+{
+    return currentValue(index);
 }
 
 QVariant TableCursor::value(const QString &field) const
@@ -474,7 +478,7 @@ QString TableCursor::text(const QString &field) const
 
 QString TableCursor::text(int at) const
 {
-    const QVariant v = value(at);
+    const QVariant &v = currentValue(at);
     if (m_table->fields[at].type == FieldType::Double && v.isValid())
         return QString::number(v.toDouble(), 'g', 15);
     return StableText(m_table->fields[at], v);
@@ -573,14 +577,15 @@ void TableCursor::post()
         auto query = m_db.exec(sql, binds);
         if (!query.next())
             throw DbError(QStringLiteral("The row of %1 was deleted by another user.").arg(m_table->name));
-        Row stored = readRow(query);
+        Row stored;
+        readRow(query, stored);
         finishPost(std::move(stored));
         return;
     }
     // A new row is all this cursor's own: nothing needs reading back.
     Row written;
     written.rowId = rowId;
-    written.values = std::move(m_editValues);
+    written.values.append(m_editValues.constData(), m_editValues.size());
     finishPost(std::move(written));
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 
 namespace vadov::store {
@@ -96,7 +97,9 @@ public:
 private:
     struct Row {
         qint64 rowId = 0;
-        QList<QVariant> values; // the fields its batch read (m_columnOf), in field order
+        // The fields its batch read (m_columnOf), in field order; a grid's few fields need no
+        // allocation of their own.
+        QVarLengthArray<QVariant, 8> values;
         bool inRange = true;    // read through the range (a row this cursor wrote may lie outside it)
     };
     enum class Direction { Forward, Backward };
@@ -126,9 +129,11 @@ private:
     // id where the order does not tell rows apart. Worked out only for the rows a read goes
     // on from, not for every row read.
     QVariantList afterKey(const Row &row) const;
-    Row readRow(const SqlResult &query) const;
+    void readRow(const SqlResult &query, Row &row) const;
     // A field's value in a row of the batch; NULL for a field the batch did not read.
-    QVariant batchValue(const Row &row, int field) const;
+    const QVariant &batchValue(const Row &row, int field) const;
+    // The current row's (or the edited row's) value, checked as value() checks it.
+    const QVariant &currentValue(int index) const;
     // Rows just read, laid out as the select list reads them.
     void setBatch(QList<Row> rows, int position);
     // `columnOf`: where each field's value sits in the rows' values (-1: not read).

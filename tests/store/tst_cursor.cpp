@@ -67,6 +67,8 @@ private Q_SLOTS:
     void refusesBadValues();
     void bulkWritesAndServerCopies_data() { test::AddEngineRows(); }
     void bulkWritesAndServerCopies();
+    void readFieldsWalkAndWriteBack_data() { test::AddEngineRows(); }
+    void readFieldsWalkAndWriteBack();
 };
 
 void TstCursor::finnishCaseBlindOrder()
@@ -382,6 +384,67 @@ void TstCursor::refusesBadValues()
     QVERIFY(c.isEmpty());
     QVERIFY_THROWS_EXCEPTION(DbError, TableCursor(t.db(), "NOSUCH"));
     QVERIFY_THROWS_EXCEPTION(DbError, c.setIndexFieldNames("THinta"));
+}
+
+
+void TstCursor::readFieldsWalkAndWriteBack()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    {
+        TableCursor w(t.db(), "ASIAKAS");
+        w.open();
+        Transaction tx(t.db());
+        // Folded names (ä, å, ö) and equal names on both sides of every small batch.
+        const QStringList names = {"Mäki", "Maki", "MÄKI", "Måki", "Mäkelä", "Möller", "Mäki", "Malm"};
+        for (int i = 0; i < 40; ++i) {
+            w.append();
+            w.setValue("AsNo", QString::number(i + 1).rightJustified(15));
+            w.setValue("AsNimi", names[i % names.size()]);
+            w.setValue("KatuOsoite1", QStringLiteral("Katu %1").arg(i + 1));
+            w.post();
+        }
+        tx.commit();
+    }
+    TableCursor all(t.db(), "ASIAKAS");
+    all.setIndexFieldNames("AsNimi");
+    all.open();
+    all.setRange({"MÄ"}, {QString(QStringLiteral("MÄ") + QString::fromUcs4(U"\U0010FFFF"))});
+    const QStringList expected = walk(all, "AsNo");
+    QVERIFY(expected.size() >= 15);
+
+    // A grid's cursor: a few fields, read three rows at a time; walks go on from each
+    // batch's last row by keys worked out from the fields read.
+    TableCursor c(t.db(), "ASIAKAS");
+    c.setIndexFieldNames("AsNimi");
+    c.setBatchSize(3);
+    c.setReadFields({"AsNo"});
+    c.open();
+    c.setRange({"MÄ"}, {QString(QStringLiteral("MÄ") + QString::fromUcs4(U"\U0010FFFF"))});
+    QCOMPARE(walk(c, "AsNo"), expected);
+    QStringList backward = walkBack(c, "AsNo");
+    std::reverse(backward.begin(), backward.end());
+    QCOMPARE(backward, expected);
+    c.first();
+    QVERIFY(!c.text("AsNimi").isEmpty()); // the order's field is read too
+    QVERIFY(c.isNull("KatuOsoite1"));
+    QCOMPARE(c.text("KatuOsoite1"), QString());
+    QVERIFY_THROWS_EXCEPTION(DbError, c.edit());
+
+    // Reading every field again: the row is whole and can be edited and read back.
+    c.setReadFields({});
+    c.first();
+    const QString number = c.text("AsNo");
+    QCOMPARE(c.text("KatuOsoite1"), QStringLiteral("Katu %1").arg(number.trimmed()));
+    c.edit();
+    c.setValue("KatuOsoite2", "Piha");
+    c.post();
+    QCOMPARE(c.text("AsNo"), number);
+    QCOMPARE(c.text("KatuOsoite1"), QStringLiteral("Katu %1").arg(number.trimmed()));
+    QCOMPARE(c.text("KatuOsoite2"), QStringLiteral("Piha"));
+    c.next();
+    QCOMPARE(c.text("AsNo"), expected.at(1));
 }
 
 QTEST_GUILESS_MAIN(TstCursor)

@@ -98,6 +98,8 @@ void LossyProxy::relay(int client)
             if (i == 0 && m_armed && QByteArray::fromRawData(buffer, n).contains("COMMIT")) {
                 m_armed = false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (m_goAwayAfterLoss)
+                    m_refusing = true;
                 m_lost = true;
                 open = false;
             }

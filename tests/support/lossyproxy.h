@@ -23,6 +23,13 @@ public:
     // every new one: a save stored, and the server gone right after it.
     void goAwayAfterNextCommit() { m_goAwayArmed = true; }
     bool gone() const { return m_refusing; }
+    // Loses the next commit's reply as loseNextCommitReply does, and then refuses every new
+    // connection: a commit done as the server went away, its outcome unknown to the client.
+    void loseNextCommitReplyAndGoAway()
+    {
+        m_goAwayAfterLoss = true;
+        m_armed = true;
+    }
 
 private:
     void serve();
@@ -35,6 +42,7 @@ private:
     std::atomic<bool> m_lost{false};
     std::atomic<bool> m_goAwayArmed{false};
     std::atomic<bool> m_refusing{false};
+    std::atomic<bool> m_goAwayAfterLoss{false};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

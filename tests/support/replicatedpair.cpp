@@ -6,6 +6,30 @@
 
 namespace vadov::test {
 
+bool RunServerScript(const QString &script, const QString &command, const QString &dir, QString *problem)
+{
+    QProcess process;
+    process.start(script, {command, dir});
+    const bool done = process.waitForFinished(180000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (problem)
+        *problem = QString::fromLocal8Bit(process.readAllStandardError());
+    return done;
+}
+
+bool ReadEnvFile(const QString &path, QProcessEnvironment &env)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).remove(QStringLiteral("export ")).trimmed();
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            env.insert(text.left(equals), text.mid(equals + 1));
+    }
+    return true;
+}
+
 store::ConnectionSettings PairServer(const QProcessEnvironment &env, const QString &alias, bool withStandby)
 {
     store::ConnectionSettings s;
@@ -36,12 +60,7 @@ bool ReplicatedPair::Available()
 
 bool ReplicatedPair::run(const QString &command, QString *problem)
 {
-    QProcess script;
-    script.start(QStringLiteral(VADOV_PGPAIR), {command, m_dir.path()});
-    const bool done = script.waitForFinished(180000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
-    if (problem)
-        *problem = QString::fromLocal8Bit(script.readAllStandardError());
-    return done;
+    return RunServerScript(QStringLiteral(VADOV_PGPAIR), command, m_dir.path(), problem);
 }
 
 bool ReplicatedPair::start(QString *problem)
@@ -49,16 +68,7 @@ bool ReplicatedPair::start(QString *problem)
     if (!m_dir.isValid() || !run(QStringLiteral("start"), problem))
         return false;
     m_started = true;
-    QFile file(QDir(m_dir.path()).filePath(QStringLiteral("env")));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QString text = QString::fromUtf8(line).remove(QStringLiteral("export ")).trimmed();
-        const qsizetype equals = text.indexOf(QLatin1Char('='));
-        if (equals > 0)
-            m_env.insert(text.left(equals), text.mid(equals + 1));
-    }
-    return true;
+    return ReadEnvFile(QDir(m_dir.path()).filePath(QStringLiteral("env")), m_env);
 }
 
 bool ReplicatedPair::kill()
@@ -75,6 +85,46 @@ store::ConnectionSettings ReplicatedPair::standby(const QString &alias) const
 {
     store::ConnectionSettings s = server(alias, false);
     s.port = m_env.value(QStringLiteral("VADOV_PAIR_STANDBY_PORT")).toInt();
+    return s;
+}
+
+// Right under the temporary folder, like the pair: the server's own user must reach it.
+PrivateServer::PrivateServer() : m_dir(QDir::tempPath() + QStringLiteral("/vadov-pg-XXXXXX")) {}
+
+PrivateServer::~PrivateServer()
+{
+    if (m_started)
+        RunServerScript(QStringLiteral(VADOV_PGSERVER), QStringLiteral("stop"), m_dir.path());
+}
+
+bool PrivateServer::start(QString *problem)
+{
+    if (!m_dir.isValid() || !RunServerScript(QStringLiteral(VADOV_PGSERVER), QStringLiteral("start"), m_dir.path(), problem))
+        return false;
+    m_started = true;
+    return ReadEnvFile(QDir(m_dir.path()).filePath(QStringLiteral("env")), m_env);
+}
+
+bool PrivateServer::pause()
+{
+    return RunServerScript(QStringLiteral(VADOV_PGSERVER), QStringLiteral("pause"), m_dir.path());
+}
+
+bool PrivateServer::resume()
+{
+    return RunServerScript(QStringLiteral(VADOV_PGSERVER), QStringLiteral("resume"), m_dir.path());
+}
+
+store::ConnectionSettings PrivateServer::server(const QString &alias) const
+{
+    store::ConnectionSettings s;
+    s.transport = Transport::TcpIp;
+    s.alias = alias;
+    s.serverAddress = m_env.value(QStringLiteral("VADOV_PG_HOST"), QStringLiteral("127.0.0.1"));
+    s.port = m_env.value(QStringLiteral("VADOV_PG_PORT")).toInt();
+    s.user = m_env.value(QStringLiteral("VADOV_PG_USER"));
+    s.key = m_env.value(QStringLiteral("VADOV_PG_PASSWORD"));
+    s.connectTimeoutSeconds = 3;
     return s;
 }
 

@@ -7,6 +7,34 @@
 
 namespace vadov::test {
 
+// Runs one of the project's server scripts (`script command dir`); `problem` gets its
+// complaint when it fails.
+bool RunServerScript(const QString &script, const QString &command, const QString &dir, QString *problem = nullptr);
+// Adds the "export NAME=value" lines of a script's env file to `env`.
+bool ReadEnvFile(const QString &path, QProcessEnvironment &env);
+
+// A private PostgreSQL server of its own (scripts/pgserver) in a folder of its own, which a
+// test can stop at once and start again; stopped and removed when it goes.
+class PrivateServer {
+public:
+    PrivateServer();
+    ~PrivateServer();
+    PrivateServer(const PrivateServer &) = delete;
+    PrivateServer &operator=(const PrivateServer &) = delete;
+
+    bool start(QString *problem = nullptr);
+    // Stops the server at once, as a crash or a cut cable would; its data stays.
+    bool pause();
+    bool resume();
+    // The database `alias` on it, as a workstation connects.
+    store::ConnectionSettings server(const QString &alias) const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+    bool m_started = false;
+};
+
 // The server of a replicated pair named by the VADOV_PAIR_* variables of `env`: the database
 // `alias` on the primary, named with its standby as a workstation with standbys connects
 // (`withStandby`), or on the primary alone.

@@ -1,4 +1,5 @@
 #include "support/workstation.h"
+#include "tillrows.h"
 
 #include "core/inifile.h"
 #include "store/tablecursor.h"
@@ -22,6 +23,8 @@ using namespace vadov::till;
 namespace {
 
 using test::AddRow;
+using test::addRow;
+using test::enterProduct;
 
 void seed(store::Database &db)
 {
@@ -45,24 +48,6 @@ void seed(store::Database &db)
     AddRow(db, "VALUUTTA", {{"ValuuttaNo", "  1"}, {"ValuuttaNimi", "EUR"}});
     AddRow(db, "YRITYS", {{"Vakio", "1"}, {"ValuuttaNo1", "  1"}, {"ValuuttaNo2", "  7"}, {"ValuuttaKerroin", 5.94573},
                        {"Kerrotaan", false}, {"Valuutta2Tulostetaan", true}});
-}
-
-// Leaves the product field as a cashier does: Enter, which moves on to the quantity.
-void enterProduct(TMdiCUpdKuitti &w, const QString &text)
-{
-    w.EdtTuote->setFocus();
-    w.EdtTuoteEnter();
-    w.EdtTuote->setText(text);
-    w.EdtTuoteExit();
-}
-
-void addRow(TMdiCUpdKuitti &w, const QString &product, const QString &quantity = "1", const QString &price = QString())
-{
-    enterProduct(w, product);
-    w.EdtMaara->setText(quantity);
-    if (!price.isNull())
-        w.EdtHinta->setText(price);
-    w.BBtnRValmis->click();
 }
 
 int rowsOf(store::Database &db, const QString &table)

@@ -1,0 +1,337 @@
+// Selling through a database outage on a real server that is stopped and started again: the
+// till keeps its receipts in its journal and sells from its copy, and synchronisation stores
+// each once, in order, under its own number.
+#include "support/lossyproxy.h"
+#include "support/replicatedpair.h"
+#include "support/scriptedmessages.h"
+#include "support/testdatabase.h"
+#include "tillrows.h"
+
+#include "shell/context.h"
+#include "store/lookups.h"
+#include "till/kuitti.h"
+#include "till/offlineselling.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace vadov;
+using namespace vadov::till;
+
+namespace {
+
+using test::AddRow;
+using test::addRow;
+
+void seed(store::Database &db)
+{
+    AddRow(db, "KASALV", {{"AlvKoodi", "24"}, {"AlvPros", 24.0}});
+    AddRow(db, "KASALV", {{"AlvKoodi", "10"}, {"AlvPros", 10.0}});
+    AddRow(db, "KASTUOTE", {{"TKoodi", "1001"}, {"TNimi", "Uinti aikuinen"}, {"THinta", 6.5}, {"TAlvKo", "10"}, {"TRyhma", "UINTI"}});
+    AddRow(db, "KASTUOTE", {{"TKoodi", "5001"}, {"TNimi", "Uimalasit"}, {"THinta", 9.90}, {"TAlvKo", "24"}, {"TRyhma", "MYYMALA"}});
+    AddRow(db, "KASTUOTE", {{"TKoodi", "8001"}, {"TNimi", "Kuntosali kerta"}, {"THinta", 8.0}, {"TAlvKo", "10"}, {"TRyhma", "KUNTOSALI"}});
+    AddRow(db, "MYYJA", {{"MyyjaNo", " 1"}, {"MyyjaNimi", "Anna Kassanen"}});
+}
+
+// The stored rows of a till as text, one receipt a line: what a report reads of them.
+QStringList storedReceipts(store::Database &db, int till)
+{
+    QStringList receipts;
+    auto rows = db.exec(QStringLiteral("SELECT \"knro\", \"ktyyppi\", \"kmaksutapa\", \"ktkoodi\", \"ktnimi\", \"kmy\", \"kmaara\", "
+                                       "\"khinta\", \"ksumma\", \"klvv\", \"klvvkdi\" FROM \"kaskuitt\" WHERE \"kassano\" = ? "
+                                       "ORDER BY \"knro\", \"krivi\""),
+                        {till});
+    int number = 0;
+    while (rows.next()) {
+        QStringList fields;
+        for (int i = 1; i <= 10; ++i)
+            fields.append(rows.value(i).toString().trimmed());
+        if (rows.value(0).toInt() != number) {
+            number = rows.value(0).toInt();
+            receipts.append(QString::number(number) + QLatin1Char(':'));
+        }
+        receipts.last() += QLatin1Char(' ') + fields.join(QLatin1Char('|'));
+    }
+    return receipts;
+}
+
+QList<int> numbersOf(const QStringList &receipts)
+{
+    QList<int> numbers;
+    for (const QString &receipt : receipts)
+        numbers.append(receipt.section(QLatin1Char(':'), 0, 0).toInt());
+    return numbers;
+}
+
+qint64 count(store::Database &db, const QString &sql, const QVariantList &values = {})
+{
+    auto row = db.exec(sql, values);
+    return row.next() ? row.value(0).toLongLong() : -1;
+}
+
+// One workstation over a database of the private server: its till window and its journal.
+struct Desk {
+    QTemporaryDir folder;
+    std::unique_ptr<shell::WorkstationContext> context;
+    test::ScriptedMessages *messages = nullptr;
+    std::unique_ptr<OfflineSelling> offline;
+    std::unique_ptr<TMdiCUpdKuitti> till;
+
+    // `tillDb` is how the till reaches the server (through a relay, in one test); the
+    // background work reaches it by `server`.
+    Desk(const store::ConnectionSettings &server, const store::ConnectionSettings &tillDb, bool saveAtOnce)
+    {
+        Settings s;
+        s.TransportCode = Transport::TcpIp;
+        s.Defaults.CashRegister = 1;
+        s.Defaults.Seller = QStringLiteral(" 1");
+        s.Offline.SaveAtOnce = saveAtOnce;
+        context = std::make_unique<shell::WorkstationContext>(s, folder.filePath(QStringLiteral("Portela.ini")), folder.path());
+        auto scripted = std::make_unique<test::ScriptedMessages>();
+        messages = scripted.get();
+        context->setMessages(std::move(scripted));
+        auto db = std::make_unique<store::Database>(tillDb);
+        db->open();
+        context->setDatabase(std::move(db));
+        // Long intervals: the test says when to synchronise.
+        offline = std::make_unique<OfflineSelling>(server, TillJournal::PathBeside(context->settingsFile().path()), 1,
+                                                   OfflineSelling::Options{3600, 600});
+        context->offlineSelling = offline.get();
+        QSignalSpy firstRound(offline.get(), &OfflineSelling::roundDone);
+        offline->start();
+        firstRound.wait(60000); // the copy is made
+        till = std::make_unique<TMdiCUpdKuitti>(*context);
+        till->show();
+    }
+    ~Desk()
+    {
+        till.reset();
+        context->offlineSelling = nullptr;
+        offline.reset();
+    }
+
+    void sell(const QList<QPair<QString, QString>> &rows)
+    {
+        for (const auto &[product, quantity] : rows)
+            addRow(*till, product, quantity);
+        till->BBtnKateinen->click();
+    }
+
+    // Rounds of synchronisation until the journal is empty, or false.
+    bool synchronise()
+    {
+        for (int round = 0; round < 20; ++round) {
+            QSignalSpy done(offline.get(), &OfflineSelling::roundDone);
+            offline->syncNow();
+            if (!done.wait(60000))
+                return false;
+            if (done.last().at(0).toInt() == 0)
+                return true;
+        }
+        return false;
+    }
+    // One round, whatever it does.
+    void oneRound()
+    {
+        QSignalSpy done(offline.get(), &OfflineSelling::roundDone);
+        offline->syncNow();
+        QVERIFY(done.wait(60000));
+    }
+};
+
+} // namespace
+
+class TstOffline : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    // Sales while the server is stopped, then started: all stored once, in order, numbers
+    // gapless, rows equal to an online sale of the same receipt; the till sold from its copy.
+    void sellsThroughAnOutage();
+    // Another workstation took the till's next number meanwhile: synchronisation stops and
+    // stores nothing, until the conflict is resolved on purpose.
+    void numberTakenMeanwhile();
+    // The commit done, its reply lost as the server goes away: kept in the journal and then
+    // found stored, never stored twice.
+    void lostReplyAtTheOutage();
+    // A receipt the database refuses keeps its number and reason; the rest go on; stored
+    // later under the number kept for it.
+    void refusedReceiptKeepsItsNumber();
+
+private:
+    store::ConnectionSettings freshDatabase(const QString &name);
+
+    test::PrivateServer m_server;
+    bool m_ready = false;
+};
+
+void TstOffline::initTestCase()
+{
+    if (!test::ReplicatedPair::Available())
+        QSKIP("no PostgreSQL server binaries: scripts/deps installs them");
+    QString problem;
+    QVERIFY2(m_server.start(&problem), qPrintable(problem));
+    m_ready = true;
+}
+
+store::ConnectionSettings TstOffline::freshDatabase(const QString &name)
+{
+    store::Database maintenance(m_server.server(QStringLiteral("postgres")));
+    maintenance.open();
+    maintenance.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    store::ConnectionSettings settings = m_server.server(name);
+    store::Database db(settings);
+    db.open();
+    db.ensureSchema();
+    seed(db);
+    return settings;
+}
+
+void TstOffline::sellsThroughAnOutage()
+{
+    const store::ConnectionSettings server = freshDatabase(QStringLiteral("outage"));
+    Desk desk(server, server, true);
+    desk.sell({{"1001", "1"}});
+    QCOMPARE(desk.messages->all(), QStringList());
+    QVERIFY(!desk.till->isOffline());
+
+    QVERIFY(m_server.pause());
+    // Looked up from the copy, kept in the journal.
+    desk.sell({{"1001", "2"}, {"5001", "1"}});
+    QVERIFY(desk.till->isOffline());
+    QVERIFY(desk.till->LabOffline->isVisible());
+    QVERIFY(desk.till->LabOffline->text().startsWith(QStringLiteral("Ei yhteyttä tietokantaan")));
+    desk.sell({{"8001", "3"}});
+    QCOMPARE(desk.messages->errors, QStringList());
+    QCOMPARE(desk.offline->journal().pendingCount(), 2);
+    QCOMPARE(desk.till->receipt().count(), 0);
+
+    QVERIFY(m_server.resume());
+    QVERIFY(desk.synchronise());
+    QTRY_VERIFY_WITH_TIMEOUT(!desk.till->isOffline(), 60000);
+    QVERIFY(desk.offline->status().isEmpty());
+
+    // The next sale goes to the database again and follows the journal's numbers.
+    desk.sell({{"5001", "1"}});
+    QCOMPARE(desk.offline->journal().pendingCount(), 0);
+
+    store::Database db(server);
+    db.open();
+    const QStringList receipts = storedReceipts(db, 1);
+    QCOMPARE(numbersOf(receipts), (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM \"kastalle\" WHERE \"kassano\" = 1")), 4);
+
+    // The same receipt sold online on another till stores the same rows.
+    Receipt same;
+    same.addRow(MakeRow(QStringLiteral("1001"), QStringLiteral("Uinti aikuinen"), 2, 6.5, QStringLiteral("10"), 10.0));
+    same.addRow(MakeRow(QStringLiteral("5001"), QStringLiteral("Uimalasit"), 1, 9.90, QStringLiteral("24"), 24.0));
+    ReceiptSaver(db, 9).LisaaKuitti(same, PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna Kassanen"), {},
+                                    QDateTime::currentDateTime());
+    QCOMPARE(receipts.at(1).section(QLatin1Char(':'), 1), storedReceipts(db, 9).at(0).section(QLatin1Char(':'), 1));
+}
+
+void TstOffline::numberTakenMeanwhile()
+{
+    const store::ConnectionSettings server = freshDatabase(QStringLiteral("taken"));
+    Desk desk(server, server, true);
+    desk.sell({{"1001", "1"}});
+    QVERIFY(m_server.pause());
+    desk.sell({{"5001", "1"}});
+    desk.oneRound(); // the round the sale asked for, with the server away
+    QVERIFY(m_server.resume());
+
+    // Another workstation sells as till 1 meanwhile and takes number 2.
+    store::Database other(server);
+    other.open();
+    Receipt theirs;
+    theirs.addRow(MakeRow(QStringLiteral("8001"), QStringLiteral("Kuntosali kerta"), 1, 8.0, QStringLiteral("10"), 10.0));
+    QCOMPARE(ReceiptSaver(other, 1).LisaaKuitti(theirs, PaymentType::Cash, {}, {}, {}, QDateTime::currentDateTime()).number, 2);
+
+    desk.oneRound();
+    QCOMPARE(desk.offline->journal().pendingCount(), 1);
+    QVERIFY(desk.offline->statusDetail().contains(QStringLiteral("vadov-admin journal renumber")));
+    QVERIFY(desk.offline->status().contains(QStringLiteral("jono pysähtyi")));
+    // While the journal holds receipts, the till's sales follow them there.
+    desk.sell({{"1001", "1"}});
+    QCOMPARE(desk.offline->journal().pendingCount(), 2);
+    QCOMPARE(numbersOf(storedReceipts(other, 1)), (QList<int>{1, 2}));
+
+    // Resolved on purpose: the waiting receipts take the numbers after the database's.
+    QCOMPARE(desk.offline->journal().renumber(1, store::ReceiptCounter(other, 1)), 2);
+    QVERIFY(desk.synchronise());
+    QCOMPARE(numbersOf(storedReceipts(other, 1)), (QList<int>{1, 2, 3, 4}));
+    const QList<TillJournal::Entry> entries = desk.offline->journal().entries(false);
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries.at(0).number, 3);
+    QCOMPARE(entries.at(0).printedNumber, 2);
+    QCOMPARE(entries.at(1).number, 4);
+    QCOMPARE(entries.at(1).printedNumber, 3);
+}
+
+void TstOffline::lostReplyAtTheOutage()
+{
+    const store::ConnectionSettings server = freshDatabase(QStringLiteral("lostreply"));
+    qputenv("PGSSLMODE", "disable"); // the relay reads the plain protocol
+    test::LossyProxy relay(server.port);
+    store::ConnectionSettings throughRelay = server;
+    throughRelay.port = relay.port();
+    Desk desk(server, throughRelay, false);
+    desk.messages->answer = true;
+
+    relay.loseNextCommitReplyAndGoAway();
+    desk.sell({{"1001", "1"}, {"8001", "1"}});
+    QVERIFY(relay.replyLost());
+    QVERIFY(relay.gone());
+    QVERIFY2(desk.messages->errors.isEmpty(), qPrintable(desk.messages->errors.join(QLatin1Char('\n'))));
+    QCOMPARE(desk.messages->questions.size(), 1); // the journal offered, and taken
+    QCOMPARE(desk.offline->journal().pendingCount(), 1);
+    QCOMPARE(desk.offline->journal().entries(true).at(0).number, 1);
+
+    QVERIFY(desk.synchronise());
+    store::Database db(server);
+    db.open();
+    QCOMPARE(numbersOf(storedReceipts(db, 1)), QList<int>{1});
+    QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM \"kaskuitt\" WHERE \"kassano\" = 1")), 3);
+    QCOMPARE(desk.offline->journal().entries(false).at(0).state, TillJournal::State::Stored);
+    qunsetenv("PGSSLMODE");
+}
+
+void TstOffline::refusedReceiptKeepsItsNumber()
+{
+    const store::ConnectionSettings server = freshDatabase(QStringLiteral("refused"));
+    Desk desk(server, server, true);
+    QVERIFY(m_server.pause());
+    desk.sell({{"5001", "1"}});
+    desk.sell({{"1001", "1"}});
+    desk.oneRound();
+    QVERIFY(m_server.resume());
+
+    store::Database db(server);
+    db.open();
+    // The database refuses the goggles' row (a product withdrawn, say).
+    db.exec(QStringLiteral("CREATE FUNCTION refuse_goggles() RETURNS trigger AS $$ BEGIN "
+                           "IF NEW.\"ktkoodi\" = '5001' THEN RAISE EXCEPTION 'tuote 5001 on poistettu'; END IF; "
+                           "RETURN NEW; END $$ LANGUAGE plpgsql"));
+    db.exec(QStringLiteral("CREATE TRIGGER refuse_goggles BEFORE INSERT ON \"kaskuitt\" FOR EACH ROW EXECUTE FUNCTION refuse_goggles()"));
+    QVERIFY(desk.synchronise());
+    QCOMPARE(numbersOf(storedReceipts(db, 1)), QList<int>{2});
+    QCOMPARE(desk.offline->journal().refusedCount(), 1);
+    const TillJournal::Entry refused = desk.offline->journal().entries(false).at(0);
+    QCOMPARE(refused.state, TillJournal::State::Refused);
+    QVERIFY2(refused.reason.contains(QStringLiteral("poistettu")), qPrintable(refused.reason));
+    QVERIFY(desk.offline->status().contains(QStringLiteral("1 hylätty")));
+
+    // Put right, and stored under the number kept for it.
+    db.exec(QStringLiteral("DROP TRIGGER refuse_goggles ON \"kaskuitt\""));
+    QCOMPARE(desk.offline->journal().retryRefused(), 1);
+    QVERIFY(desk.synchronise());
+    QCOMPARE(numbersOf(storedReceipts(db, 1)), (QList<int>{1, 2}));
+    QCOMPARE(desk.offline->journal().refusedCount(), 0);
+}
+
+QTEST_MAIN(TstOffline)
+#include "tst_offline.moc"
