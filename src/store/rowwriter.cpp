@@ -125,22 +125,22 @@ void addRangeConditions(const TableDef &table, const QString &orderText, const Q
                         QStringList &conditions, QVariantList &binds)
 {
     const QStringList order = orderText.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    const auto bound = [&](const QVariantList &key, const QString &comparison) {
-        if (key.isEmpty())
-            return;
-        if (key.size() > order.size())
-            throw DbError(QStringLiteral("A key of %1 values does not fit the order %2 of %3.").arg(key.size()).arg(orderText, table.name));
-        QStringList columns, marks;
-        for (qsizetype i = 0; i < key.size(); ++i) {
-            const FieldDef &field = table.fields[fieldOf(table, order[i])];
-            columns.append(KeyColumnSql(field));
-            marks.append(QStringLiteral("?"));
-            binds.append(KeyValue(field, key[i], engine));
-        }
-        conditions.append(QStringLiteral("(%1) %2 (%3)").arg(columns.join(QStringLiteral(", ")), comparison, marks.join(QStringLiteral(", "))));
-    };
-    bound(start, QStringLiteral(">="));
-    bound(end, QStringLiteral("<="));
+    if (start.size() > order.size() || end.size() > order.size())
+        throw DbError(QStringLiteral("A key of %1 values does not fit the order %2 of %3.")
+                          .arg(std::max(start.size(), end.size()))
+                          .arg(orderText, table.name));
+    QStringList columns;
+    QVariantList startKeys, endKeys;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        const FieldDef &field = table.fields[fieldOf(table, order[i])];
+        columns.append(KeyColumnSql(field));
+        if (i < start.size())
+            startKeys.append(KeyValue(field, start[i], engine));
+        if (i < end.size())
+            endKeys.append(KeyValue(field, end[i], engine));
+    }
+    conditions.append(KeyRangeConditions(columns, startKeys, endKeys));
+    binds.append(KeyRangeBinds(startKeys, endKeys));
 }
 
 } // namespace

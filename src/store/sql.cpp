@@ -517,6 +517,53 @@ QVariant KeyValue(const FieldDef &field, const QVariant &value, Engine engine)
     return ToStorage(field, v, engine);
 }
 
+int SharedKeyPrefix(const QVariantList &start, const QVariantList &end)
+{
+    int shared = 0;
+    while (shared < start.size() && shared < end.size() && start[shared].typeId() == end[shared].typeId() && start[shared] == end[shared])
+        ++shared;
+    return shared;
+}
+
+namespace {
+
+QString keyComparison(const QStringList &columns, qsizetype from, qsizetype to, const QString &comparison)
+{
+    const QStringList compared = columns.mid(from, to - from);
+    if (compared.size() == 1)
+        return compared.first() + comparison + QLatin1Char('?');
+    return QLatin1Char('(') + compared.join(QStringLiteral(", ")) + QLatin1Char(')') + comparison + QLatin1Char('(')
+        + QStringList(compared.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+QStringList KeyRangeConditions(const QStringList &keyColumns, const QVariantList &start, const QVariantList &end, bool withStart, bool withEnd)
+{
+    if (start.size() > keyColumns.size() || end.size() > keyColumns.size())
+        throw DbError(QStringLiteral("A range key has more values than its order has fields."));
+    const int shared = SharedKeyPrefix(start, end);
+    QStringList conditions;
+    for (int i = 0; i < shared; ++i)
+        conditions.append(keyColumns[i] + QStringLiteral(" = ?"));
+    if (withStart && start.size() > shared)
+        conditions.append(keyComparison(keyColumns, shared, start.size(), QStringLiteral(" >= ")));
+    if (withEnd && end.size() > shared)
+        conditions.append(keyComparison(keyColumns, shared, end.size(), QStringLiteral(" <= ")));
+    return conditions;
+}
+
+QVariantList KeyRangeBinds(const QVariantList &start, const QVariantList &end, bool withStart, bool withEnd)
+{
+    const int shared = SharedKeyPrefix(start, end);
+    QVariantList binds = start.mid(0, shared);
+    if (withStart)
+        binds.append(start.mid(shared));
+    if (withEnd)
+        binds.append(end.mid(shared));
+    return binds;
+}
+
 QString StableText(const FieldDef &field, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())

@@ -36,6 +36,19 @@ QVariant FromStorage(const FieldDef &field, const QVariant &stored);
 // The value of a field's key column for a given field value, for positioning and ranges.
 QVariant KeyValue(const FieldDef &field, const QVariant &value, Engine engine);
 
+// The conditions that keep the key columns of an order's leading fields between two keys,
+// both inclusive (`start` and `end` as KeyValue gives them, either one may be empty). The
+// leading values both keys share are compared for equality, the rest as whole rows: a
+// server plans "(a, b) >= (1, x) AND (a, b) <= (1, y)" by a guess and may read the whole
+// table, while "a = 1 AND b >= x AND b <= y" is sought in the index. Without `withStart`
+// (or `withEnd`) the bound of that side is left out, the shared values still kept.
+QStringList KeyRangeConditions(const QStringList &keyColumns, const QVariantList &start, const QVariantList &end, bool withStart = true,
+                               bool withEnd = true);
+// The values the conditions bind, in their order.
+QVariantList KeyRangeBinds(const QVariantList &start, const QVariantList &end, bool withStart = true, bool withEnd = true);
+// How many leading values two range keys share: the fields the conditions compare for equality.
+int SharedKeyPrefix(const QVariantList &start, const QVariantList &end);
+
 // The stable text form of a value: the same value always gives the same text.
 QString StableText(const FieldDef &field, const QVariant &value);
 

@@ -198,14 +198,11 @@ void TableCursor::addRangeConditions(QStringList &conditions, QVariantList &bind
 {
     if (!m_ranged)
         return;
-    if (withStart && !m_rangeStart.isEmpty()) {
-        conditions.append(keyTuple(static_cast<int>(m_rangeStart.size())) + QStringLiteral(" >= ") + placeholders(m_rangeStart.size()));
-        binds.append(m_rangeStart);
-    }
-    if (withEnd && !m_rangeEnd.isEmpty()) {
-        conditions.append(keyTuple(static_cast<int>(m_rangeEnd.size())) + QStringLiteral(" <= ") + placeholders(m_rangeEnd.size()));
-        binds.append(m_rangeEnd);
-    }
+    QStringList columns;
+    for (const int at : m_order)
+        columns.append(KeyColumnSql(m_table->fields[at]));
+    conditions.append(KeyRangeConditions(columns, m_rangeStart, m_rangeEnd, withStart, withEnd));
+    binds.append(KeyRangeBinds(m_rangeStart, m_rangeEnd, withStart, withEnd));
 }
 
 const QVariant &TableCursor::batchValue(const Row &row, int field) const
@@ -231,7 +228,10 @@ void TableCursor::readRow(const SqlResult &query, Row &row) const
 const QString &TableCursor::fetchSql(Direction direction, Condition condition, int count, bool keyInRange) const
 {
     const bool trimmed = m_ranged && keyInRange && condition == Condition::After;
-    const int rangeShape = m_ranged ? 1 + static_cast<int>(m_rangeStart.size()) * 64 + static_cast<int>(m_rangeEnd.size()) : 0;
+    // The range's key lengths and how many leading values its two keys share (compared for equality).
+    const int rangeShape = m_ranged ? 1 + static_cast<int>(m_rangeStart.size()) * 64 + static_cast<int>(m_rangeEnd.size())
+            + SharedKeyPrefix(m_rangeStart, m_rangeEnd) * 2048
+                                    : 0;
     const quint32 key = (static_cast<quint32>(rangeShape * 2 + (trimmed ? 1 : 0)) << 12) | (static_cast<quint32>(count) << 4)
         | (static_cast<quint32>(condition) << 1) | (direction == Direction::Backward ? 1u : 0u);
     auto found = m_fetchSql.constFind(key);
@@ -267,12 +267,8 @@ QList<TableCursor::Row> TableCursor::fetch(Direction direction, Condition condit
     const QString &sql = fetchSql(direction, condition, static_cast<int>(conditionBinds.size()), keyInRange);
     const bool trimmed = m_ranged && keyInRange && condition == Condition::After;
     QVariantList binds;
-    if (m_ranged) {
-        if (!(trimmed && direction == Direction::Forward))
-            binds << m_rangeStart;
-        if (!(trimmed && direction == Direction::Backward))
-            binds << m_rangeEnd;
-    }
+    if (m_ranged)
+        binds = KeyRangeBinds(m_rangeStart, m_rangeEnd, !(trimmed && direction == Direction::Forward), !(trimmed && direction == Direction::Backward));
     binds << conditionBinds << limit;
     auto query = m_db.exec(sql, binds);
     QList<Row> rows;

@@ -156,6 +156,17 @@ void TstCursor::rangesOnPartialKeys()
     QVERIFY(!c.findKey({1, 1, 1})); // outside the range
     c.setRange({1, 2}, {2, 1});
     QCOMPARE(walk(c, "KTNimi"), (QStringList{"1/2/1", "1/2/2", "1/3/1", "1/3/2", "2/1/1", "2/1/2"}));
+    // Keys of different lengths that share their leading value, walked both ways and counted.
+    c.setRange({1, 2}, {1});
+    QCOMPARE(walk(c, "KTNimi"), (QStringList{"1/2/1", "1/2/2", "1/3/1", "1/3/2"}));
+    QCOMPARE(walkBack(c, "KTNimi"), (QStringList{"1/3/2", "1/3/1", "1/2/2", "1/2/1"}));
+    QCOMPARE(c.recordCount(), 4);
+    c.setRange({1}, {1, 2});
+    QCOMPARE(walk(c, "KTNimi"), (QStringList{"1/1/1", "1/1/2", "1/2/1", "1/2/2"}));
+    QCOMPARE(walkBack(c, "KTNimi"), (QStringList{"1/2/2", "1/2/1", "1/1/2", "1/1/1"}));
+    c.setRange({1, 1, 2}, {1, 3, 1});
+    QCOMPARE(walk(c, "KTNimi"), (QStringList{"1/1/2", "1/2/1", "1/2/2", "1/3/1"}));
+    QCOMPARE(c.recordCount(), 4);
     c.cancelRange();
     QCOMPARE(c.recordCount(), 12);
 
