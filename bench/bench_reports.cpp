@@ -4,7 +4,10 @@
 //   (10,000 receipts of five rows), each: the first page of the preview, and the whole report
 //   written as PDF;
 // - the floor of each: one SQL query reading the same rows in the same order through a bare
-//   prepared query;
+//   prepared query; and for the product listing (over 20,000 and 100,000 products) the floor
+//   of its pages: the same texts drawn at the same places with a bare QPainter after one query
+//   (on a QPdfWriter for the whole PDF, on a page picture for the first page); each listing
+//   benchmark's ratio to it is printed, and the whole PDF's peak memory;
 // - the three builds of the cash report window (cash report, product sales, product-group
 //   sales) over one till's year of 1,000,000 receipt rows with two other tills' rows mixed in,
 //   for January and for the whole year, with the peak memory each build adds; and their floor:
@@ -17,7 +20,10 @@
 #include "store/tablecursor.h"
 #include "reports/listings.h"
 
+#include <QFontMetricsF>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPicture>
 #include <QTemporaryDir>
 
@@ -36,18 +42,22 @@ constexpr int kRowsPerReceipt = 5;
 const QString kReport = QStringLiteral("R2026");
 const Translator kFinnish = [](const QString &, const QString &text) { return text; };
 
-void fill(Database &db)
+void fill(Database &db, int products, bool cashReport)
 {
     InsertRows(db, QStringLiteral("KASALV"), {"\"alvkoodi\"", "\"alvselite\"", "\"alvpros\""}, 3, [](int i) {
         static const char *codes[] = {"10", "14", "24"};
         return QVariantList{QString::fromLatin1(codes[i]), QStringLiteral("Alv %1").arg(codes[i]), QString::fromLatin1(codes[i]).toDouble()};
     });
     InsertRows(db, QStringLiteral("KASTUOTE"), {"\"tkoodi\"", "\"tnimi\"", "\"thinta\"", "\"talvko\"", "\"tryhma\"", "\"tviivakoodi\"", "\"tyriosallistuu\""},
-               kProducts, [](int i) {
-                   return QVariantList{QString::number(100000 + i), QStringLiteral("Tuote %1").arg((i * 7919) % kProducts, 6, 10, QLatin1Char('0')),
+               products, [products](int i) {
+                   return QVariantList{QString::number(100000 + i), QStringLiteral("Tuote %1").arg((i * 7919) % products, 6, 10, QLatin1Char('0')),
                                        1.25 * (i % 400), i % 3 == 0 ? "10" : "24", QStringLiteral("RYHMA%1").arg(i % 20),
                                        i % 2 ? QString::number(6420000000000LL + i) : QString(), i % 5 == 0 ? 1 : 0};
                });
+    if (!cashReport) {
+        db.exec(QStringLiteral("ANALYZE"));
+        return;
+    }
     InsertRows(db, QStringLiteral("TMPKAS01"), {"\"rapno\"", "\"vakio\"", "\"otsikko\"", "\"aikarajat\"", "\"yhteensa\"", "\"vero\"", "\"kassano\""}, 1,
                [](int) { return QVariantList{kReport, "1", "Kassaraportti", "1.1.2026 - 31.12.2026", 123456.78, 12345.67, 1}; });
     InsertRows(db, QStringLiteral("TMPKAS03"), {"\"rapno\"", "\"knro\"", "\"krivi\"", "\"kpvm\"", "\"kklo\"", "\"ktnimi\"", "\"kmy\"", "\"kmaara\"",
@@ -70,16 +80,27 @@ std::map<std::string, std::unique_ptr<BenchDatabase>> &fixtures()
     return all;
 }
 
+// Argument 2: the products of the listing (the cash report's fixture has 100,000).
+int productsOf(const benchmark::State &state)
+{
+    return state.range(2) > 0 ? static_cast<int>(state.range(2)) : kProducts;
+}
+
 BenchDatabase *fixture(benchmark::State &state)
 {
     if (!EngineAvailable(state))
         return nullptr;
-    auto &f = fixtures()[EngineOf(state)];
+    const int products = productsOf(state);
+    std::string key = EngineOf(state);
+    key.append(1, '/').append(std::to_string(products));
+    auto &f = fixtures()[key];
     if (!f) {
         f = MakeBenchDatabase(EngineOf(state));
-        fill(*f->db);
+        fill(*f->db, products, products == kProducts);
     }
-    state.SetLabel(EngineOf(state));
+    state.SetLabel(QStringLiteral("%1 %2").arg(QString::fromStdString(EngineOf(state)),
+                                               state.range(1) == 0 ? QStringLiteral("%1 products").arg(products) : QStringLiteral("cash report"))
+                       .toStdString());
     return f.get();
 }
 
@@ -110,10 +131,15 @@ void BM_WholePdf(benchmark::State &state)
     if (!f)
         return;
     QTemporaryDir dir;
+    qint64 peak = 0;
     for (auto _ : state) {
+        ResetPeakMemory();
+        const qint64 before = CurrentMemory();
         if (!WritePdf(layoutOf(state, *f->db), dir.filePath(QStringLiteral("report.pdf"))))
             state.SkipWithError("no PDF");
+        peak = std::max(peak, PeakMemory() - before);
     }
+    state.counters["peak_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
 }
 
 // The same rows, in the same order, through one bare query.
@@ -138,6 +164,159 @@ void BM_ReadFloor(benchmark::State &state)
             ++rows;
         }
         state.counters["rows"] = rows;
+    }
+}
+
+// --- The product listing drawn bare ----------------------------------------------------------
+
+// The listing's rows with their VAT code's description, in the listing's order.
+QString listingQuery(bool firstPage)
+{
+    return QStringLiteral("SELECT t.\"tkoodi\", t.\"tviivakoodi\", t.\"tnimi\", t.\"tryhma\", t.\"thinta\", a.\"alvselite\", t.\"tyriosallistuu\" "
+                          "FROM \"kastuote\" t LEFT JOIN \"kasalv\" a ON a.\"alvkoodi\" = t.\"talvko\" ORDER BY t.\"tnimi_k\", t.\"vrowid\"")
+        + (firstPage ? QStringLiteral(" LIMIT 52") : QString());
+}
+
+// The listing's pages as plain QPainter calls: the same texts, fonts and places as the
+// listing's layout (A4, 10 mm margins, the page header, the column header, 52 rows of 4.8 mm a
+// page), the fonts and their metrics made once.
+class BareListing {
+public:
+    explicit BareListing(QPaintDevice *device)
+        : m_dots(device->logicalDpiX() / 25.4), m_printed(QDateTime::currentDateTime().toString(QStringLiteral("d.M.yyyy H:mm")))
+    {
+        for (Font &f : m_fonts)
+            f.metrics.emplace(f.font, device);
+    }
+
+    // Draws one page's frame and its rows from the query's current row on; false when the
+    // last row has been drawn.
+    bool page(QPainter &painter, QSqlQuery &rows, int number)
+    {
+        painter.setPen(Qt::black);
+        text(painter, m_fonts[0], 12, 10, false, 66, QStringLiteral("Liikuntakeskus"));
+        text(painter, m_fonts[1], 80, 10, false, 76, QStringLiteral("Tuoterekisteri"));
+        text(painter, m_fonts[2], 158, 10, false, 0, QStringLiteral("Sivu"));
+        text(painter, m_fonts[2], 170, 10, false, 0, QString::number(number));
+        text(painter, m_fonts[2], 158, 15, false, 0, m_printed);
+        QPen pen(Qt::black);
+        pen.setWidthF(px(0.3));
+        painter.setPen(pen);
+        painter.drawLine(QPointF(px(10), px(23)), QPointF(px(200), px(23)));
+        painter.drawLine(QPointF(px(10), px(23.8)), QPointF(px(200), px(23.8)));
+        painter.setPen(Qt::black);
+        const double header = 26.5;
+        text(painter, m_fonts[3], 12, header, false, 0, QStringLiteral("Koodi  /  Viiva"));
+        text(painter, m_fonts[3], 44.5, header, false, 0, QStringLiteral("Tuote"));
+        text(painter, m_fonts[3], 105, header, false, 0, QStringLiteral("Ryhmä"));
+        text(painter, m_fonts[3], 149, header, true, 0, QStringLiteral("Hinta"));
+        text(painter, m_fonts[3], 151.3, header, false, 0, QStringLiteral("Alv"));
+        text(painter, m_fonts[3], 200, header, true, 0, QStringLiteral("Osallistuuko yritys"));
+        for (int line = 0; line < 52; ++line) {
+            if (line > 0 && !rows.next())
+                return false;
+            const double y = 33 + line * 4.8 + 0.3;
+            const QString code = rows.value(0).toString(), barcode = rows.value(1).toString();
+            text(painter, m_fonts[4], 12, y, false, 32, barcode.isEmpty() ? code : code + QStringLiteral(" / ") + barcode);
+            text(painter, m_fonts[4], 44.5, y, false, 60, rows.value(2).toString());
+            text(painter, m_fonts[4], 105, y, false, 0, rows.value(3).toString());
+            text(painter, m_fonts[4], 149.4, y, true, 0, price(rows.value(4)));
+            text(painter, m_fonts[4], 151.3, y, false, 33, rows.value(5).toString());
+            text(painter, m_fonts[4], 185, y, false, 0, rows.value(6).toString() == QLatin1String("1") ? QStringLiteral("Kyllä") : QStringLiteral("Ei"));
+        }
+        return rows.next();
+    }
+
+private:
+    struct Font {
+        QFont font;
+        std::optional<QFontMetricsF> metrics;
+    };
+
+    double px(double mm) const { return mm * m_dots; }
+
+    // A text at x, y (mm from the page's corner), right-aligned or not, set smaller to fit a width.
+    void text(QPainter &painter, const Font &f, double x, double y, bool right, double width, const QString &text)
+    {
+        if (text.isEmpty())
+            return;
+        double advance = f.metrics->horizontalAdvance(text);
+        double ascent = f.metrics->ascent();
+        if (width > 0 && advance > px(width)) {
+            QFont smaller = f.font;
+            smaller.setPointSizeF(std::max(5.0, f.font.pointSizeF() * px(width) / advance));
+            const QFontMetricsF metrics(smaller, painter.device());
+            advance = metrics.horizontalAdvance(text);
+            ascent = metrics.ascent();
+            painter.setFont(smaller);
+        } else {
+            painter.setFont(f.font);
+        }
+        painter.drawText(QPointF(px(x) - (right ? advance : 0), px(y) + ascent), text);
+    }
+
+    // "###,##0.00": the decimal comma and thousands in groups.
+    static QString price(const QVariant &value)
+    {
+        if (value.isNull())
+            return QString();
+        QString digits = QString::number(value.toDouble(), 'f', 2);
+        digits[digits.size() - 3] = QLatin1Char(',');
+        for (qsizetype at = digits.size() - 6; at > (digits.startsWith(QLatin1Char('-')) ? 1 : 0); at -= 3)
+            digits.insert(at, QChar(0x00A0));
+        return digits;
+    }
+
+    double m_dots;
+    QString m_printed;
+    Font m_fonts[5] = {{ReportFont(14, true), {}}, {ReportFont(16, true), {}}, {ReportFont(10), {}}, {ReportFont(10, true), {}}, {ReportFont(9), {}}};
+};
+
+void BM_ListingPdfFloor(benchmark::State &state)
+{
+    BenchDatabase *f = fixture(state);
+    if (!f)
+        return;
+    FloorConnection c(*f);
+    QSqlQuery &query = c.statement(listingQuery(false));
+    QTemporaryDir dir;
+    qint64 peak = 0;
+    for (auto _ : state) {
+        ResetPeakMemory();
+        const qint64 before = CurrentMemory();
+        c.exec(query, {});
+        QPdfWriter writer(dir.filePath(QStringLiteral("floor.pdf")));
+        writer.setPageSize(QPageSize(QSizeF(210, 297), QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(300);
+        writer.setTitle(QStringLiteral("Tuoterekisteri"));
+        writer.setCreator(QStringLiteral("Vadov"));
+        QPainter painter(&writer);
+        BareListing listing(&writer);
+        int pages = 1;
+        for (bool more = query.next(); more && listing.page(painter, query, pages); ++pages)
+            writer.newPage();
+        painter.end();
+        peak = std::max(peak, PeakMemory() - before);
+        state.counters["pages"] = pages;
+    }
+    state.counters["peak_MB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+}
+
+void BM_ListingFirstPageFloor(benchmark::State &state)
+{
+    BenchDatabase *f = fixture(state);
+    if (!f)
+        return;
+    FloorConnection c(*f);
+    QSqlQuery &query = c.statement(listingQuery(true));
+    for (auto _ : state) {
+        c.exec(query, {});
+        QPicture page;
+        QPainter painter(&page);
+        BareListing listing(&page);
+        if (query.next())
+            listing.page(painter, query, 1);
     }
 }
 
@@ -320,10 +499,28 @@ void BM_CashBuildFloor(benchmark::State &state)
 }
 } // namespace
 
-// Argument 0: engine; argument 1: 0 the product listing, 1 the cash report.
-BENCHMARK(BM_ReadFloor)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FirstPage)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholePdf)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+// Argument 0: engine; argument 1: 0 the product listing, 1 the cash report; argument 2: the
+// listing's products.
+void reportArgs(benchmark::internal::Benchmark *b)
+{
+    for (const int engine : {0, 1}) {
+        b->Args({engine, 0, 20'000});
+        b->Args({engine, 0, kProducts});
+        b->Args({engine, 1, kProducts});
+    }
+}
+void listingArgs(benchmark::internal::Benchmark *b)
+{
+    for (const int engine : {0, 1}) {
+        b->Args({engine, 0, 20'000});
+        b->Args({engine, 0, kProducts});
+    }
+}
+BENCHMARK(BM_ReadFloor)->Apply(reportArgs)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListingFirstPageFloor)->Apply(listingArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPage)->Apply(reportArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListingPdfFloor)->Apply(listingArgs)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholePdf)->Apply(reportArgs)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Argument 0: engine; argument 1: the report type; argument 2: January or the whole year.
 BENCHMARK(BM_CashBuildFloor)->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -332,5 +529,7 @@ BENCHMARK(BM_CashBuild)->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})->Unit(benchmar
 int main(int argc, char **argv)
 {
     CompareToFloor("BM_CashBuild", "BM_CashBuildFloor");
+    CompareToFloor("BM_FirstPage", "BM_ListingFirstPageFloor");
+    CompareToFloor("BM_WholePdf", "BM_ListingPdfFloor");
     return RunBenchmarks(argc, argv, [] { fixtures().clear(); yearFixtures().clear(); }, true);
 }

@@ -9,6 +9,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTime>
 
 #include <algorithm>
@@ -120,6 +121,8 @@ struct Frame {
     std::unique_ptr<RowSource> source;
     bool started = false;
     qsizetype child = 0;
+    qint64 row = 0;      // the source's current row, from 0
+    qint64 rows = -2;    // how many the source has (-1: it cannot tell), asked when first needed
 };
 
 } // namespace
@@ -131,6 +134,7 @@ struct Renderer::State {
     enum class Phase { Body, Summary, Done } phase = Phase::Body;
     bool anyMasterRow = false;
     int page = 0;
+    int percent = 0; // the last share told
     QDateTime printedAt = QDateTime::currentDateTime();
 
     explicit State(const Layout &l) : layout(l)
@@ -210,6 +214,7 @@ struct Renderer::State {
             }
             if (f.source && f.source->next()) {
                 f.child = 0;
+                ++f.row;
                 if (auto printed = instanceOf(f.section->band, context()))
                     return printed;
                 continue;
@@ -232,6 +237,27 @@ int Renderer::pagesPainted() const
 bool Renderer::finished() const
 {
     return m_state->phase == State::Phase::Done && !m_state->pending;
+}
+
+int Renderer::percentDone()
+{
+    State &s = *m_state;
+    if (finished())
+        return s.percent = 100;
+    // From the inside out: the share of the inner source's rows walked is a share of the
+    // outer source's current row. Deeper sections are many and small: their sizes are not asked.
+    double share = 0;
+    const std::size_t depth = std::min<std::size_t>(s.stack.size(), 2);
+    for (std::size_t i = depth; i-- > 0;) {
+        Frame &f = s.stack[i];
+        if (!f.source)
+            continue;
+        if (f.rows == -2)
+            f.rows = f.source->size();
+        share = f.rows > 0 ? std::min(1.0, (static_cast<double>(f.row) + share) / static_cast<double>(f.rows)) : 0.0;
+    }
+    s.percent = std::max(s.percent, std::min(99, static_cast<int>(share * 100)));
+    return s.percent;
 }
 
 TextOf Renderer::PageNumber()
@@ -538,27 +564,48 @@ bool Renderer::paintNextPage(QPainter &painter)
     return true;
 }
 
-bool WritePdf(const Layout &layout, const QString &path)
+bool PaintPages(Renderer &renderer, QPainter &painter, const std::function<bool()> &newPage, const Progress &progress)
 {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QSizeF(layout.pageWidth, layout.pageHeight), QPageSize::Millimeter));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setResolution(300);
-    writer.setTitle(layout.title);
-    writer.setCreator(QStringLiteral("Vadov"));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    Renderer renderer(layout);
     // An empty report leaves the one page a PDF always has blank.
-    if (renderer.paintNextPage(painter)) {
-        while (!renderer.finished()) {
-            if (!writer.newPage())
-                return false;
-            renderer.paintNextPage(painter);
-        }
+    if (!renderer.paintNextPage(painter))
+        return !progress || progress(100);
+    for (;;) {
+        if (progress && !progress(renderer.percentDone()))
+            return false;
+        if (renderer.finished())
+            return true;
+        if (!newPage())
+            return false;
+        renderer.paintNextPage(painter);
     }
-    return painter.end();
+}
+
+bool WritePdf(const Layout &layout, const QString &path, const Progress &progress)
+{
+    // Written under a name of its own beside the file, and renamed to it when whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool painted = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setPageSize(QPageSize(QSizeF(layout.pageWidth, layout.pageHeight), QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(300);
+        writer.setTitle(layout.title);
+        writer.setCreator(QStringLiteral("Vadov"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        Renderer renderer(layout);
+        painted = PaintPages(renderer, painter, [&writer] { return writer.newPage(); }, progress);
+        painted = painter.end() && painted;
+    }
+    if (!painted) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 } // namespace vadov::reports

@@ -29,6 +29,9 @@ public:
     virtual bool next() = 0;
     // A field of the current row; an invalid QVariant for NULL or an unknown field.
     virtual QVariant value(const QString &field) const = 0;
+    // How many rows there are, where the source can tell (-1 otherwise): asked only for the
+    // progress of a long write.
+    virtual qint64 size() { return -1; }
 };
 
 // The current rows of the sources a band is printed inside, innermost first.
@@ -136,6 +139,10 @@ public:
     bool paintNextPage(QPainter &painter);
     int pagesPainted() const;
     bool finished() const;
+    // How far the pages painted have gone through the report, 0-100: by the rows walked of
+    // the master source and of the sections right inside it, as far as their sources tell
+    // their sizes (100 when finished). Never less than it said before.
+    int percentDone();
 
     // What the page header shows.
     static TextOf PageNumber();
@@ -147,8 +154,19 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// Paints every page of a layout on a PDF file; false when it could not be written.
-bool WritePdf(const Layout &layout, const QString &path);
+// What a long write tells as it goes: how far it is (0-100) after each page; answering false
+// stops it.
+using Progress = std::function<bool(int percent)>;
+
+// Paints every page of a layout on a PDF file; false when it could not be written or was
+// stopped. The file is written under another name and takes its own only when whole: a stopped
+// or failed write leaves no part of it, and a file that had the name before stays as it was.
+bool WritePdf(const Layout &layout, const QString &path, const Progress &progress = {});
+
+// Paints the pages of a renderer one after another on a paged device (a printer, a PDF
+// writer) through its painter, `newPage` between them; false when a new page could not be
+// started or `progress` stopped it.
+bool PaintPages(Renderer &renderer, QPainter &painter, const std::function<bool()> &newPage, const Progress &progress = {});
 
 // The report as a table, for the exports: the column header's texts, then every band that
 // prints a text (body, sub-detail and summary) in printing order, one row each, each text in

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
@@ -56,6 +57,39 @@ private:
     double m_zoom = 1.0;
     QImage m_image;
 };
+
+namespace {
+
+// The progress of a long write over the preview, with the button that stops it.
+class WriteProgress {
+public:
+    WriteProgress(TReportPreview *preview, const QString &label)
+        : m_preview(preview), m_dialog(label, QStringLiteral("Keskeytä"), 0, 100, preview)
+    {
+        m_dialog.setObjectName(QStringLiteral("WriteProgress"));
+        m_dialog.setWindowTitle(preview->windowTitle());
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(400);
+        m_dialog.setAutoReset(false);
+        m_dialog.setAutoClose(false);
+        m_dialog.setValue(0);
+    }
+
+    Progress progress()
+    {
+        return [this](int percent) {
+            m_dialog.setValue(percent); // a modal dialog lets the events in, "Keskeytä" among them
+            Q_EMIT m_preview->progressed(percent);
+            return !m_dialog.wasCanceled();
+        };
+    }
+
+private:
+    TReportPreview *m_preview;
+    QProgressDialog m_dialog;
+};
+
+} // namespace
 
 TReportPreview::TReportPreview(shell::WorkstationContext &context, Layout layout, bool exports, QWidget *parent)
     : ChildWindow(context, QStringLiteral("TReportPreview"), parent), m_layout(std::move(layout)),
@@ -164,9 +198,15 @@ void TReportPreview::saveAs(const QString &filter, const std::function<bool(cons
 
 bool TReportPreview::savePdf(const QString &path)
 {
-    bool written = false;
-    context().guarded(this, [&] { written = WritePdf(m_layout, path); });
-    if (!written)
+    bool written = false, stopped = false;
+    {
+        WriteProgress progress(this, QStringLiteral("Tallennetaan PDF-tiedostoa..."));
+        const Progress told = progress.progress();
+        context().guarded(this, [&] {
+            written = WritePdf(m_layout, path, [&](int percent) { return !(stopped = !told(percent)); });
+        });
+    }
+    if (!written && !stopped)
         context().messages().error(this, QStringLiteral("Tiedostoon %1 kirjoittaminen ei onnistu.").arg(path));
     return written;
 }
@@ -189,14 +229,26 @@ bool TReportPreview::print()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    return context().guarded(this, [&] {
-        QPainter painter(&printer);
+    return printTo(printer);
+}
+
+bool TReportPreview::printTo(QPrinter &printer)
+{
+    WriteProgress progress(this, QStringLiteral("Tulostetaan..."));
+    bool printed = false;
+    const bool ok = context().guarded(this, [&] {
+        QPainter painter;
+        if (!painter.begin(&printer))
+            return;
         Renderer renderer(m_layout);
-        if (renderer.paintNextPage(painter)) {
-            while (!renderer.finished() && printer.newPage())
-                renderer.paintNextPage(painter);
-        }
+        printed = PaintPages(renderer, painter, [&printer] { return printer.newPage(); }, progress.progress());
+        if (!printed)
+            printer.abort(); // the spooler gets no part of a stopped print
+        painter.end();
     });
+    if (!printed && !printer.outputFileName().isEmpty())
+        QFile::remove(printer.outputFileName()); // printed to a file: none half-written
+    return ok && printed;
 }
 
 } // namespace vadov::reports

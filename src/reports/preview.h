@@ -9,6 +9,7 @@
 #include <memory>
 
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
@@ -36,10 +37,21 @@ public:
     int pagesMade() const { return static_cast<int>(m_pages.size()); }
     void showPage(int page);
 
-    // Each returns false when the file could not be written (the user was told).
+    // Each returns false when the file could not be written (the user was told) or the
+    // writing was stopped. A PDF and a print show their progress in a dialog (object name
+    // "WriteProgress") whose "Keskeytä" stops them: a stopped PDF leaves no file behind, and
+    // a file that had its name stays as it was.
     bool savePdf(const QString &path);
     bool saveExport(const QString &path, const QByteArray &contents);
     bool print();
+    // Prints on a printer already set up (print() asks the user for one first).
+    bool printTo(QPrinter &printer);
+
+Q_SIGNALS:
+    // A PDF or a print has gone this far (0-100).
+    void progressed(int percent);
+
+public:
 
     const Layout &layout() const { return m_layout; }
 

@@ -24,6 +24,11 @@ bool CursorSource::next()
     return !m_cursor.eof();
 }
 
+qint64 CursorSource::size()
+{
+    return m_cursor.recordCount();
+}
+
 QVariant CursorSource::value(const QString &field) const
 {
     const int at = m_cursor.table().fieldIndex(field);

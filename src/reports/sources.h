@@ -20,6 +20,8 @@ public:
     bool first() override;
     bool next() override;
     QVariant value(const QString &field) const override;
+    // The rows of the range, counted by the store.
+    qint64 size() override;
 
     store::TableCursor &cursor() { return m_cursor; }
 

@@ -377,14 +377,25 @@ SqlResult Database::run(const QString &sql, const QVariantList &values, QSqlErro
     return SqlResult(std::move(query));
 }
 
-bool Database::connectionLost()
+bool Database::connectionLost(const QSqlError &error)
 {
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    // The driver closes a connection it finds broken.
+    if (!db.isOpen())
+        return true;
+    // The server's own word: a connection failure (class 08), or the server shutting down
+    // or refusing connections (57P01-57P03).
+    const QString state = error.nativeErrorCode();
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P0")))
+        return true;
     // The driver's own connection says whether the server went away, also inside a
-    // transaction, where a probe would only report the transaction's failure.
-    const QVariant handle = QSqlDatabase::database(m_connectionName, false).driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0) {
+    // transaction, where a probe would only report the transaction's failure. The handle's
+    // type is named after libpq's struct in some Qt versions, after its typedef in others.
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0)) {
         auto *connection = *static_cast<PGconn *const *>(handle.data());
-        return !connection || PQstatus(connection) == CONNECTION_BAD;
+        if (!connection || PQstatus(connection) == CONNECTION_BAD)
+            return true;
     }
     return !inTransaction() && !connectionAlive();
 }
@@ -419,7 +430,7 @@ SqlResult Database::exec(const QString &sql, const QVariantList &values)
     // so far is lost with the connection, so the error stands. Outside one, only a read runs
     // again: a write whose reply was lost may have been done, and doing it twice would
     // advance a counter twice or store a row twice.
-    if (m_engine == Engine::Postgres && connectionLost()) {
+    if (m_engine == Engine::Postgres && connectionLost(error)) {
         forgetStatements();
         QSqlDatabase::database(m_connectionName, false).close();
         // The transaction went with the connection; its guard ends it without a server.

@@ -125,7 +125,7 @@ private:
     void openConnection();
     void configureSession();
     bool connectionAlive();
-    bool connectionLost();
+    bool connectionLost(const QSqlError &error);
     // The driver's options of a server connection: time-out, name, TLS.
     QStringList serverOptions() const;
     void openReplicated(QSqlDatabase &db);

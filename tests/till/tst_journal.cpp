@@ -16,8 +16,9 @@ using namespace vadov;
 
 namespace {
 
-// A worker run until it has printed `lines` lines (or ended), then killed.
-QList<QByteArray> runAndKill(const QStringList &args, int lines)
+// A worker run until it has printed `lines` lines (or ended), then killed; `killed` says
+// whether the kill met it still at work.
+QList<QByteArray> runAndKill(const QStringList &args, int lines, int *killed)
 {
     QProcess worker;
     QList<QByteArray> printed;
@@ -36,6 +37,8 @@ QList<QByteArray> runAndKill(const QStringList &args, int lines)
     if (!worker.waitForStarted(60000))
         return printed;
     worker.waitForFinished(300000);
+    if (worker.exitStatus() == QProcess::CrashExit)
+        ++*killed;
     return printed;
 }
 
@@ -67,15 +70,17 @@ void TstJournal::killedAtAnyMoment()
 
     // Offline: kept receipts, killed in the middle of keeping.
     std::map<QString, int> reported;
+    int killedKeeping = 0;
     for (int run = 0; run < 8; ++run) {
         const int lines = 1 + random.bounded(25);
-        for (const QByteArray &line : runAndKill({QStringLiteral("keep"), path, QStringLiteral("30")}, lines)) {
+        for (const QByteArray &line : runAndKill({QStringLiteral("keep"), path, QStringLiteral("30")}, lines, &killedKeeping)) {
             const QList<QByteArray> parts = line.split(' ');
             QCOMPARE(parts.size(), 3);
             reported[QString::fromLatin1(parts[1])] = parts[2].toInt();
         }
         QCOMPARE(integrity(path), QStringLiteral("ok"));
     }
+    QCOMPARE(killedKeeping, 8);
     int kept = 0;
     {
         till::TillJournal journal(path);
@@ -95,13 +100,15 @@ void TstJournal::killedAtAnyMoment()
     // Synchronising, killed in the middle again and again, then to the end.
     const QString where = engine == QLatin1String("sqlite") ? database.settings().serverName : database.settings().alias;
     int pending = kept;
-    for (int run = 0; run < 40 && pending > 0; ++run) {
-        runAndKill({QStringLiteral("sync"), path, engine, where}, run < 30 ? 1 + random.bounded(6) : 1'000'000);
+    int killedSyncing = 0;
+    for (int run = 0; run < 60 && pending > 0; ++run) {
+        runAndKill({QStringLiteral("sync"), path, engine, where}, run < 50 ? 1 + random.bounded(6) : 1'000'000, &killedSyncing);
         QCOMPARE(integrity(path), QStringLiteral("ok"));
         till::TillJournal journal(path);
         pending = journal.pendingCount();
     }
     QCOMPARE(pending, 0);
+    QVERIFY(killedSyncing >= 5);
 
     store::Database &db = database.db();
     auto receipts = db.exec(QStringLiteral("SELECT \"knro\", COUNT(*) FROM \"kaskuitt\" WHERE \"kassano\" = 1 GROUP BY \"knro\" ORDER BY \"knro\""));

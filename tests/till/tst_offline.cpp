@@ -206,7 +206,7 @@ void TstOffline::sellsThroughAnOutage()
     QVERIFY(desk.till->LabOffline->isVisible());
     QVERIFY(desk.till->LabOffline->text().startsWith(QStringLiteral("Ei yhteyttä tietokantaan")));
     desk.sell({{"8001", "3"}});
-    QCOMPARE(desk.messages->errors, QStringList());
+    QVERIFY2(desk.messages->errors.isEmpty(), qPrintable(desk.messages->errors.join(QLatin1Char('\n'))));
     QCOMPARE(desk.offline->journal().pendingCount(), 2);
     QCOMPARE(desk.till->receipt().count(), 0);
 
