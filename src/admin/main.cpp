@@ -1,12 +1,14 @@
 // vadov-admin: prepares and checks the database of a workstation from the command line.
 #include "backup.h"
 #include "demodata.h"
+#include "journal.h"
 
 #include "core/cipher.h"
 #include "core/settings.h"
 #include "core/workstationpaths.h"
 #include "store/tablecursor.h"
 #include "store/users.h"
+#include "till/tilljournal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +49,13 @@ Commands:
                              custom format on a server); FILE is replaced only whole
   restore FILE [--force]     restore a backup into the database, made when missing;
                              a database that holds data only with --force
+  journal                    the till's journal beside the settings file: the copy's
+                             age, the numbering, every receipt not yet stored
+  journal sync               store the waiting receipts now
+  journal retry              refused receipts stored again under their kept numbers
+  journal renumber [TILL]    resolve a numbering conflict on purpose: the waiting
+                             receipts take the numbers after the database's (each
+                             keeps the number its slip shows, listed), then stored
   --help                     this text
 )";
 
@@ -347,6 +356,8 @@ int main(int argc, char *argv[])
             return backup(c, args);
         if (command == QLatin1String("restore"))
             return restore(c, args);
+        if (command == QLatin1String("journal"))
+            return admin::Journal(till::TillJournal::PathBeside(c.iniPath), c.connection(), args, out());
     } catch (const Error &e) {
         return fail(e.message());
     }

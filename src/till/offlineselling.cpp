@@ -45,9 +45,11 @@ void OfflineSelling::start()
     QMetaObject::invokeMethod(m_worker, &OfflineWorker::begin, Qt::QueuedConnection);
 }
 
-void OfflineSelling::syncNow()
+int OfflineSelling::syncNow()
 {
-    QMetaObject::invokeMethod(m_worker, &OfflineWorker::round, Qt::QueuedConnection);
+    const int ticket = ++m_tickets;
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, ticket] { worker->round(ticket); }, Qt::QueuedConnection);
+    return ticket;
 }
 
 void OfflineSelling::storedOnline(int number)
@@ -84,7 +86,7 @@ void OfflineWorker::begin()
 {
     m_timer = new QTimer(this);
     m_timer->setInterval(m_options.syncSeconds * 1000);
-    connect(m_timer, &QTimer::timeout, this, &OfflineWorker::round);
+    connect(m_timer, &QTimer::timeout, this, [this] { round(); });
     m_timer->start();
     round();
 }
@@ -122,7 +124,7 @@ bool OfflineWorker::reachServer()
     }
 }
 
-void OfflineWorker::round()
+void OfflineWorker::round(int ticket)
 {
     if (m_busy || *m_stopping)
         return;
@@ -160,7 +162,7 @@ void OfflineWorker::round()
         m_server->close();
     report(outcome, answers);
     m_busy = false;
-    Q_EMIT roundDone(outcome.pending);
+    Q_EMIT roundDone(outcome.pending, ticket);
 }
 
 void OfflineWorker::report(const SyncOutcome &outcome, bool answers)

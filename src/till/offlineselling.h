@@ -49,7 +49,8 @@ public:
 
 public Q_SLOTS:
     // Synchronises now (a receipt was just journalled, or the till saw the database again).
-    void syncNow();
+    // Returns the round's ticket, which its roundDone carries.
+    int syncNow();
     // A receipt of this till stored in the database: the journal's numbering follows it.
     void storedOnline(int number);
 
@@ -57,8 +58,9 @@ Q_SIGNALS:
     void statusChanged(const QString &text);
     // The database answered (true) or did not (false) the last time the background work asked.
     void serverAnswered(bool answers);
-    // A round of background work ended with this many receipts still waiting.
-    void roundDone(int pending);
+    // A round of background work ended with this many receipts still waiting; `ticket` is
+    // the last syncNow's the round served (0 for a round of the timer's own).
+    void roundDone(int pending, int ticket);
 
 private:
     void takeStatus(const QString &text, const QString &detail, int pending, bool answers);
@@ -72,6 +74,7 @@ private:
     QString m_status, m_detail;
     bool m_serverAnswers = true;
     int m_pending = 0;
+    int m_tickets = 0;
 };
 
 // The background half: its own connections to the journal and the server.
@@ -85,13 +88,13 @@ public:
 
 public Q_SLOTS:
     void begin();
-    void round();
+    void round(int ticket = 0);
     void note(int number);
     void end();
 
 Q_SIGNALS:
     void status(const QString &text, const QString &detail, int pending, bool answers);
-    void roundDone(int pending);
+    void roundDone(int pending, int ticket);
 
 private:
     bool reachServer();

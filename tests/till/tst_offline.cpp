@@ -7,6 +7,7 @@
 #include "support/testdatabase.h"
 #include "tillrows.h"
 
+#include "admin/journal.h"
 #include "shell/context.h"
 #include "store/lookups.h"
 #include "till/kuitti.h"
@@ -120,26 +121,33 @@ struct Desk {
         till->BBtnKateinen->click();
     }
 
+    // A round asked for now, and waited for (rounds asked for earlier may end first).
+    int roundNow()
+    {
+        QSignalSpy done(offline.get(), &OfflineSelling::roundDone);
+        const int ticket = offline->syncNow();
+        for (;;) {
+            for (const QList<QVariant> &round : std::as_const(done))
+                if (round.at(1).toInt() >= ticket)
+                    return round.at(0).toInt();
+            done.clear();
+            if (!done.wait(60000))
+                return -1;
+        }
+    }
     // Rounds of synchronisation until the journal is empty, or false.
     bool synchronise()
     {
         for (int round = 0; round < 20; ++round) {
-            QSignalSpy done(offline.get(), &OfflineSelling::roundDone);
-            offline->syncNow();
-            if (!done.wait(60000))
+            const int pending = roundNow();
+            if (pending < 0)
                 return false;
-            if (done.last().at(0).toInt() == 0)
+            if (pending == 0)
                 return true;
         }
         return false;
     }
-    // One round, whatever it does.
-    void oneRound()
-    {
-        QSignalSpy done(offline.get(), &OfflineSelling::roundDone);
-        offline->syncNow();
-        QVERIFY(done.wait(60000));
-    }
+    void oneRound() { QVERIFY(roundNow() >= 0); }
 };
 
 } // namespace
@@ -260,9 +268,19 @@ void TstOffline::numberTakenMeanwhile()
     QCOMPARE(desk.offline->journal().pendingCount(), 2);
     QCOMPARE(numbersOf(storedReceipts(other, 1)), (QList<int>{1, 2}));
 
-    // Resolved on purpose: the waiting receipts take the numbers after the database's.
-    QCOMPARE(desk.offline->journal().renumber(1, store::ReceiptCounter(other, 1)), 2);
-    QVERIFY(desk.synchronise());
+    // The administrator sees the stop, and resolves it on purpose: the waiting receipts take
+    // the numbers after the database's and are stored.
+    const QString journalPath = desk.offline->journalPath();
+    QString shown;
+    QTextStream showOut(&shown);
+    QCOMPARE(admin::Journal(journalPath, server, {}, showOut), 0);
+    QVERIFY2(shown.contains(QStringLiteral("till 1 number 2")) && shown.contains(QStringLiteral("vadov-admin journal renumber")),
+             qPrintable(shown));
+    QString resolved;
+    QTextStream resolveOut(&resolved);
+    QCOMPARE(admin::Journal(journalPath, server, {QStringLiteral("renumber")}, resolveOut), 0);
+    QVERIFY2(resolved.contains(QStringLiteral("printed 2 -> stored as 3")) && resolved.contains(QStringLiteral("printed 3 -> stored as 4")),
+             qPrintable(resolved));
     QCOMPARE(numbersOf(storedReceipts(other, 1)), (QList<int>{1, 2, 3, 4}));
     const QList<TillJournal::Entry> entries = desk.offline->journal().entries(false);
     QCOMPARE(entries.size(), 2);
