@@ -240,7 +240,8 @@ private:
     {
         if (text.isEmpty())
             return;
-        double advance = f.metrics->horizontalAdvance(text);
+        // Measured only where the place depends on the width: a right edge, a width to keep to.
+        double advance = right || width > 0 ? f.metrics->horizontalAdvance(text) : 0;
         double ascent = f.metrics->ascent();
         if (width > 0 && advance > px(width)) {
             QFont smaller = f.font;

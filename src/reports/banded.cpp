@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -334,21 +335,28 @@ public:
             const QString &text = texts.value(i);
             if (text.isEmpty())
                 continue;
-            QFont font = item.font;
-            QFontMetricsF metrics(font, m_painter.device());
-            // A text wider than its column keeps all of it in a smaller type.
-            const double advance = metrics.horizontalAdvance(text);
+            const Metrics &metrics = metricsOf(item.font);
+            // Measured only where the place depends on the width: an edge other than the
+            // left one, or a column to keep to.
+            double advance = item.align != Align::Left || item.width > 0 ? metrics.metrics.horizontalAdvance(text) : 0;
+            double ascent = metrics.ascent;
             if (item.width > 0 && advance > px(item.width)) {
+                // A text wider than its column keeps all of it in a smaller type.
+                QFont font = item.font;
                 font.setPointSizeF(std::max(5.0, font.pointSizeF() * px(item.width) / advance));
-                metrics = QFontMetricsF(font, m_painter.device());
+                const QFontMetricsF smaller(font, m_painter.device());
+                advance = smaller.horizontalAdvance(text);
+                ascent = smaller.ascent();
+                m_painter.setFont(font);
+            } else {
+                m_painter.setFont(item.font);
             }
-            m_painter.setFont(font);
             double x = px(left + item.x);
             if (item.align == Align::Right)
-                x -= metrics.horizontalAdvance(text);
+                x -= advance;
             else if (item.align == Align::Center)
-                x -= metrics.horizontalAdvance(text) / 2;
-            m_painter.drawText(QPointF(x, px(top + item.y) + metrics.ascent()), text);
+                x -= advance / 2;
+            m_painter.drawText(QPointF(x, px(top + item.y) + ascent), text);
         }
         for (const RuleItem &rule : band.rules) {
             QPen pen(Qt::black);
@@ -359,8 +367,26 @@ public:
     }
 
 private:
+    // A font's metrics on the page's device, made once for each font of the page.
+    struct Metrics {
+        QFont font;
+        QFontMetricsF metrics;
+        double ascent;
+    };
+    const Metrics &metricsOf(const QFont &font)
+    {
+        for (const Metrics &known : m_metrics) {
+            if (known.font == font)
+                return known;
+        }
+        const QFontMetricsF metrics(font, m_painter.device());
+        m_metrics.push_back({font, metrics, metrics.ascent()});
+        return m_metrics.back();
+    }
+
     QPainter &m_painter;
     double m_dots;
+    std::deque<Metrics> m_metrics; // a handful of fonts: found by comparing
 };
 
 } // namespace

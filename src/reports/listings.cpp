@@ -2,6 +2,7 @@
 
 #include "sources.h"
 
+#include "core/finnishorder.h"
 #include "store/tablecursor.h"
 
 #include <QHash>
@@ -47,23 +48,28 @@ Layout ProductListing(store::Database &db, const CompanyLines &company, const Tr
         Fixed(190, 0.5, Align::Right, heading, translate(QStringLiteral("MdiQRTuote.C06"), QStringLiteral("Osallistuuko yritys"))),
     };
 
-    // The VAT code's description follows the product; the codes are few, so each is read once.
+    // The VAT code's description follows the product. The codes are few: all of them are read
+    // in one walk when the first product asks, instead of one look-up a code.
     struct VatNames {
-        explicit VatNames(store::Database &d) : cursor(d, QStringLiteral("KASALV"))
-        {
-            cursor.setIndexName(QStringLiteral("IDXKoodi"));
-            cursor.open();
-        }
+        explicit VatNames(store::Database &d) : db(d) {}
         QString of(const QString &code)
         {
             if (code.isEmpty())
                 return QString();
-            auto found = names.constFind(code);
-            if (found == names.cend())
-                found = names.insert(code, cursor.findKey({code}) ? cursor.text(QStringLiteral("AlvSelite")) : QString());
-            return *found;
+            if (!read) {
+                store::TableCursor cursor(db, QStringLiteral("KASALV"));
+                cursor.setIndexName(QStringLiteral("IDXKoodi"));
+                cursor.setReadFields({QStringLiteral("AlvKoodi"), QStringLiteral("AlvSelite")});
+                cursor.setBatchSize(1024);
+                cursor.open();
+                for (cursor.first(); cursor.hasRow() && !cursor.eof(); cursor.next())
+                    names.insert(FinnishFold(cursor.text(QStringLiteral("AlvKoodi"))), cursor.text(QStringLiteral("AlvSelite")));
+                read = true;
+            }
+            return names.value(FinnishFold(code)); // keys compare as the store's keys do
         }
-        store::TableCursor cursor;
+        store::Database &db;
+        bool read = false;
         QHash<QString, QString> names;
     };
     auto vatNames = std::make_shared<VatNames>(db);
