@@ -292,6 +292,13 @@ void TMdiMain::startOfflineSelling()
     auto *offline = new till::OfflineSelling(c.database().settings(), till::TillJournal::PathBeside(c.settingsFile().path()),
                                              s.Defaults.CashRegister, {s.Offline.SyncSeconds, s.Offline.CopyMinutes}, this);
     c.offlineSelling = offline;
+    c.waitingReceipts = [offline](int till) {
+        try {
+            return offline->journal().pendingCount(till);
+        } catch (const Error &) {
+            return 0;
+        }
+    };
     connect(offline, &till::OfflineSelling::statusChanged, this, [this, offline](const QString &text) {
         m_journalPanel->setText(text);
         m_journalPanel->setToolTip(offline->statusDetail());

@@ -21,6 +21,11 @@
 namespace vadov::reports {
 
 
+QString TMdiCPrKassaRaportti::WaitingReceiptsText()
+{
+    return QStringLiteral("Kassan %1 jonossa on %2 kuittia, joita ei vielä ole talletettu tietokantaan: ne puuttuvat raportista.");
+}
+
 TMdiCPrKassaRaportti::TMdiCPrKassaRaportti(shell::WorkstationContext &context, QWidget *parent)
     : ChildWindow(context, QStringLiteral("TMdiCPrKassaRaportti"), parent)
 {
@@ -112,6 +117,10 @@ void TMdiCPrKassaRaportti::BBtnMuodostaClick()
     if (!result.found) {
         c.messages().information(this, c.Translate(QStringLiteral("MdiCPrKassaRaportti.C08"), QStringLiteral("Valitulta ajalta ei löytynyt kuitteja.")));
         return;
+    }
+    // Receipts sold through an outage and not yet stored are not in the report: it says so.
+    if (const int waiting = c.waitingReceipts ? c.waitingReceipts(request.till) : 0; waiting > 0) {
+        c.messages().information(this, c.Translate(QStringLiteral("MdiCPrKassaRaportti.C20"), WaitingReceiptsText()).arg(request.till).arg(waiting));
     }
     const int kinds[] = {2, 4, 6};
     c.RequestReport(kinds[type], result.reportNumber, QString(), QString(), type);

@@ -21,6 +21,10 @@ class TMdiCPrKassaRaportti : public shell::ChildWindow {
 public:
     explicit TMdiCPrKassaRaportti(shell::WorkstationContext &context, QWidget *parent = nullptr);
 
+    // What a report built while the till's journal holds receipts says: "%1" the till, "%2"
+    // how many wait.
+    static QString WaitingReceiptsText();
+
     QPushButton *BBtnMuodosta;
     QPushButton *BBtnExit;
     shell::RadioGroup *RGTyyppi;

@@ -89,6 +89,8 @@ public:
     // Selling through a database outage (the till's journal and copy), on a workstation whose
     // database is a server; none otherwise. Owned by the main window.
     till::OfflineSelling *offlineSelling = nullptr;
+    // How many receipts of a till wait in this workstation's journal; none without one.
+    std::function<int(int till)> waitingReceipts;
     // Card windows answer the till's card requests; they register here while open.
     QList<QPointer<QWidget>> cardWindows;
 

@@ -229,9 +229,10 @@ TillJournal::Entry TillJournal::entryOf(store::SqlResult &row)
     return e;
 }
 
-int TillJournal::pendingCount()
+int TillJournal::pendingCount(int till)
 {
-    auto count = m_db->exec(QStringLiteral("SELECT COUNT(*) FROM till_journal WHERE state IN (0, 3)"));
+    auto count = till > 0 ? m_db->exec(QStringLiteral("SELECT COUNT(*) FROM till_journal WHERE state IN (0, 3) AND till = ?"), {till})
+                          : m_db->exec(QStringLiteral("SELECT COUNT(*) FROM till_journal WHERE state IN (0, 3)"));
     return count.next() ? count.value(0).toInt() : 0;
 }
 

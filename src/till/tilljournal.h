@@ -69,8 +69,8 @@ public:
     int lastServerNumber(int till);
 
     QList<Entry> entries(bool pendingOnly);
-    // Receipts waiting or to be retried, all tills.
-    int pendingCount();
+    // Receipts waiting or to be retried, of all tills or of one.
+    int pendingCount(int till = 0);
     int refusedCount();
     void markStored(qint64 id, int number);
     void markRefused(qint64 id, const QString &reason);

@@ -8,6 +8,7 @@
 #include "tillrows.h"
 
 #include "admin/journal.h"
+#include "reports/kassaraportti.h"
 #include "shell/context.h"
 #include "store/lookups.h"
 #include "till/kuitti.h"
@@ -215,6 +216,12 @@ void TstOffline::sellsThroughAnOutage()
     QVERIFY(desk.till->LabOffline->text().startsWith(QStringLiteral("Ei yhteyttä tietokantaan")));
     desk.sell({{"8001", "3"}});
     QVERIFY2(desk.messages->errors.isEmpty(), qPrintable(desk.messages->errors.join(QLatin1Char('\n'))));
+    // What needs the database says so plainly (a customer looked up, as the registers and
+    // the card desk do).
+    QVERIFY(!desk.context->guarded(nullptr, [&] { store::FindCustomer(desk.context->database(), QStringLiteral("1005")); }));
+    QVERIFY(desk.messages->errors.value(0).startsWith(store::Database::NoConnectionText()));
+    QVERIFY(desk.messages->errors.value(0).endsWith(shell::WorkstationContext::OutageText()));
+    desk.messages->errors.clear();
     QCOMPARE(desk.offline->journal().pendingCount(), 2);
     QCOMPARE(desk.till->receipt().count(), 0);
 
@@ -267,6 +274,15 @@ void TstOffline::numberTakenMeanwhile()
     desk.sell({{"1001", "1"}});
     QCOMPARE(desk.offline->journal().pendingCount(), 2);
     QCOMPARE(numbersOf(storedReceipts(other, 1)), (QList<int>{1, 2}));
+
+    // A cash report built meanwhile names the till and what waits.
+    desk.context->waitingReceipts = [&desk](int till) { return desk.offline->journal().pendingCount(till); };
+    {
+        reports::TMdiCPrKassaRaportti report(*desk.context);
+        report.BBtnMuodosta->click();
+        QVERIFY2(desk.messages->informations.contains(reports::TMdiCPrKassaRaportti::WaitingReceiptsText().arg(1).arg(2)),
+                 qPrintable(desk.messages->informations.join(QLatin1Char('\n'))));
+    }
 
     // The administrator sees the stop, and resolves it on purpose: the waiting receipts take
     // the numbers after the database's and are stored.
