@@ -99,7 +99,11 @@ Layout ProductListing(store::Database &db, const CompanyLines &company, const Tr
     detail.texts[1].width = 60;
     detail.texts[4].width = 33;
     layout.body.source = [&db](const RowContext &) -> std::unique_ptr<RowSource> {
-        return std::make_unique<CursorSource>(db, QStringLiteral("KASTUOTE"), QStringLiteral("TNimi"));
+        // What the lines print, and no more: the listing reads every product.
+        return std::make_unique<CursorSource>(db, QStringLiteral("KASTUOTE"), QStringLiteral("TNimi"), QVariantList{}, QVariantList{},
+                                              QStringList{QStringLiteral("TKoodi"), QStringLiteral("TViivakoodi"), QStringLiteral("TNimi"),
+                                                          QStringLiteral("TRyhma"), QStringLiteral("THinta"), QStringLiteral("TAlvKo"),
+                                                          QStringLiteral("TYriOsallistuu")});
     };
     return layout;
 }

@@ -3,10 +3,12 @@
 namespace vadov::reports {
 
 CursorSource::CursorSource(store::Database &db, const QString &table, const QString &order, const QVariantList &rangeStart,
-                           const QVariantList &rangeEnd)
+                           const QVariantList &rangeEnd, const QStringList &fields)
     : m_cursor(db, table)
 {
     m_cursor.setIndexFieldNames(order);
+    if (!fields.isEmpty())
+        m_cursor.setReadFields(fields);
     m_cursor.open();
     if (!rangeStart.isEmpty() || !rangeEnd.isEmpty())
         m_cursor.setRange(rangeStart, rangeEnd);

@@ -14,8 +14,9 @@ namespace vadov::reports {
 // cursor as the report goes: one row in memory at a time, in batches from the store.
 class CursorSource : public RowSource {
 public:
+    // With `fields`, only those are read (and the order's); the others read as NULL.
     CursorSource(store::Database &db, const QString &table, const QString &order, const QVariantList &rangeStart = {},
-                 const QVariantList &rangeEnd = {});
+                 const QVariantList &rangeEnd = {}, const QStringList &fields = {});
 
     bool first() override;
     bool next() override;
