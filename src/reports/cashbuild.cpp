@@ -1,5 +1,6 @@
 #include "cashbuild.h"
 
+#include "core/finnishorder.h"
 #include "core/money.h"
 #include "store/rowwriter.h"
 #include "store/tablecursor.h"
@@ -74,6 +75,34 @@ private:
     store::TableCursor m_cursor;
     QString m_field;
     QHash<QString, std::optional<QString>> m_names;
+};
+
+// The product groups by product code, read in one walk over the products: a year's rows name
+// thousands of codes, and a look-up of each would cost a round trip to the server. Codes
+// compare as the product order compares them (case-blind, Finnish).
+class ProductGroups {
+public:
+    explicit ProductGroups(store::Database &db)
+    {
+        store::TableCursor products(db, QStringLiteral("KASTUOTE"));
+        products.setIndexFieldNames(QStringLiteral("TKoodi"));
+        products.setReadFields({QStringLiteral("TKoodi"), QStringLiteral("TRyhma")});
+        products.setBatchSize(1024);
+        products.open();
+        const int fCode = products.fieldIndexOf(QStringLiteral("TKoodi")), fGroup = products.fieldIndexOf(QStringLiteral("TRyhma"));
+        for (products.first(); products.hasRow() && !products.eof(); products.next())
+            m_groups.insert(FinnishFold(products.text(fCode)), products.text(fGroup));
+    }
+    std::optional<QString> of(const QString &code) const
+    {
+        if (code.isEmpty())
+            return std::nullopt;
+        const auto found = m_groups.constFind(FinnishFold(code));
+        return found == m_groups.cend() ? std::nullopt : std::optional<QString>(*found);
+    }
+
+private:
+    QHash<QString, QString> m_groups; // by folded code
 };
 
 // The customers of the period's receipts. Receipt numbers grow with the days, so the customer
@@ -173,9 +202,10 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
     const qint64 count = std::max<qint64>(1, rows.recordCount());
 
     NamesByKey vatNames(db, QStringLiteral("KASALV"), QStringLiteral("AlvKoodi"), QStringLiteral("AlvSelite"));
-    std::optional<NamesByKey> productGroups, groupNames;
+    std::optional<ProductGroups> productGroups;
+    std::optional<NamesByKey> groupNames;
     if (groups) {
-        productGroups.emplace(db, QStringLiteral("KASTUOTE"), QStringLiteral("TKoodi"), QStringLiteral("TRyhma"));
+        productGroups.emplace(db);
         groupNames.emplace(db, QStringLiteral("KASRYHMA"), QStringLiteral("RKoodi"), QStringLiteral("RNimi"));
     }
     std::optional<store::RowInserter> receiptList;

@@ -159,6 +159,7 @@ void TstCashBuild::salesReports()
     test::AddRow(db, "KASTUOTE", {{"TKoodi", "1"}, {"TNimi", "Kahvi"}, {"TRyhma", "K1"}});
     test::AddRow(db, "KASTUOTE", {{"TKoodi", "2"}, {"TNimi", "Tee"}, {"TRyhma", "K2"}});
     test::AddRow(db, "KASTUOTE", {{"TKoodi", "3"}, {"TNimi", "Pulla"}, {"TRyhma", "POISTETTU"}});
+    test::AddRow(db, "KASTUOTE", {{"TKoodi", "KAAKAO"}, {"TNimi", "Kaakao"}, {"TRyhma", "K2"}});
     test::AddRow(db, "KASRYHMA", {{"RKoodi", "K1"}, {"RNimi", "Kahvila"}});
     test::AddRow(db, "KASRYHMA", {{"RKoodi", "K2"}, {"RNimi", "Kahvila"}}); // two groups, one name
     // Three rows of 0.333; one name from two codes; an unknown product; a group gone.
@@ -168,18 +169,20 @@ void TstCashBuild::salesReports()
     row(db, 1, 1, 4, 0, 0, day, "X", "Tuntematon", 1, 2.0, 0.0, "24");
     row(db, 1, 1, 5, 0, 0, day, "3", "Pulla", 1, 3.0, 0.0, "14");
     row(db, 1, 1, 6, 1, 0, day, "", "Summa/Käteinen", 0, 6.0, 0.0, "88");
+    row(db, 1, 2, 1, 0, 0, day, "kaakao", "Kaakao", 1, 1.0, 0.0, "14"); // the code as typed, in another case
 
     const CashBuildResult products = build(db, CashReportType::ProductSales, day, day);
     const auto productLines = rowsOf(db, "TMPKAS03", "RapNo;KTNimi", products.reportNumber, {"KTNimi", "KMaara", "KSumma", "KLvvKoodi"});
-    QCOMPARE(productLines, (QList<QStringList>{{"Kahvi", "4", "0.99", "14"}, {"Pulla", "1", "3", "14"}, {"Tuntematon", "1", "2", "24"}}));
+    QCOMPARE(productLines, (QList<QStringList>{{"Kaakao", "1", "1", "14"}, {"Kahvi", "4", "0.99", "14"}, {"Pulla", "1", "3", "14"},
+                                               {"Tuntematon", "1", "2", "24"}}));
     QCOMPARE(rowsOf(db, "TMPKAS04", "RapNo;Knro", products.reportNumber, {"Knro", "Selite", "Yhteensa"}),
-             (QList<QStringList>{{"1", "Myynti Yhteensä", "5.99"}}));
+             (QList<QStringList>{{"1", "Myynti Yhteensä", "6.99"}}));
     QCOMPARE(rowsOf(db, "TMPKAS01", "RapNo;Vakio", products.reportNumber, {"Otsikko"}).value(0).value(0),
              QStringLiteral("Kassaraportti, tuotemyynti"));
 
     const CashBuildResult groups = build(db, CashReportType::GroupSales, day, day);
     const auto groupLines = rowsOf(db, "TMPKAS03", "RapNo;KTNimi", groups.reportNumber, {"KTNimi", "KMaara", "KSumma", "KLvvKoodi"});
-    QCOMPARE(groupLines, (QList<QStringList>{{"-", "2", "5", ""}, {"Kahvila", "4", "0.99", ""}}));
+    QCOMPARE(groupLines, (QList<QStringList>{{"-", "2", "5", ""}, {"Kahvila", "5", "1.99", ""}}));
 
     // A period of sum rows only: a heading and a total of 0.00.
     test::TestDatabase other(engine);
