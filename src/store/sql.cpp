@@ -542,7 +542,7 @@ QStringList KeyRangeConditions(const QStringList &keyColumns, const QVariantList
 {
     if (start.size() > keyColumns.size() || end.size() > keyColumns.size())
         throw DbError(QStringLiteral("A range key has more values than its order has fields."));
-    const int shared = SharedKeyPrefix(start, end);
+    const int shared = withStart && withEnd ? SharedKeyPrefix(start, end) : 0;
     QStringList conditions;
     for (int i = 0; i < shared; ++i)
         conditions.append(keyColumns[i] + QStringLiteral(" = ?"));
@@ -555,7 +555,7 @@ QStringList KeyRangeConditions(const QStringList &keyColumns, const QVariantList
 
 QVariantList KeyRangeBinds(const QVariantList &start, const QVariantList &end, bool withStart, bool withEnd)
 {
-    const int shared = SharedKeyPrefix(start, end);
+    const int shared = withStart && withEnd ? SharedKeyPrefix(start, end) : 0;
     QVariantList binds = start.mid(0, shared);
     if (withStart)
         binds.append(start.mid(shared));

@@ -41,7 +41,9 @@ QVariant KeyValue(const FieldDef &field, const QVariant &value, Engine engine);
 // leading values both keys share are compared for equality, the rest as whole rows: a
 // server plans "(a, b) >= (1, x) AND (a, b) <= (1, y)" by a guess and may read the whole
 // table, while "a = 1 AND b >= x AND b <= y" is sought in the index. Without `withStart`
-// (or `withEnd`) the bound of that side is left out, the shared values still kept.
+// (or `withEnd`) the bound of that side is left out and the other one stays a whole row:
+// a read on from a key bounds that side itself, and an equality there would have SQLite
+// seek to the start of the equal values and step over every row before the key again.
 QStringList KeyRangeConditions(const QStringList &keyColumns, const QVariantList &start, const QVariantList &end, bool withStart = true,
                                bool withEnd = true);
 // The values the conditions bind, in their order.

@@ -230,7 +230,7 @@ const QString &TableCursor::fetchSql(Direction direction, Condition condition, i
     const bool trimmed = m_ranged && keyInRange && condition == Condition::After;
     // The range's key lengths and how many leading values its two keys share (compared for equality).
     const int rangeShape = m_ranged ? 1 + static_cast<int>(m_rangeStart.size()) * 64 + static_cast<int>(m_rangeEnd.size())
-            + SharedKeyPrefix(m_rangeStart, m_rangeEnd) * 2048
+            + (trimmed ? 0 : SharedKeyPrefix(m_rangeStart, m_rangeEnd)) * 2048
                                     : 0;
     const quint32 key = (static_cast<quint32>(rangeShape * 2 + (trimmed ? 1 : 0)) << 12) | (static_cast<quint32>(count) << 4)
         | (static_cast<quint32>(condition) << 1) | (direction == Direction::Backward ? 1u : 0u);
