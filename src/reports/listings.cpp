@@ -3,6 +3,7 @@
 #include "sources.h"
 
 #include "core/finnishorder.h"
+#include "store/sql.h"
 #include "store/tablecursor.h"
 
 #include <QHash>
@@ -49,7 +50,8 @@ Layout ProductListing(store::Database &db, const CompanyLines &company, const Tr
     };
 
     // The VAT code's description follows the product. The codes are few: all of them are read
-    // in one walk when the first product asks, instead of one look-up a code.
+    // by one statement when the first product asks, instead of one look-up a code (each a
+    // round trip to a server).
     struct VatNames {
         explicit VatNames(store::Database &d) : db(d) {}
         QString of(const QString &code)
@@ -57,13 +59,13 @@ Layout ProductListing(store::Database &db, const CompanyLines &company, const Tr
             if (code.isEmpty())
                 return QString();
             if (!read) {
-                store::TableCursor cursor(db, QStringLiteral("KASALV"));
-                cursor.setIndexName(QStringLiteral("IDXKoodi"));
-                cursor.setReadFields({QStringLiteral("AlvKoodi"), QStringLiteral("AlvSelite")});
-                cursor.setBatchSize(1024);
-                cursor.open();
-                for (cursor.first(); cursor.hasRow() && !cursor.eof(); cursor.next())
-                    names.insert(FinnishFold(cursor.text(QStringLiteral("AlvKoodi"))), cursor.text(QStringLiteral("AlvSelite")));
+                const store::TableDef &table = *store::FindTable(QStringLiteral("KASALV"));
+                const auto column = [&table](const char *field) {
+                    return store::ColumnSql(table.fields[table.fieldIndex(QString::fromLatin1(field))]);
+                };
+                auto rows = db.exec(QStringLiteral("SELECT %1, %2 FROM %3").arg(column("AlvKoodi"), column("AlvSelite"), store::TableSql(table)));
+                while (rows.next())
+                    names.insert(FinnishFold(rows.value(0).toString()), rows.value(1).toString());
                 read = true;
             }
             return names.value(FinnishFold(code)); // keys compare as the store's keys do
