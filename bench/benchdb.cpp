@@ -256,8 +256,10 @@ int RunBenchmarks(int argc, char **argv, const std::function<void()> &releaseFix
 {
     if (painting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> app = painting ? std::make_unique<QGuiApplication>(argc, argv)
-                                                     : std::make_unique<QCoreApplication>(argc, argv);
+    // A program with windows makes its own application object first.
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = painting ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     // The ratios go with the console's report; another format gets its own reporter as asked.
     bool console = true;
     for (int i = 1; i < argc; ++i) {

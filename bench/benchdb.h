@@ -69,7 +69,8 @@ qint64 CurrentMemory();
 void CompareToFloor(const std::string &measured, const std::string &floor);
 
 // Gathers statistics and lets the database drivers go before the application object does.
-// With `painting`, a GUI application on the offscreen platform (reports need fonts).
+// With `painting`, a GUI application on the offscreen platform (reports need fonts); a
+// program that made its application object already keeps it.
 int RunBenchmarks(int argc, char **argv, const std::function<void()> &releaseFixtures, bool painting = false);
 
 } // namespace vadov::bench
