@@ -10,6 +10,7 @@
 //   receipts on one server for a few seconds, next to pgbench running the same statements
 //   per transaction with sixteen clients; every number is checked afterwards.
 #include "benchdb.h"
+#include "receiptfloor.h"
 
 #include "store/tablecursor.h"
 #include "support/testdatabase.h"
@@ -35,40 +36,9 @@ using namespace vadov::bench;
 
 namespace {
 
-constexpr int kReceiptRows = 20;
 constexpr int kSmall = 1'000;
 constexpr int kLarge = 1'000'000;
-const QString kCustomer = QStringLiteral("1005");
 const QString kSeller = QStringLiteral("1");
-const char *kVatCodes[] = {"10", "14", "24"};
-const double kVatPercents[] = {10, 14, 24};
-
-till::Receipt exampleReceipt()
-{
-    till::Receipt receipt;
-    for (int i = 0; i < kReceiptRows; ++i)
-        receipt.addRow(till::MakeRow(QString::number(1001 + i), QStringLiteral("Tuote %1").arg(i + 1), 1 + i % 3,
-                                     2.5 + i, QString::fromLatin1(kVatCodes[i % 3]), kVatPercents[i % 3]));
-    return receipt;
-}
-
-till::ReceiptCustomer exampleCustomer()
-{
-    till::ReceiptCustomer customer;
-    customer.number = kCustomer;
-    customer.name = QStringLiteral("Korhonen Juha");
-    customer.address1 = QStringLiteral("Kotikatu 1");
-    customer.postCode = QStringLiteral("33100");
-    customer.postOffice = QStringLiteral("TAMPERE");
-    return customer;
-}
-
-void addVatCodes(Database &db)
-{
-    for (int i = 0; i < 3; ++i)
-        AppendRow(db, QStringLiteral("KASALV"),
-                  {{QStringLiteral("AlvKoodi"), QString::fromLatin1(kVatCodes[i])}, {QStringLiteral("AlvPros"), kVatPercents[i]}});
-}
 
 // Receipt rows of tills 1-9, 21 rows a receipt, as a till of a year's sales leaves them.
 void fillReceiptRows(Database &db, int count)
@@ -109,7 +79,7 @@ BenchDatabase *fixture(benchmark::State &state)
     auto &f = fixtures()[{EngineOf(state), static_cast<int>(state.range(1))}];
     if (!f) {
         f = MakeBenchDatabase(EngineOf(state));
-        addVatCodes(*f->db);
+        AddVatCodes(*f->db);
         fillReceiptRows(*f->db, static_cast<int>(state.range(1)));
     }
     state.SetLabel(EngineOf(state) + " " + std::to_string(state.range(1)) + " stored rows");
@@ -122,66 +92,12 @@ void BM_ReceiptSave(benchmark::State &state)
     if (!f)
         return;
     till::ReceiptSaver saver(*f->db, 50);
-    const till::ReceiptCustomer customer = exampleCustomer();
+    const till::ReceiptCustomer customer = ExampleCustomer();
     for (auto _ : state) {
-        const till::Receipt receipt = exampleReceipt(); // each sale is a receipt of its own
+        const till::Receipt receipt = ExampleReceipt(); // each sale is a receipt of its own
         benchmark::DoNotOptimize(saver.LisaaKuitti(receipt, till::PaymentType::Cash, kSeller, QStringLiteral("Anna"), customer,
                                                    QDateTime::currentDateTime()));
     }
-}
-
-const QString kTrackingColumns = QStringLiteral(
-    "\"tyyppi1\", \"asno\", \"myyja\", \"laji\", \"no\", \"osano\", \"rivino\", \"rivino2\", \"selite\", \"huomio1\", "
-    "\"huomio2\", \"myyntipvm\", \"varastonumero\", \"myyntimaara\", \"myyntihinta\", \"myyntinettohinta\", "
-    "\"myyntihintayhteensa\", \"myyntinettohintayhteensa\", \"katemaarayhteensa\", \"kateprosentti\"");
-
-void saveFloorReceipt(FloorConnection &c, int till)
-{
-    const till::Receipt receipt = exampleReceipt();
-    const QString date = QDate::currentDate().toString(Qt::ISODate);
-    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    c.run(c.engine() == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-    c.exec(c.statement(QStringLiteral("INSERT INTO \"kaskuino\" (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING")), {till});
-    QSqlQuery &counter = c.statement(QStringLiteral("UPDATE \"kaskuino\" SET \"knro\" = COALESCE(\"knro\", 0) + 1 WHERE \"kassano_k\" = ? RETURNING \"knro\""));
-    c.exec(counter, {till});
-    counter.next();
-    const int number = counter.value(0).toInt();
-    counter.finish();
-    c.exec(c.statement(QStringLiteral("INSERT INTO \"kastalle\" (\"token\", \"kassano\", \"knro\") VALUES (?, ?, ?)")),
-           {QUuid::createUuid().toString(), till, number});
-    QSqlQuery &rows = c.statement(QStringLiteral(
-        "INSERT INTO \"kaskuitt\" (\"kassano\", \"knro\", \"krivi\", \"ktyyppi\", \"kmaksutapa\", \"kpvm\", \"kklo\", \"ktkoodi\", "
-        "\"ktnimi\", \"kmy\", \"kmaara\", \"khinta\", \"ksumma\", \"klvv\", \"klvvkdi\", \"krec\") "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QSqlQuery &customers = c.statement(QStringLiteral("INSERT INTO \"asimys\" (") + kTrackingColumns
-                                       + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QSqlQuery &sellers = c.statement(QStringLiteral("INSERT INTO \"myyjamys\" (") + kTrackingColumns
-                                     + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    const QString receiptKey = QString::number(number).rightJustified(11);
-    int rowNumber = 0;
-    double total = 0;
-    for (const till::ReceiptRow &row : receipt.rows()) {
-        ++rowNumber;
-        total += row.total;
-        c.exec(rows, {till, number, rowNumber, 0, 0, date, time, row.code, row.name, QStringLiteral(" 1"), row.quantity,
-                      row.unitPrice, row.total, row.vat, row.vatCode, 0});
-        const QVariantList tracked{row.code, kCustomer.rightJustified(15), QString(), QStringLiteral("KAS"), receiptKey,
-                                   QString::number(till), rowNumber, QVariant(QMetaType(QMetaType::Int)), row.name, QString(),
-                                   QString(), date, QString(), double(row.quantity), row.unitPrice, QVariant(QMetaType(QMetaType::Double)),
-                                   row.total, QVariant(QMetaType(QMetaType::Double)), row.total, 100.0};
-        c.exec(customers, tracked);
-        QVariantList bySeller = tracked;
-        bySeller[1] = QString();
-        bySeller[2] = QStringLiteral(" 1");
-        c.exec(sellers, bySeller);
-    }
-    c.exec(rows, {till, number, rowNumber + 1, 1, 0, date, time, QString(), QStringLiteral("Summa/Käteinen"), QStringLiteral(" 1"), 0,
-                  0.0, total, 0.0, QStringLiteral("88"), 0});
-    c.exec(c.statement(QStringLiteral("INSERT INTO \"kasasi\" (\"kassano\", \"knro\", \"asno\", \"asnimi\", \"postino\", "
-                                      "\"postitoimipaikka\", \"katuosoite1\", \"katuosoite2\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)")),
-           {till, number, kCustomer.rightJustified(15), QStringLiteral("Korhonen Juha"), QStringLiteral("33100"),
-            QStringLiteral("TAMPERE"), QStringLiteral("Kotikatu 1"), QString()});
-    c.run(QStringLiteral("COMMIT"));
 }
 
 void BM_ReceiptSaveFloor(benchmark::State &state)
@@ -191,13 +107,13 @@ void BM_ReceiptSaveFloor(benchmark::State &state)
         return;
     FloorConnection c(*f);
     for (auto _ : state)
-        saveFloorReceipt(c, 51);
+        SaveFloorReceipt(c, 51, ExampleReceipt());
 }
 
 // pgbench's script: the statements of one save, with the till's client number as its till.
 QString pgbenchScript()
 {
-    const till::Receipt receipt = exampleReceipt();
+    const till::Receipt receipt = ExampleReceipt();
     QStringList lines{QStringLiteral("\\set till 200 + :client_id")};
     for (const char *code : kVatCodes)
         lines << QStringLiteral("SELECT \"vrowid\", \"alvkoodi\", \"alvselite\", \"alvpros\" FROM \"kasalv\" WHERE \"alvkoodi_k\" = '%1' ORDER BY \"alvkoodi_k\" LIMIT 1;").arg(QString::fromLatin1(code));
@@ -274,7 +190,7 @@ void BM_SixteenWorkstations(benchmark::State &state)
     constexpr int kWorkstations = 16;
     const int seconds = static_cast<int>(state.range(0));
     auto f = MakeBenchDatabase("postgres");
-    addVatCodes(*f->db);
+    AddVatCodes(*f->db);
     for (auto _ : state) {
         std::atomic<int> failures{0};
         std::vector<std::vector<int>> numbers(kWorkstations);
@@ -287,9 +203,9 @@ void BM_SixteenWorkstations(benchmark::State &state)
                     Database db(f->settings);
                     db.open();
                     till::ReceiptSaver saver(db, 100 + w);
-                    const till::ReceiptCustomer customer = exampleCustomer();
+                    const till::ReceiptCustomer customer = ExampleCustomer();
                     while (std::chrono::steady_clock::now() < until)
-                        numbers[w].push_back(saver.LisaaKuitti(exampleReceipt(), till::PaymentType::Cash, kSeller, QStringLiteral("Anna"),
+                        numbers[w].push_back(saver.LisaaKuitti(ExampleReceipt(), till::PaymentType::Cash, kSeller, QStringLiteral("Anna"),
                                                                customer, QDateTime::currentDateTime())
                                                  .number);
                 } catch (const std::exception &) {
