@@ -157,8 +157,11 @@ int AdvanceReceiptCounter(Database &db, int till)
     // an older copy) would hand out taken numbers for ever: it jumps past the highest stored one.
     const TableDef &receipts = *FindTable(QStringLiteral("KASKUITT"));
     const FieldDef &receiptTill = receipts.fields[receipts.fieldIndex(QStringLiteral("KassaNo"))];
-    const QString highest = QStringLiteral("COALESCE((SELECT MAX(\"knro\") FROM %1 WHERE %2 = ?), 0)")
-                                .arg(TableSql(receipts), KeyColumnSql(receiptTill));
+    // The highest by the key columns, which the till's receipt index answers at once (a
+    // number missing from a row keys below every number).
+    const FieldDef &receiptNumber = receipts.fields[receipts.fieldIndex(QStringLiteral("KNro"))];
+    const QString highest = QStringLiteral("COALESCE((SELECT MAX(%3) FROM %1 WHERE %2 = ?), 0)")
+                                .arg(TableSql(receipts), KeyColumnSql(receiptTill), KeyColumnSql(receiptNumber));
     auto advanced = db.exec(QStringLiteral("UPDATE %1 SET \"knro\" = 1 + CASE WHEN COALESCE(\"knro\", 0) >= %3 THEN COALESCE(\"knro\", 0) "
                                            "ELSE %3 END WHERE %2 = ? RETURNING \"knro\"")
                                 .arg(TableSql(counters), KeyColumnSql(tillField), highest),
@@ -172,18 +175,28 @@ int ReceiptCounter(Database &db, int till)
 {
     const TableDef &counters = *FindTable(QStringLiteral("KASKUINO"));
     const FieldDef &tillField = counters.fields[counters.fieldIndex(QStringLiteral("KassaNo"))];
-    db.exec(QStringLiteral("INSERT INTO %1 (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING").arg(TableSql(counters)), {till});
-    // Locking the counter row keeps another workstation from taking a number until this
-    // transaction ends (the embedded database's write transaction holds the whole file).
-    const QString lock = db.engine() == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
-    auto counter = db.exec(QStringLiteral("SELECT COALESCE(\"knro\", 0) FROM %1 WHERE %2 = ?%3").arg(TableSql(counters), KeyColumnSql(tillField), lock),
-                           {till});
-    const int counted = counter.next() ? counter.value(0).toInt() : 0;
     const TableDef &receipts = *FindTable(QStringLiteral("KASKUITT"));
     const FieldDef &receiptTill = receipts.fields[receipts.fieldIndex(QStringLiteral("KassaNo"))];
-    auto highest = db.exec(QStringLiteral("SELECT COALESCE(MAX(\"knro\"), 0) FROM %1 WHERE %2 = ?").arg(TableSql(receipts), KeyColumnSql(receiptTill)),
-                           {till});
-    return std::max(counted, highest.next() ? highest.value(0).toInt() : 0);
+    const FieldDef &receiptNumber = receipts.fields[receipts.fieldIndex(QStringLiteral("KNro"))];
+    // The counter and the highest stored receipt in one look; the highest by the key columns,
+    // which the till's receipt index answers at once. Locking the counter row keeps another
+    // workstation from taking a number until this transaction ends (the embedded database's
+    // write transaction holds the whole file).
+    const QString look = QStringLiteral("SELECT COALESCE(\"knro\", 0), (SELECT COALESCE(MAX(%4), 0) FROM %3 WHERE %5 = ?) "
+                                        "FROM %1 WHERE %2 = ?%6")
+                             .arg(TableSql(counters), KeyColumnSql(tillField), TableSql(receipts), KeyColumnSql(receiptNumber),
+                                  KeyColumnSql(receiptTill),
+                                  db.engine() == Engine::Postgres ? QStringLiteral(" FOR UPDATE") : QString());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        {
+            auto counter = db.exec(look, {till, till});
+            if (counter.next())
+                return std::max(counter.value(0).toInt(), counter.value(1).toInt());
+        }
+        // A till without a counter gets one, also when another workstation makes it meanwhile.
+        db.exec(QStringLiteral("INSERT INTO %1 (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING").arg(TableSql(counters)), {till});
+    }
+    throw DbError(QStringLiteral("The receipt counter of till %1 could not be read.").arg(till));
 }
 
 bool ClaimReceiptNumber(Database &db, int till, int number)

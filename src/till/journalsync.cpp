@@ -16,6 +16,8 @@ QString NumberTakenText(int till, int number, int counter)
 
 namespace {
 
+constexpr qsizetype kMarkBatch = 100;
+
 // A refused receipt keeps its number: the till's counter passes it, so the receipts after it
 // go on under theirs. False when the number is no longer the till's next one.
 bool keepNumberFree(store::Database &server, int till, int number)
@@ -33,22 +35,42 @@ SyncOutcome SyncJournal(TillJournal &journal, store::Database &server, const std
 {
     SyncOutcome outcome;
     const QList<TillJournal::Entry> pending = journal.entries(true);
+    // A receipt stored is marked so in the journal a batch at a time: a mark lost with a crash
+    // costs nothing, since the next synchronisation finds the receipt's token stored.
+    QList<QPair<qint64, int>> stored;
+    const auto markStored = [&] {
+        journal.markStored(stored);
+        stored.clear();
+    };
+    struct Marks {
+        const std::function<void()> &flush;
+        ~Marks() { flush(); }
+    };
+    const std::function<void()> flush = [&] {
+        try {
+            markStored();
+        } catch (const Error &) {
+            // Left waiting: found stored by their tokens next time.
+        }
+    };
+    const Marks marks{flush};
     int done = 0;
     for (const TillJournal::Entry &entry : pending) {
         const Receipt receipt = Receipt::Restored(entry.token, entry.rows);
         ReceiptSaver saver(server, entry.till);
         const bool reserved = entry.state == TillJournal::State::Retry;
         try {
-            SavedReceipt saved = saver.Prepare(receipt, entry.payment, entry.sellerNumber, entry.sellerName, entry.customer, entry.soldAt);
+            // Nothing is printed now: the VAT breakdown is not needed.
+            SavedReceipt saved = saver.Prepare(receipt, entry.payment, entry.sellerNumber, entry.sellerName, entry.customer, entry.soldAt, false);
             saved.number = entry.number;
             const ReceiptSaver::JournaledResult result = saver.StoreJournaled(receipt, saved, reserved);
             switch (result.outcome) {
             case ReceiptSaver::Journaled::Stored:
-                journal.markStored(entry.id, result.number);
+                stored.append({entry.id, result.number});
                 ++outcome.stored;
                 break;
             case ReceiptSaver::Journaled::StoredBefore:
-                journal.markStored(entry.id, result.number);
+                stored.append({entry.id, result.number});
                 ++outcome.storedBefore;
                 break;
             case ReceiptSaver::Journaled::NumberTaken: {
@@ -60,12 +82,14 @@ SyncOutcome SyncJournal(TillJournal &journal, store::Database &server, const std
                 }
                 outcome.stop = NumberTakenText(entry.till, entry.number, counter);
                 journal.markBlocked(entry.id, outcome.stop);
+                markStored();
                 outcome.pending = journal.pendingCount();
                 return outcome;
             }
             }
         } catch (const store::ConnectionError &) {
             outcome.serverAway = true;
+            markStored();
             outcome.pending = journal.pendingCount();
             return outcome;
         } catch (const Error &e) {
@@ -75,19 +99,24 @@ SyncOutcome SyncJournal(TillJournal &journal, store::Database &server, const std
             try {
                 if (!reserved && !keepNumberFree(server, entry.till, entry.number)) {
                     outcome.stop = NumberTakenText(entry.till, entry.number, store::ReceiptCounter(server, entry.till));
+                    markStored();
                     outcome.pending = journal.pendingCount();
                     return outcome;
                 }
             } catch (const store::ConnectionError &) {
                 outcome.serverAway = true;
+                markStored();
                 outcome.pending = journal.pendingCount();
                 return outcome;
             }
         }
         ++done;
+        if (stored.size() >= kMarkBatch)
+            markStored();
         if (progress && !progress(done, static_cast<int>(pending.size())))
             break;
     }
+    markStored();
     outcome.pending = journal.pendingCount();
     return outcome;
 }

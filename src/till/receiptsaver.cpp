@@ -87,7 +87,7 @@ bool ReceiptSaver::storedAs(int number, const Receipt &receipt, PaymentType paym
 }
 
 SavedReceipt ReceiptSaver::Prepare(const Receipt &receipt, PaymentType payment, const QString &sellerNumber,
-                                   const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now)
+                                   const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now, bool vatSummary)
 {
     SavedReceipt saved;
     saved.till = m_till;
@@ -104,9 +104,11 @@ SavedReceipt ReceiptSaver::Prepare(const Receipt &receipt, PaymentType payment, 
     QHash<QString, double> percents;
     double total = 0;
     for (const ReceiptRow &row : receipt.rows()) {
-        if (!percents.contains(row.vatCode))
-            percents.insert(row.vatCode, store::FindVatPercent(m_db, row.vatCode, kDefaultVatPercent));
-        saved.vatSummary.AlvSumma(row.vatCode, row.vat, row.total, percents.value(row.vatCode));
+        if (vatSummary) {
+            if (!percents.contains(row.vatCode))
+                percents.insert(row.vatCode, store::FindVatPercent(m_db, row.vatCode, kDefaultVatPercent));
+            saved.vatSummary.AlvSumma(row.vatCode, row.vat, row.total, percents.value(row.vatCode));
+        }
         total += row.total;
         saved.vat += row.vat;
     }
@@ -156,11 +158,6 @@ int ReceiptSaver::StoreNumbered(const Receipt &receipt, const SavedReceipt &save
 
 ReceiptSaver::JournaledResult ReceiptSaver::StoreJournaled(const Receipt &receipt, const SavedReceipt &saved, bool numberReserved)
 {
-    if (const auto number = storedNumber(receipt.token())) {
-        if (!storedAs(*number, receipt, saved.payment))
-            throw ReceiptStoredOtherwise(*number);
-        return {Journaled::StoredBefore, *number};
-    }
     // Thrown out of the transaction when the number is not free: nothing was written.
     struct NumberTaken {};
     const auto claim = [&] {
@@ -173,12 +170,22 @@ ReceiptSaver::JournaledResult ReceiptSaver::StoreJournaled(const Receipt &receip
     try {
         return {Journaled::Stored, writeReceipt(receipt, saved, claim)};
     } catch (const NumberTaken &) {
+        // The number gone is most often this very receipt's, stored by an earlier
+        // synchronisation or by the save whose reply was lost: its token says so.
+        if (const auto number = storedNumber(receipt.token())) {
+            if (!storedAs(*number, receipt, saved.payment))
+                throw ReceiptStoredOtherwise(*number);
+            return {Journaled::StoredBefore, *number};
+        }
         return {Journaled::NumberTaken, saved.number};
     } catch (const store::DbError &) {
-        const std::optional<int> number = storedAfterFailure(receipt.token());
-        if (!number)
-            throw;
-        return {Journaled::Stored, *number};
+        // A token stored under another number refuses the row; a lost reply may have stored it.
+        if (const std::optional<int> number = storedAfterFailure(receipt.token())) {
+            if (!storedAs(*number, receipt, saved.payment))
+                throw ReceiptStoredOtherwise(*number);
+            return {Journaled::StoredBefore, *number};
+        }
+        throw;
     }
 }
 

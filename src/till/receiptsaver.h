@@ -72,8 +72,9 @@ public:
 
     // What a save stores, worked out without storing anything: totals, VAT breakdown, the
     // moment, the seller and the customer. The number is left to the store.
+    // The VAT breakdown (which printing needs) is left out without `vatSummary`.
     SavedReceipt Prepare(const Receipt &receipt, PaymentType payment, const QString &sellerNumber, const QString &sellerName,
-                         const ReceiptCustomer &customer, const QDateTime &now);
+                         const ReceiptCustomer &customer, const QDateTime &now, bool vatSummary = true);
 
     // Stores a prepared receipt under the number `number` gives inside the transaction;
     // `alsoInside` runs in the same transaction once the rows are written. Used by the till's

@@ -242,14 +242,18 @@ int TillJournal::refusedCount()
     return count.next() ? count.value(0).toInt() : 0;
 }
 
-void TillJournal::markStored(qint64 id, int number)
+void TillJournal::markStored(const QList<QPair<qint64, int>> &stored)
 {
+    if (stored.isEmpty())
+        return;
     store::Transaction transaction(*m_db);
-    auto entry = m_db->exec(QStringLiteral("SELECT till FROM till_journal WHERE id = ?"), {id});
-    const int till = entry.next() ? entry.value(0).toInt() : 0;
-    m_db->exec(QStringLiteral("UPDATE till_journal SET state = 1, reason = '' WHERE id = ?"), {id});
-    if (till > 0)
-        noteServerNumber(till, number);
+    for (const auto &[id, number] : stored) {
+        auto entry = m_db->exec(QStringLiteral("SELECT till FROM till_journal WHERE id = ?"), {id});
+        const int till = entry.next() ? entry.value(0).toInt() : 0;
+        m_db->exec(QStringLiteral("UPDATE till_journal SET state = 1, reason = '' WHERE id = ?"), {id});
+        if (till > 0)
+            noteServerNumber(till, number);
+    }
     transaction.commit();
 }
 

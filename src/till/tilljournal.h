@@ -72,7 +72,8 @@ public:
     // Receipts waiting or to be retried, of all tills or of one.
     int pendingCount(int till = 0);
     int refusedCount();
-    void markStored(qint64 id, int number);
+    // Receipts stored under these numbers, in one transaction.
+    void markStored(const QList<QPair<qint64, int>> &stored);
     void markRefused(qint64 id, const QString &reason);
     // A stop of synchronisation at this receipt (its number taken meanwhile); the receipt waits on.
     void markBlocked(qint64 id, const QString &reason);
