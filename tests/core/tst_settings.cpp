@@ -42,6 +42,7 @@ QString settingText(const Settings &s, const QString &name)
     if (name == "CashProductOrder") return QString::number(d.CashProductOrder);
     if (name == "CashRegister") return QString::number(d.CashRegister);
     if (name == "Standbys") return s.DataBase.Standbys.join(',') + "|" + QString::number(s.Problems.size());
+    if (name == "Offline") return QStringLiteral("%1|%2|%3").arg(s.Offline.SaveAtOnce).arg(s.Offline.SyncSeconds).arg(s.Offline.CopyMinutes);
     if (name == "LastCardKey") return s.LastCardKey;
     if (name == "MsgSenderName") return s.MsgSenderName;
     if (name == "KorttiSrvName") return s.KorttiSrvName;
@@ -114,6 +115,9 @@ void TstSettings::loadSettings_data()
     QTest::newRow("till highest") << QByteArray("[Defaults]\nCash Register=32767\n") << "CashRegister" << "32767";
     QTest::newRow("till above what a receipt holds") << QByteArray("[Defaults]\nCash Register=40000\n") << "CashRegister" << "0";
     QTest::newRow("till negative") << QByteArray("[Defaults]\nCash Register=-2\n") << "CashRegister" << "0";
+    QTest::newRow("offline defaults") << QByteArray("") << "Offline" << "0|15|15";
+    QTest::newRow("offline set") << QByteArray("[Offline]\nSaveAtOnce=YES\nSyncSeconds=5\nCopyMinutes=1440\n") << "Offline" << "1|5|1440";
+    QTest::newRow("offline out of range") << QByteArray("[Offline]\nSyncSeconds=0\nCopyMinutes=99999999999\n") << "Offline" << "0|15|15";
     QTest::newRow("sender from till") << QByteArray("[Defaults]\nCash Register=3\n") << "MsgSenderName" << "Vadov3";
     QTest::newRow("sender from key") << QByteArray("[Defaults]\ncash register=3\nCashMsgSenderNo=K7\n") << "MsgSenderName" << "VadovK7";
     QTest::newRow("relay star") << QByteArray("[Defaults]\nCashKorttiSrv=*\n") << "KorttiSrvName" << "KorttiSrv";
