@@ -573,8 +573,11 @@ bool Renderer::paintNextPage(QPainter &painter)
     for (int column = 0; column < columns && s.pending; ++column) {
         const double left = l.margin + column * (columns > 1 ? l.columnWidth : 0.0);
         double y = top;
-        page.band(l.columnHeader, State::textsOf(l.columnHeader, pageContext), left, y);
-        y += l.columnHeader.height;
+        // The column header heads the table: a page of figures only (a chart going on) has none.
+        if (!s.pending->band->figure) {
+            page.band(l.columnHeader, State::textsOf(l.columnHeader, pageContext), left, y);
+            y += l.columnHeader.height;
+        }
         const double firstLine = y;
         while (s.pending) {
             const double height = s.pending->band->height;

@@ -83,7 +83,8 @@ struct Band {
     QList<BarItem> bars;
     // Printed only when this says so (always when empty).
     std::function<bool(const RowContext &)> printWhen;
-    // A picture, not a row of a table (a chart's bar): the exports leave it out.
+    // A picture, not a row of a table (a chart's bar): the exports leave it out, and a page
+    // that starts with one has no column header.
     bool figure = false;
     // Room (mm) that must be left on the page below the band, or it starts the next page: a
     // heading keeps its first lines with it.

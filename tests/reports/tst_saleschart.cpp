@@ -321,6 +321,11 @@ void TstSalesChart::manyGroups()
             barsBelow += w.page == at->page && w.top > at->top + 3 && w.left < 20 ? 1 : 0;
         QVERIFY2(barsBelow >= 2, title);
     }
+    // The pages the chart goes on over carry no column heading of the table.
+    const auto chartStart = std::find_if(words.cbegin(), words.cend(), [](const test::Word &w) { return w.text == "tuoteryhmittäin"; });
+    QVERIFY(test::textsOf(words, 1).contains("Alv-määrä"));
+    for (int page = chartStart->page + 1; page <= pages; ++page)
+        QVERIFY2(!test::textsOf(words, page).contains("Alv-määrä"), qPrintable(QString::number(page)));
     // Every label whole on its page: the words of each bar's line are the label's.
     const QStringList lines = test::linesOf(words);
     for (const Bar &bar : read.charts[0])
