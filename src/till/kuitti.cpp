@@ -133,7 +133,6 @@ void TMdiCUpdKuitti::buildWindow()
     for (QPushButton *b : {BBtnAuki, BBtnKateinen, BBtnPankki, BBtnLuotto, BBtnLSeteli, BBtnYrityslippu, BBtnPoistaRivi, BBtnHylkaa})
         tools->addWidget(b);
     tools->addStretch();
-    tools->addWidget(LabOffline, 1);
     tools->addWidget(BBtnSulje);
 
     // Entry panel: seller, product, quantity, price.
@@ -293,6 +292,7 @@ void TMdiCUpdKuitti::buildWindow()
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(tools);
+    layout->addWidget(LabOffline);
     layout->addLayout(panel);
     layout->addLayout(groups);
     layout->addLayout(rows, 1);
@@ -611,6 +611,9 @@ bool TMdiCUpdKuitti::LisaaKuitti(PaymentType payment)
     // While the journal holds receipts, the next ones follow them there: their numbers come
     // before any the database would give now.
     if (m_context.offlineSelling && (m_offline || journalHoldsReceipts())) {
+        // The till went over to its copy on a look-up: the first receipt asks, as a save does.
+        if (m_offline && !m_journalAgreed && !journalOffered())
+            return false;
         stored = keepInJournal(payment, saved);
     } else {
         bool away = false;
@@ -657,8 +660,8 @@ bool TMdiCUpdKuitti::journalHoldsReceipts()
 bool TMdiCUpdKuitti::journalOffered()
 {
     if (m_context.settings.Offline.SaveAtOnce)
-        return true;
-    return m_context.messages().question(
+        return m_journalAgreed = true;
+    return m_journalAgreed = m_context.messages().question(
         this, translate(QStringLiteral("MdiCUpdKuitti.C30"),
                         QStringLiteral("Tietokantaan ei saada yhteyttä. Talletetaanko kuitti kassan omaan jonoon? Se talletetaan "
                                        "tietokantaan omalla numerollaan heti, kun yhteys palaa.")));
@@ -715,6 +718,7 @@ void TMdiCUpdKuitti::setOffline(bool offline)
     for (dialogs::TLookUpDlg *lookup : {LookUpTuote, LookUpAsiakas, LookUpPosti, LookUpMyyja, LookUpRyhma})
         lookup->Database = database;
     if (!m_offline) {
+        m_journalAgreed = false;
         LabOffline->hide();
         return;
     }

@@ -132,6 +132,7 @@ private:
     QTimer *m_clearTimer;
     PrintStep m_printStep;
     bool m_offline = false;
+    bool m_journalAgreed = false; // the cashier said yes to the journal since the database went away
     int m_lastStored = 0; // the till's last number stored in the database this session
 };
 

@@ -337,10 +337,19 @@ void TstOffline::lostReplyAtTheOutage()
 void TstOffline::refusedReceiptKeepsItsNumber()
 {
     const store::ConnectionSettings server = freshDatabase(QStringLiteral("refused"));
-    Desk desk(server, server, true);
+    Desk desk(server, server, false);
     QVERIFY(m_server.pause());
+    // The outage is found by the product's look-up: the first receipt asks before it goes to
+    // the journal, the next ones follow it there.
+    desk.messages->answer = false;
     desk.sell({{"5001", "1"}});
+    QCOMPARE(desk.messages->questions.size(), 1);
+    QCOMPARE(desk.till->receipt().count(), 1); // declined: the receipt stays on the screen
+    desk.messages->answer = true;
+    desk.till->BBtnKateinen->click();
     desk.sell({{"1001", "1"}});
+    QCOMPARE(desk.messages->questions.size(), 2);
+    QCOMPARE(desk.offline->journal().pendingCount(), 2);
     desk.oneRound();
     QVERIFY(m_server.resume());
 
