@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QRandomGenerator>
-#include <QSet>
 
 #include <map>
 
@@ -103,6 +102,43 @@ public:
 
 private:
     QHash<QString, QString> m_groups; // by folded code
+};
+
+// Whether a receipt is in the report's list already (a second sum row adds none), in memory
+// that does not grow with the receipts: numbers grow with the days, so a number above every
+// listed one is new and the highest one is listed; a lower one, met again only when a
+// receipt's rows carry different days, is looked for among the list rows written.
+class ListedReceipts {
+public:
+    ListedReceipts(store::Database &db, const QString &reportNumber, store::RowInserter &list)
+        : m_written(db, QStringLiteral("TMPKAS04")), m_list(list), m_report(reportNumber)
+    {
+        m_written.setIndexFieldNames(QStringLiteral("RapNo;Knro"));
+        m_written.setReadFields({QStringLiteral("Knro")});
+        m_written.open();
+    }
+    // True for a receipt not listed yet, which counts as listed from now on.
+    bool add(qint64 number)
+    {
+        if (m_any && number == m_highest)
+            return false;
+        if (m_any && number < m_highest) {
+            m_list.flush();
+            if (m_written.findKey({m_report, number}))
+                return false;
+        } else {
+            m_highest = number;
+            m_any = true;
+        }
+        return true;
+    }
+
+private:
+    store::TableCursor m_written;
+    store::RowInserter &m_list;
+    QString m_report;
+    qint64 m_highest = 0;
+    bool m_any = false;
 };
 
 // The customers of the period's receipts. Receipt numbers grow with the days, so the customer
@@ -215,8 +251,11 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
                                         QStringLiteral("AlvYhteensa"), QStringLiteral("AsNo"), QStringLiteral("AsNimi")});
     }
     std::optional<ReceiptCustomers> customers;
-    if (receipts)
+    std::optional<ListedReceipts> listed;
+    if (receipts) {
         customers.emplace(db, request.till);
+        listed.emplace(db, result.reportNumber, *receiptList);
+    }
 
     // The receipt row's fields, found once: the walk reads a million rows.
     const auto at = [&rows](const char *field) { return rows.fieldIndexOf(QString::fromLatin1(field)); };
@@ -231,7 +270,6 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
     // Hashed: the key order comes from the work tables' own lookup orders.
     QHash<std::pair<QString, QString>, Sums> breakdown; // (VAT code, payment label)
     QHash<QString, SalesLine> lines;                     // by sales key
-    QSet<qint64> listed;                                // receipts in the list (a second sum row adds none)
     double total = 0, vatTotal = 0;
     // Sales over several days are summed per day too, for the report's chart. The rows come in
     // day order, so the day's sums are found again only when the day changes.
@@ -283,8 +321,7 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
             sums.net = RoundCents(sums.net + (s - v));
             sums.vat = RoundCents(sums.vat + v);
             sums.total = RoundCents(sums.total + s);
-        } else if (type == 1 && receipts && !listed.contains(number.toLongLong())) {
-            listed.insert(number.toLongLong());
+        } else if (type == 1 && receipts && listed->add(number.toLongLong())) {
             const auto [customerNumber, customerName] = customers->of(number.toLongLong());
             receiptList->queue({result.reportNumber, number, substituted(rows.text(fName), translate).left(35), s, v, customerNumber,
                                 customerName});

@@ -83,6 +83,8 @@ class TstCashBuild : public QObject {
 private Q_SLOTS:
     void cashReport_data() { test::AddEngineRows(); }
     void cashReport();
+    void eachReceiptListedOnce_data() { test::AddEngineRows(); }
+    void eachReceiptListedOnce();
     void salesReports_data() { test::AddEngineRows(); }
     void salesReports();
     void onlyFinishedReportsGo_data() { test::AddEngineRows(); }
@@ -147,6 +149,27 @@ void TstCashBuild::cashReport()
     store::TableCursor headings(db, "TMPKAS01");
     headings.open();
     QCOMPARE(headings.recordCount(), 2);
+}
+
+void TstCashBuild::eachReceiptListedOnce()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    store::Database &db = t.db();
+    const QDate day(2026, 12, 1), next(2026, 12, 2);
+    // Receipt 7 with two sum rows; receipt 5 with a sum row on each of two days; receipt 3,
+    // lower than those listed before it, only on the second day.
+    row(db, 1, 5, 1, 1, 0, day, "", "Summa/Käteinen", 0, 5.0, 0.0, "88");
+    row(db, 1, 7, 1, 1, 0, day, "", "Summa/Käteinen", 0, 7.0, 0.0, "88");
+    row(db, 1, 7, 2, 1, 2, day, "", "Summa/Pankkikortti", 0, 70.0, 0.0, "88");
+    row(db, 1, 3, 1, 1, 0, next, "", "Summa/Käteinen", 0, 3.0, 0.0, "88");
+    row(db, 1, 5, 2, 1, 2, next, "", "Summa/Pankkikortti", 0, 50.0, 0.0, "88");
+    row(db, 1, 9, 1, 1, 0, next, "", "Summa/Käteinen", 0, 9.0, 0.0, "88");
+    const CashBuildResult result = build(db, CashReportType::Receipts, day, next);
+    QCOMPARE(rowsOf(db, "TMPKAS04", "RapNo;Knro", result.reportNumber, {"Knro", "Selite", "Yhteensa"}),
+             (QList<QStringList>{{"3", "Summa/Käteinen", "3"}, {"5", "Summa/Käteinen", "5"}, {"7", "Summa/Käteinen", "7"},
+                                 {"9", "Summa/Käteinen", "9"}}));
 }
 
 void TstCashBuild::salesReports()
