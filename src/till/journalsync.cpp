@@ -54,6 +54,15 @@ SyncOutcome SyncJournal(TillJournal &journal, store::Database &server, const std
         }
     };
     const Marks marks{flush};
+    const auto ended = [&] {
+        markStored();
+        outcome.pending = journal.pendingCount();
+        return outcome;
+    };
+    const auto serverAway = [&] {
+        outcome.serverAway = true;
+        return ended();
+    };
     int done = 0;
     for (const TillJournal::Entry &entry : pending) {
         const Receipt receipt = Receipt::Restored(entry.token, entry.rows);
@@ -82,16 +91,11 @@ SyncOutcome SyncJournal(TillJournal &journal, store::Database &server, const std
                 }
                 outcome.stop = NumberTakenText(entry.till, entry.number, counter);
                 journal.markBlocked(entry.id, outcome.stop);
-                markStored();
-                outcome.pending = journal.pendingCount();
-                return outcome;
+                return ended();
             }
             }
         } catch (const store::ConnectionError &) {
-            outcome.serverAway = true;
-            markStored();
-            outcome.pending = journal.pendingCount();
-            return outcome;
+            return serverAway();
         } catch (const Error &e) {
             // Refused by the database: kept with the reason, its number kept free.
             journal.markRefused(entry.id, e.message());
@@ -99,15 +103,10 @@ SyncOutcome SyncJournal(TillJournal &journal, store::Database &server, const std
             try {
                 if (!reserved && !keepNumberFree(server, entry.till, entry.number)) {
                     outcome.stop = NumberTakenText(entry.till, entry.number, store::ReceiptCounter(server, entry.till));
-                    markStored();
-                    outcome.pending = journal.pendingCount();
-                    return outcome;
+                    return ended();
                 }
             } catch (const store::ConnectionError &) {
-                outcome.serverAway = true;
-                markStored();
-                outcome.pending = journal.pendingCount();
-                return outcome;
+                return serverAway();
             }
         }
         ++done;
@@ -116,9 +115,7 @@ SyncOutcome SyncJournal(TillJournal &journal, store::Database &server, const std
         if (progress && !progress(done, static_cast<int>(pending.size())))
             break;
     }
-    markStored();
-    outcome.pending = journal.pendingCount();
-    return outcome;
+    return ended();
 }
 
 } // namespace vadov::till
