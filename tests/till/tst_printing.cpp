@@ -108,6 +108,12 @@ void TstPrinting::payloadsAreByteExact()
     r.sellerName = "Ann";
     const QStringList few = ReceiptPrintPayloads(bare, "-", r, QDateTime(QDate(2026, 1, 2), QTime(3, 4)));
     QCOMPARE(few.at(2), "02.01.2026 03:04 Vadov: 1 Kuitti: 17\n^Print^-^");
+
+    // A receipt kept in the till's journal says under its number that it waits.
+    r.waiting = true;
+    const QStringList waiting = ReceiptPrintPayloads(bare, "-", r, QDateTime(QDate(2026, 1, 2), QTime(3, 4)));
+    QCOMPARE(waiting.size(), few.size() + 1);
+    QCOMPARE(waiting.at(3), "Kuitti odottaa tallennusta tietokantaan.\n^Print^-^");
 }
 
 void TstPrinting::thirtyVatLinesAtMost()
