@@ -79,6 +79,12 @@ void TstPageReceipt::receiptOnAPage()
     const QString bare = test::linesOf(test::wordsOf(PageReceipt(t.db(), {"Liikuntakeskus Oy", ""}, 1, withNeither, kFinnish))).join('|');
     QVERIFY(!bare.contains("Korhonen") && !bare.contains("Myyjä:"));
     QVERIFY(bare.contains("Summa/Käteinen"));
+    QVERIFY(!bare.contains("odottaa"));
+    // The same receipt kept in the till's journal says that it waits.
+    const QString waiting =
+        test::linesOf(test::wordsOf(PageReceipt(t.db(), {"Liikuntakeskus Oy", ""}, 1, withNeither, kFinnish, true))).join('|');
+    QVERIFY2(waiting.contains("Kuitti odottaa tallennusta tietokantaan."), qPrintable(waiting));
+    QVERIFY(waiting.contains("Summa/Käteinen"));
 
     // A receipt that does not exist: the headings and the footer only.
     const QString none = test::linesOf(test::wordsOf(PageReceipt(t.db(), {"Liikuntakeskus Oy", ""}, 1, 999, kFinnish))).join('|');
