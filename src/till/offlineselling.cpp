@@ -1,5 +1,7 @@
 #include "offlineselling.h"
 
+#include <algorithm>
+
 #include <QTimer>
 
 namespace vadov::till {
@@ -88,7 +90,7 @@ void OfflineWorker::begin()
     m_timer->setInterval(m_options.syncSeconds * 1000);
     connect(m_timer, &QTimer::timeout, this, [this] { round(); });
     m_timer->start();
-    round();
+    QTimer::singleShot(std::clamp(m_options.firstRoundAfterMs, 0, 60000), this, [this] { round(); });
 }
 
 void OfflineWorker::end()
@@ -140,8 +142,9 @@ void OfflineWorker::round(int ticket)
             // The numbering read for the copy must not pass journal receipts still to be
             // stored: the copy waits until the journal is empty.
             if (copyDue && m_journal->pendingCount() == 0) {
-                m_journal->refreshCopy(*m_server, m_till);
-                m_copyMade = QDateTime::currentDateTime();
+                m_journal->refreshCopy(*m_server, m_till, [this] { return m_stopping->load(); });
+                if (!*m_stopping)
+                    m_copyMade = QDateTime::currentDateTime();
             }
             if (m_journal->pendingCount() > 0) {
                 const int total = m_journal->pendingCount();

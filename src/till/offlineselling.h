@@ -28,6 +28,8 @@ public:
     struct Options {
         int syncSeconds = 15;
         int copyMinutes = 15;
+        // The first round waits this long, so that it does not compete with the start-up.
+        int firstRoundAfterMs = 2000;
     };
 
     OfflineSelling(store::ConnectionSettings server, QString journalPath, int till, Options options, QObject *parent = nullptr);
@@ -44,7 +46,8 @@ public:
     bool serverAnswers() const { return m_serverAnswers; }
     int pending() const { return m_pending; }
 
-    // Starts the background work (the copy, then synchronisation).
+    // Starts the background work (the copy, then synchronisation). Going away stops a copy or
+    // a synchronisation under way at its next step.
     void start();
 
 public Q_SLOTS:

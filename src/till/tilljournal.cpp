@@ -71,8 +71,11 @@ QString compact(const QJsonValue &value)
                                              : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
 }
 
+// Thrown out of a copy that was asked to stop: its transaction is rolled back.
+struct CopyStopped {};
+
 // Copies every row of a table of the shared database into the same table here, in bulk.
-void copyTable(store::Database &from, store::Database &to, const store::TableDef &table)
+void copyTable(store::Database &from, store::Database &to, const store::TableDef &table, const std::function<bool()> &stopped)
 {
     QStringList names, columns;
     for (const store::FieldDef &field : table.fields) {
@@ -82,7 +85,9 @@ void copyTable(store::Database &from, store::Database &to, const store::TableDef
     to.exec(QStringLiteral("DELETE FROM %1").arg(store::TableSql(table)));
     store::RowInserter writer(to, table.name, names);
     auto rows = from.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), store::TableSql(table)));
-    while (rows.next()) {
+    for (qint64 row = 1; rows.next(); ++row) {
+        if (stopped && row % 1000 == 0 && stopped())
+            throw CopyStopped{};
         QVariantList values;
         values.reserve(names.size());
         for (qsizetype i = 0; i < table.fields.size(); ++i)
@@ -128,13 +133,20 @@ void TillJournal::makeTables()
     m_db->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS till_copy (id INTEGER PRIMARY KEY CHECK (id = 1), made TEXT NOT NULL)"));
 }
 
-void TillJournal::refreshCopy(store::Database &server, int till)
+void TillJournal::refreshCopy(store::Database &server, int till, const std::function<bool()> &stopped)
 {
     // Read where the numbering stands first: a receipt stored after this look only raises it.
     const int counter = till > 0 ? store::ReceiptCounter(server, till) : 0;
     store::Transaction transaction(*m_db);
-    for (const char *name : kCopiedTables)
-        copyTable(server, *m_db, *store::FindTable(QString::fromLatin1(name)));
+    try {
+        for (const char *name : kCopiedTables) {
+            if (stopped && stopped())
+                return;
+            copyTable(server, *m_db, *store::FindTable(QString::fromLatin1(name)), stopped);
+        }
+    } catch (const CopyStopped &) {
+        return;
+    }
     m_db->exec(QStringLiteral("INSERT INTO till_copy (id, made) VALUES (1, ?) ON CONFLICT (id) DO UPDATE SET made = excluded.made"),
                {QDateTime::currentDateTime().toString(kMoment)});
     transaction.commit();

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,7 +55,8 @@ public:
 
     // The copy: the tables selling needs, replaced in one transaction from the shared database,
     // with the moment it was made and where the till's numbering stands there.
-    void refreshCopy(store::Database &server, int till);
+    // `stopped` is asked now and then; answering true leaves the copy as it was.
+    void refreshCopy(store::Database &server, int till, const std::function<bool()> &stopped = {});
     std::optional<QDateTime> copyMade();
 
     // Keeps a receipt in the journal under the till's next number: the highest of the number

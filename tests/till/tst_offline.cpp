@@ -100,7 +100,7 @@ struct Desk {
         context->setDatabase(std::move(db));
         // Long intervals: the test says when to synchronise.
         offline = std::make_unique<OfflineSelling>(server, TillJournal::PathBeside(context->settingsFile().path()), 1,
-                                                   OfflineSelling::Options{3600, 600});
+                                                   OfflineSelling::Options{3600, 600, 0});
         context->offlineSelling = offline.get();
         QSignalSpy firstRound(offline.get(), &OfflineSelling::roundDone);
         offline->start();
