@@ -94,21 +94,10 @@ void BM_StartUpFloor(benchmark::State &state)
     if (!w)
         return;
     const store::ConnectionSettings &s = w->database.db().settings();
-    const bool sqlite = w->database.db().engine() == store::Engine::Sqlite;
-    const QString file = QDir(s.serverName).filePath(s.alias + QStringLiteral(".db"));
     for (auto _ : state) {
         const QString name = QStringLiteral("startup-") + QUuid::createUuid().toString(QUuid::Id128);
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
-            if (sqlite) {
-                db.setDatabaseName(file);
-            } else {
-                db.setDatabaseName(s.alias);
-                db.setHostName(s.serverAddress);
-                db.setPort(s.port);
-                db.setUserName(s.user);
-                db.setPassword(s.key);
-            }
+            QSqlDatabase db = AddBareConnection(s, w->database.db().engine(), name);
             if (!db.open())
                 state.SkipWithError("no connection");
             QSqlQuery company(db);

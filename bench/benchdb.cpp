@@ -68,12 +68,10 @@ store::ConnectionSettings PairSettings(const QString &alias)
     return test::PairServer(QProcessEnvironment::systemEnvironment(), alias, true);
 }
 
-FloorConnection::FloorConnection(const BenchDatabase &f)
-    : m_name(QStringLiteral("floor-") + QUuid::createUuid().toString(QUuid::Id128)), m_engine(f.db->engine())
+QSqlDatabase AddBareConnection(const store::ConnectionSettings &s, store::Engine engine, const QString &name)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(m_engine == store::Engine::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_name);
-    const store::ConnectionSettings &s = f.settings;
-    if (m_engine == store::Engine::Sqlite) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(engine == store::Engine::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+    if (engine == store::Engine::Sqlite) {
         db.setDatabaseName(QDir(s.serverName).filePath(s.alias + QStringLiteral(".db")));
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     } else {
@@ -83,6 +81,13 @@ FloorConnection::FloorConnection(const BenchDatabase &f)
         db.setUserName(s.user);
         db.setPassword(s.key);
     }
+    return db;
+}
+
+FloorConnection::FloorConnection(const BenchDatabase &f)
+    : m_name(QStringLiteral("floor-") + QUuid::createUuid().toString(QUuid::Id128)), m_engine(f.db->engine())
+{
+    QSqlDatabase db = AddBareConnection(f.settings, m_engine, m_name);
     if (!db.open())
         throw store::DbError(db.lastError().text());
     if (m_engine == store::Engine::Sqlite)

@@ -4,6 +4,7 @@
 // benchmark's first argument names.
 #include "store/database.h"
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -32,6 +33,9 @@ store::ConnectionSettings PairSettings(const QString &alias);
 // synchronous standby. False (and the benchmark skipped) when the engine has no server here.
 std::string EngineOf(const benchmark::State &state);
 bool EngineAvailable(benchmark::State &state);
+
+// A bare Qt connection named `name` to the database of `s`, not opened yet.
+QSqlDatabase AddBareConnection(const store::ConnectionSettings &s, store::Engine engine, const QString &name);
 
 // The floor of a benchmark: bare statements, each prepared once, through the same Qt driver
 // on a connection of its own to the same database.
