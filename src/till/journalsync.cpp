@@ -36,24 +36,12 @@ SyncOutcome SyncJournal(TillJournal &journal, store::Database &server, const std
     SyncOutcome outcome;
     const QList<TillJournal::Entry> pending = journal.entries(true);
     // A receipt stored is marked so in the journal a batch at a time: a mark lost with a crash
-    // costs nothing, since the next synchronisation finds the receipt's token stored.
+    // or a failure costs nothing, since the next synchronisation finds the receipt's token stored.
     QList<QPair<qint64, int>> stored;
     const auto markStored = [&] {
         journal.markStored(stored);
         stored.clear();
     };
-    struct Marks {
-        const std::function<void()> &flush;
-        ~Marks() { flush(); }
-    };
-    const std::function<void()> flush = [&] {
-        try {
-            markStored();
-        } catch (const Error &) {
-            // Left waiting: found stored by their tokens next time.
-        }
-    };
-    const Marks marks{flush};
     const auto ended = [&] {
         markStored();
         outcome.pending = journal.pendingCount();

@@ -137,25 +137,26 @@ void OfflineWorker::round(int ticket)
         if (!m_journal)
             m_journal = std::make_unique<TillJournal>(m_journalPath);
         answers = reachServer();
+        int waiting = m_journal->pendingCount();
         if (answers) {
             const bool copyDue = !m_copyMade.isValid() || m_copyMade.secsTo(QDateTime::currentDateTime()) >= m_options.copyMinutes * 60;
             // The numbering read for the copy must not pass journal receipts still to be
             // stored: the copy waits until the journal is empty.
-            if (copyDue && m_journal->pendingCount() == 0) {
+            if (copyDue && waiting == 0) {
                 m_journal->refreshCopy(*m_server, m_till, [this] { return m_stopping->load(); });
                 if (!*m_stopping)
                     m_copyMade = QDateTime::currentDateTime();
             }
-            if (m_journal->pendingCount() > 0) {
-                const int total = m_journal->pendingCount();
+            if (waiting > 0) {
                 outcome = SyncJournal(*m_journal, *m_server, [&](int done, int all) {
-                    Q_EMIT status(QStringLiteral("Tallennetaan jonosta: %1/%2").arg(done).arg(all), QString(), total - done, true);
+                    Q_EMIT status(QStringLiteral("Tallennetaan jonosta: %1/%2").arg(done).arg(all), QString(), all - done, true);
                     return !*m_stopping;
                 });
                 answers = !outcome.serverAway;
+                waiting = outcome.pending;
             }
         }
-        outcome.pending = m_journal->pendingCount();
+        outcome.pending = waiting;
     } catch (const store::ConnectionError &) {
         answers = false;
     } catch (const Error &e) {

@@ -260,9 +260,11 @@ void TillJournal::markStored(const QList<QPair<qint64, int>> &stored)
         return;
     store::Transaction transaction(*m_db);
     for (const auto &[id, number] : stored) {
-        auto entry = m_db->exec(QStringLiteral("SELECT till FROM till_journal WHERE id = ?"), {id});
-        const int till = entry.next() ? entry.value(0).toInt() : 0;
-        m_db->exec(QStringLiteral("UPDATE till_journal SET state = 1, reason = '' WHERE id = ?"), {id});
+        int till = 0;
+        {
+            auto entry = m_db->exec(QStringLiteral("UPDATE till_journal SET state = 1, reason = '' WHERE id = ? RETURNING till"), {id});
+            till = entry.next() ? entry.value(0).toInt() : 0;
+        }
         if (till > 0)
             noteServerNumber(till, number);
     }
