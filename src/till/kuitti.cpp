@@ -651,7 +651,7 @@ bool TMdiCUpdKuitti::LisaaKuitti(PaymentType payment)
 bool TMdiCUpdKuitti::journalHoldsReceipts()
 {
     try {
-        return m_context.offlineSelling->journal().pendingCount() > 0;
+        return m_context.offlineSelling->journal().pendingCount(m_kassaNo) > 0;
     } catch (const Error &) {
         return false; // a journal that cannot be read holds nothing to follow
     }
