@@ -2,13 +2,14 @@
 //
 // - BM_ReceiptSave: the till's save of a 20-row receipt with a customer and a seller, into a
 //   table that already holds 1,000 or 1,000,000 receipt rows of other tills.
-// - BM_ReceiptSaveFloor: the floor, measured in turns with it: one bare transaction of the
-//   same statements with the same values through the same Qt driver, each statement
-//   prepared once.
+// - BM_ReceiptSaveFloor: the floor, measured in turns with it: the same reads before it and
+//   one bare transaction of the same statements with the same values through the same Qt
+//   driver, each statement prepared once.
 //   With argument 2 both run on a primary with a synchronous standby (scripts/bench starts one).
 // - BM_SixteenWorkstations: sixteen workstations (a connection and a thread each) saving
 //   receipts on one server for a few seconds, next to pgbench running the same statements
-//   per transaction with sixteen clients; every number is checked afterwards.
+//   per transaction with sixteen clients, sent as plain text and as prepared statements;
+//   every number is checked afterwards.
 #include "benchdb.h"
 #include "receiptfloor.h"
 
@@ -100,54 +101,82 @@ void BM_ReceiptSave(benchmark::State &state)
     }
 }
 
+// The reads a save makes before its transaction: the receipt's VAT percentages, and whether
+// its sale was stored before under its token.
+void readBeforeSave(FloorConnection &c, const till::Receipt &receipt)
+{
+    QSqlQuery &vat = c.statement(QStringLiteral("SELECT \"alvkoodi_k\", \"alvpros\" FROM \"kasalv\" WHERE \"alvkoodi_k\" IN (?, ?, ?)"));
+    c.exec(vat, {QString::fromLatin1(kVatCodes[0]), QString::fromLatin1(kVatCodes[1]), QString::fromLatin1(kVatCodes[2])});
+    while (vat.next()) {
+    }
+    vat.finish();
+    QSqlQuery &stored = c.statement(QStringLiteral(
+        "SELECT \"vrowid\", \"token\", \"kassano\", \"knro\" FROM \"kastalle\" WHERE \"token_k\" = ? ORDER BY \"token_k\" LIMIT 1"));
+    c.exec(stored, {receipt.token()});
+    stored.next();
+    stored.finish();
+}
+
 void BM_ReceiptSaveFloor(benchmark::State &state)
 {
     BenchDatabase *f = fixture(state);
     if (!f)
         return;
     FloorConnection c(*f);
-    for (auto _ : state)
-        SaveFloorReceipt(c, 51, ExampleReceipt());
+    for (auto _ : state) {
+        const till::Receipt receipt = ExampleReceipt();
+        readBeforeSave(c, receipt);
+        SaveFloorReceipt(c, 51, receipt);
+    }
 }
 
 // pgbench's script: the statements of one save, with the till's client number as its till.
+// The tills' counter rows are there before it runs, as they are after a till's first save.
 QString pgbenchScript()
 {
     const till::Receipt receipt = ExampleReceipt();
     QStringList lines{QStringLiteral("\\set till 200 + :client_id")};
-    for (const char *code : kVatCodes)
-        lines << QStringLiteral("SELECT \"vrowid\", \"alvkoodi\", \"alvselite\", \"alvpros\" FROM \"kasalv\" WHERE \"alvkoodi_k\" = '%1' ORDER BY \"alvkoodi_k\" LIMIT 1;").arg(QString::fromLatin1(code));
+    lines << QStringLiteral("SELECT \"alvkoodi_k\", \"alvpros\" FROM \"kasalv\" WHERE \"alvkoodi_k\" IN ('%1', '%2', '%3');")
+                 .arg(QString::fromLatin1(kVatCodes[0]), QString::fromLatin1(kVatCodes[1]), QString::fromLatin1(kVatCodes[2]));
     lines << QStringLiteral("SELECT \"vrowid\", \"token\", \"kassano\", \"knro\" FROM \"kastalle\" WHERE \"token_k\" = 'none' ORDER BY \"token_k\" LIMIT 1;")
           << QStringLiteral("BEGIN;")
-          << QStringLiteral("INSERT INTO \"kaskuino\" (\"kassano\", \"knro\") VALUES (:till, 0) ON CONFLICT DO NOTHING;")
           << QStringLiteral("UPDATE \"kaskuino\" SET \"knro\" = COALESCE(\"knro\", 0) + 1 WHERE \"kassano_k\" = :till RETURNING \"knro\" \\gset")
           << QStringLiteral("INSERT INTO \"kastalle\" (\"token\", \"kassano\", \"knro\") VALUES (gen_random_uuid()::text, :till, :knro);");
+    QStringList rows, customers, sellers;
     int rowNumber = 0;
+    double total = 0;
     for (const till::ReceiptRow &row : receipt.rows()) {
         ++rowNumber;
-        lines << QStringLiteral("INSERT INTO \"kaskuitt\" (\"kassano\", \"knro\", \"krivi\", \"ktyyppi\", \"kmaksutapa\", \"kpvm\", \"kklo\", "
-                                "\"ktkoodi\", \"ktnimi\", \"kmy\", \"kmaara\", \"khinta\", \"ksumma\", \"klvv\", \"klvvkdi\", \"krec\") "
-                                "VALUES (:till, :knro, %1, 0, 0, CURRENT_DATE, LOCALTIME, '%2', '%3', ' 1', %4, %5, %6, %7, '%8', 0);")
-                     .arg(rowNumber).arg(row.code, row.name).arg(row.quantity).arg(row.unitPrice).arg(row.total).arg(row.vat).arg(row.vatCode);
-        for (const char *table : {"asimys", "myyjamys"}) {
-            const bool customer = QByteArray(table) == "asimys";
-            lines << QStringLiteral("INSERT INTO \"%1\" (%2) VALUES ('%3', '%4', '%5', 'KAS', lpad(CAST(:knro AS text), 11), CAST(:till AS text), %6, NULL, "
-                                    "'%7', NULL, NULL, CURRENT_DATE, NULL, %8, %9, NULL, %10, NULL, %10, 100)")
-                         .arg(QString::fromLatin1(table), kTrackingColumns, row.code,
-                              customer ? kCustomer.rightJustified(15) : QString(), customer ? QString() : QStringLiteral(" 1"))
-                         .arg(rowNumber)
-                         .arg(row.name)
-                         .arg(double(row.quantity))
-                         .arg(row.unitPrice)
-                         .arg(row.total)
-                     + QLatin1Char(';');
+        total += row.total;
+        rows << QStringLiteral("(:till, :knro, %1, 0, 0, CURRENT_DATE, LOCALTIME, '%2', '%3', ' 1', %4, %5, %6, %7, '%8', 0)")
+                    .arg(rowNumber).arg(row.code, row.name).arg(row.quantity).arg(row.unitPrice).arg(row.total).arg(row.vat).arg(row.vatCode);
+        for (QStringList *tracked : {&customers, &sellers}) {
+            const bool customer = tracked == &customers;
+            *tracked << QStringLiteral("('%1', '%2', '%3', 'KAS', lpad(CAST(:knro AS text), 11), CAST(:till AS text), %4, NULL, "
+                                       "'%5', NULL, NULL, CURRENT_DATE, NULL, %6, %7, NULL, %8, NULL, %8, 100)")
+                            .arg(row.code, customer ? kCustomer.rightJustified(15) : QString(), customer ? QString() : QStringLiteral(" 1"))
+                            .arg(rowNumber)
+                            .arg(row.name)
+                            .arg(double(row.quantity))
+                            .arg(row.unitPrice)
+                            .arg(row.total);
         }
     }
-    lines << QStringLiteral("INSERT INTO \"kaskuitt\" (\"kassano\", \"knro\", \"krivi\", \"ktyyppi\", \"kmaksutapa\", \"kpvm\", \"kklo\", "
-                            "\"ktnimi\", \"kmy\", \"kmaara\", \"khinta\", \"ksumma\", \"klvv\", \"klvvkdi\", \"krec\") "
-                            "VALUES (:till, :knro, %1, 1, 0, CURRENT_DATE, LOCALTIME, 'Summa/Käteinen', ' 1', 0, 0, 0, 0, '88', 0);")
-                 .arg(rowNumber + 1)
-          << QStringLiteral("INSERT INTO \"kasasi\" (\"kassano\", \"knro\", \"asno\", \"asnimi\", \"postino\", \"postitoimipaikka\", "
+    rows << QStringLiteral("(:till, :knro, %1, 1, 0, CURRENT_DATE, LOCALTIME, NULL, 'Summa/Käteinen', ' 1', 0, 0, %2, 0, '88', 0)")
+                .arg(rowNumber + 1)
+                .arg(total);
+    // Each table's rows in statements of the sizes the save uses.
+    const auto statements = [&](const QString &head, const QStringList &values) {
+        qsizetype done = 0;
+        for (const int size : StatementSizes(static_cast<int>(values.size()))) {
+            lines << head + values.mid(done, size).join(QStringLiteral(", ")) + QLatin1Char(';');
+            done += size;
+        }
+    };
+    statements(QStringLiteral("INSERT INTO \"kaskuitt\" (") + kReceiptColumns + QStringLiteral(") VALUES "), rows);
+    statements(QStringLiteral("INSERT INTO \"asimys\" (") + kTrackingColumns + QStringLiteral(") VALUES "), customers);
+    statements(QStringLiteral("INSERT INTO \"myyjamys\" (") + kTrackingColumns + QStringLiteral(") VALUES "), sellers);
+    lines << QStringLiteral("INSERT INTO \"kasasi\" (\"kassano\", \"knro\", \"asno\", \"asnimi\", \"postino\", \"postitoimipaikka\", "
                             "\"katuosoite1\", \"katuosoite2\") VALUES (:till, :knro, '%1', 'Korhonen Juha', '33100', 'TAMPERE', "
                             "'Kotikatu 1', NULL);")
                  .arg(kCustomer.rightJustified(15))
@@ -156,7 +185,7 @@ QString pgbenchScript()
 }
 
 // Transactions per second pgbench reaches with the script; 0 when it does not run.
-double pgbenchRate(const ConnectionSettings &s, int clients, int seconds)
+double pgbenchRate(const ConnectionSettings &s, const QString &protocol, int clients, int seconds)
 {
     QTemporaryFile script;
     if (!script.open())
@@ -168,7 +197,7 @@ double pgbenchRate(const ConnectionSettings &s, int clients, int seconds)
     env.insert(QStringLiteral("PGPASSWORD"), s.key);
     pgbench.setProcessEnvironment(env);
     pgbench.start(qEnvironmentVariable("VADOV_PG_BIN") + QStringLiteral("/pgbench"),
-                  {QStringLiteral("-n"), QStringLiteral("-M"), QStringLiteral("prepared"), QStringLiteral("-c"), QString::number(clients),
+                  {QStringLiteral("-n"), QStringLiteral("-M"), protocol, QStringLiteral("-c"), QString::number(clients),
                    QStringLiteral("-j"), QStringLiteral("2"), QStringLiteral("-T"), QString::number(seconds), QStringLiteral("-h"),
                    s.serverAddress, QStringLiteral("-p"), QString::number(s.port), QStringLiteral("-U"), s.user, QStringLiteral("-f"),
                    script.fileName(), s.alias});
@@ -233,10 +262,19 @@ void BM_SixteenWorkstations(benchmark::State &state)
             state.SkipWithError("receipts were lost or numbered twice");
 
         const double ours = saved / elapsed;
-        const double floor = pgbenchRate(f->settings, kWorkstations, seconds);
+        for (int client = 0; client < kWorkstations; ++client)
+            AppendRow(*f->db, QStringLiteral("KASKUINO"), {{QStringLiteral("KassaNo"), 200 + client}, {QStringLiteral("KNro"), 0}});
+        // Two floors. "simple": each statement goes as text with its values in it, which the
+        // server reads every time; that is how Qt's driver sends a prepared statement (EXECUTE
+        // with the values written out), so it is the floor of this driver. "prepared": the
+        // statements are parsed once with the values in them and only the till and number bound,
+        // which no save of new values can do.
         state.counters["receipts_per_s"] = ours;
-        state.counters["pgbench_tps"] = floor;
-        state.counters["ratio_to_pgbench"] = floor > 0 ? ours / floor : 0;
+        for (const char *protocol : {"simple", "prepared"}) {
+            const double floor = pgbenchRate(f->settings, QString::fromLatin1(protocol), kWorkstations, seconds);
+            state.counters[std::string("pgbench_") + protocol + "_tps"] = floor;
+            state.counters[std::string("ratio_to_pgbench_") + protocol] = floor > 0 ? ours / floor : 0;
+        }
     }
 }
 

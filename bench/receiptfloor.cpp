@@ -36,47 +36,77 @@ void AddVatCodes(store::Database &db)
                   {{QStringLiteral("AlvKoodi"), QString::fromLatin1(kVatCodes[i])}, {QStringLiteral("AlvPros"), kVatPercents[i]}});
 }
 
+QList<int> StatementSizes(int rows)
+{
+    QList<int> sizes;
+    for (int size = 256; rows > 0; size /= 2) {
+        while (rows >= size) {
+            sizes.append(size);
+            rows -= size;
+        }
+    }
+    return sizes;
+}
+
+namespace {
+
+// Rows of one table in statements of the sizes the save uses, each shape prepared once.
+void insertRows(FloorConnection &c, const QString &head, int width, const QList<QVariantList> &rows)
+{
+    const QString row = QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+    qsizetype done = 0;
+    for (const int size : StatementSizes(static_cast<int>(rows.size()))) {
+        QVariantList values;
+        for (int i = 0; i < size; ++i)
+            values += rows[done + i];
+        c.exec(c.statement(head + QStringList(size, row).join(QStringLiteral(", "))), values);
+        done += size;
+    }
+}
+
+} // namespace
+
 void SaveFloorReceipt(FloorConnection &c, int till, const till::Receipt &receipt, const std::function<void(int)> &alsoInside)
 {
     const QString date = QDate::currentDate().toString(Qt::ISODate);
     const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     c.run(c.engine() == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-    c.exec(c.statement(QStringLiteral("INSERT INTO \"kaskuino\" (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING")), {till});
     QSqlQuery &counter = c.statement(QStringLiteral("UPDATE \"kaskuino\" SET \"knro\" = COALESCE(\"knro\", 0) + 1 WHERE \"kassano_k\" = ? RETURNING \"knro\""));
     c.exec(counter, {till});
-    counter.next();
+    if (!counter.next()) {
+        counter.finish();
+        c.exec(c.statement(QStringLiteral("INSERT INTO \"kaskuino\" (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING")), {till});
+        c.exec(counter, {till});
+        counter.next();
+    }
     const int number = counter.value(0).toInt();
     counter.finish();
     c.exec(c.statement(QStringLiteral("INSERT INTO \"kastalle\" (\"token\", \"kassano\", \"knro\") VALUES (?, ?, ?)")),
            {QUuid::createUuid().toString(), till, number});
-    QSqlQuery &rows = c.statement(QStringLiteral(
-        "INSERT INTO \"kaskuitt\" (\"kassano\", \"knro\", \"krivi\", \"ktyyppi\", \"kmaksutapa\", \"kpvm\", \"kklo\", \"ktkoodi\", "
-        "\"ktnimi\", \"kmy\", \"kmaara\", \"khinta\", \"ksumma\", \"klvv\", \"klvvkdi\", \"krec\") "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QSqlQuery &customers = c.statement(QStringLiteral("INSERT INTO \"asimys\" (") + kTrackingColumns
-                                       + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QSqlQuery &sellers = c.statement(QStringLiteral("INSERT INTO \"myyjamys\" (") + kTrackingColumns
-                                     + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const QString receiptKey = QString::number(number).rightJustified(11);
+    QList<QVariantList> rows, customers, sellers;
     int rowNumber = 0;
     double total = 0;
     for (const till::ReceiptRow &row : receipt.rows()) {
         ++rowNumber;
         total += row.total;
-        c.exec(rows, {till, number, rowNumber, 0, 0, date, time, row.code, row.name, QStringLiteral(" 1"), row.quantity,
-                      row.unitPrice, row.total, row.vat, row.vatCode, 0});
+        rows.append({till, number, rowNumber, 0, 0, date, time, row.code, row.name, QStringLiteral(" 1"), row.quantity, row.unitPrice,
+                     row.total, row.vat, row.vatCode, 0});
         const QVariantList tracked{row.code, kCustomer.rightJustified(15), QString(), QStringLiteral("KAS"), receiptKey,
                                    QString::number(till), rowNumber, QVariant(QMetaType(QMetaType::Int)), row.name, QString(),
                                    QString(), date, QString(), double(row.quantity), row.unitPrice, QVariant(QMetaType(QMetaType::Double)),
                                    row.total, QVariant(QMetaType(QMetaType::Double)), row.total, 100.0};
-        c.exec(customers, tracked);
+        customers.append(tracked);
         QVariantList bySeller = tracked;
         bySeller[1] = QString();
         bySeller[2] = QStringLiteral(" 1");
-        c.exec(sellers, bySeller);
+        sellers.append(bySeller);
     }
-    c.exec(rows, {till, number, rowNumber + 1, 1, 0, date, time, QString(), QStringLiteral("Summa/Käteinen"), QStringLiteral(" 1"), 0,
-                  0.0, total, 0.0, QStringLiteral("88"), 0});
+    rows.append({till, number, rowNumber + 1, 1, 0, date, time, QString(), QStringLiteral("Summa/Käteinen"), QStringLiteral(" 1"), 0, 0.0,
+                 total, 0.0, QStringLiteral("88"), 0});
+    insertRows(c, QStringLiteral("INSERT INTO \"kaskuitt\" (") + kReceiptColumns + QStringLiteral(") VALUES "), 16, rows);
+    insertRows(c, QStringLiteral("INSERT INTO \"asimys\" (") + kTrackingColumns + QStringLiteral(") VALUES "), 20, customers);
+    insertRows(c, QStringLiteral("INSERT INTO \"myyjamys\" (") + kTrackingColumns + QStringLiteral(") VALUES "), 20, sellers);
     c.exec(c.statement(QStringLiteral("INSERT INTO \"kasasi\" (\"kassano\", \"knro\", \"asno\", \"asnimi\", \"postino\", "
                                       "\"postitoimipaikka\", \"katuosoite1\", \"katuosoite2\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)")),
            {till, number, kCustomer.rightJustified(15), QStringLiteral("Korhonen Juha"), QStringLiteral("33100"),

@@ -20,6 +20,15 @@ inline const QString kTrackingColumns = QStringLiteral(
     "\"huomio2\", \"myyntipvm\", \"varastonumero\", \"myyntimaara\", \"myyntihinta\", \"myyntinettohinta\", "
     "\"myyntihintayhteensa\", \"myyntinettohintayhteensa\", \"katemaarayhteensa\", \"kateprosentti\"");
 
+// The columns of the receipt rows a save writes.
+inline const QString kReceiptColumns = QStringLiteral(
+    "\"kassano\", \"knro\", \"krivi\", \"ktyyppi\", \"kmaksutapa\", \"kpvm\", \"kklo\", \"ktkoodi\", \"ktnimi\", \"kmy\", "
+    "\"kmaara\", \"khinta\", \"ksumma\", \"klvv\", \"klvvkdi\", \"krec\"");
+
+// The sizes of the statements a save writes `rows` rows of one table in: 256, 128, ... 1 rows,
+// the largest first, as the save's own writer splits them.
+QList<int> StatementSizes(int rows);
+
 // A receipt of `rows` rows of the three VAT codes.
 till::Receipt ExampleReceipt(int rows = kReceiptRows);
 till::ReceiptCustomer ExampleCustomer();

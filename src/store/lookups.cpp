@@ -1,5 +1,6 @@
 #include "lookups.h"
 
+#include "sql.h"
 #include "tablecursor.h"
 
 #include "core/keyforms.h"
@@ -81,12 +82,43 @@ std::optional<QString> FindPostOffice(Database &db, const QString &postCode)
 
 double FindVatPercent(Database &db, const QString &vatCode, double fallback)
 {
-    if (vatCode.isEmpty())
-        return fallback;
-    const auto c = rowOf(db, QStringLiteral("KASALV"), QStringLiteral("AlvKoodi"), {vatCode.left(5)});
-    if (!c || c->isNull(QStringLiteral("AlvPros")))
-        return fallback;
-    return c->value(QStringLiteral("AlvPros")).toDouble();
+    return FindVatPercents(db, {vatCode}, fallback).value(vatCode, fallback);
+}
+
+QHash<QString, double> FindVatPercents(Database &db, const QStringList &vatCodes, double fallback)
+{
+    const TableDef &table = *FindTable(QStringLiteral("KASALV"));
+    const FieldDef &code = table.fields[table.fieldIndex(QStringLiteral("AlvKoodi"))];
+    const FieldDef &percent = table.fields[table.fieldIndex(QStringLiteral("AlvPros"))];
+    QHash<QString, double> percents;
+    QHash<QString, QStringList> codesOfKey; // the codes as given, under the key they look up
+    QVariantList keys;
+    for (const QString &vatCode : vatCodes) {
+        if (percents.contains(vatCode))
+            continue;
+        percents.insert(vatCode, fallback);
+        if (vatCode.isEmpty())
+            continue;
+        const QVariant key = KeyValue(code, vatCode.left(5), db.engine());
+        QStringList &codes = codesOfKey[key.toString()];
+        if (codes.isEmpty())
+            keys.append(key);
+        codes.append(vatCode);
+    }
+    if (keys.isEmpty())
+        return percents;
+    const QString placeholders = QStringList(keys.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    auto rows = db.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                            .arg(KeyColumnSql(code), SelectExpression(percent, db.engine()), TableSql(table), placeholders),
+                        keys);
+    while (rows.next()) {
+        const QVariant stored = FromStorage(percent, rows.value(1));
+        if (!stored.isValid())
+            continue; // a code without a percentage gives the fallback
+        for (const QString &vatCode : codesOfKey.value(rows.value(0).toString()))
+            percents.insert(vatCode, stored.toDouble());
+    }
+    return percents;
 }
 
 std::optional<CompanyRow> ReadCompany(Database &db)
@@ -149,9 +181,6 @@ int AdvanceReceiptCounter(Database &db, int till)
 {
     const TableDef &counters = *FindTable(QStringLiteral("KASKUINO"));
     const FieldDef &tillField = counters.fields[counters.fieldIndex(QStringLiteral("KassaNo"))];
-    // A new till gets its counter row; when another workstation makes the same row at the
-    // same moment, the unique till key lets only one of them in and the other goes on.
-    db.exec(QStringLiteral("INSERT INTO %1 (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING").arg(TableSql(counters)), {till});
     // One statement reads and advances the counter, so no other workstation can come between.
     // A counter behind the till's stored receipts (the counter table emptied or restored from
     // an older copy) would hand out taken numbers for ever: it jumps past the highest stored one.
@@ -162,13 +191,20 @@ int AdvanceReceiptCounter(Database &db, int till)
     const FieldDef &receiptNumber = receipts.fields[receipts.fieldIndex(QStringLiteral("KNro"))];
     const QString highest = QStringLiteral("COALESCE((SELECT MAX(%3) FROM %1 WHERE %2 = ?), 0)")
                                 .arg(TableSql(receipts), KeyColumnSql(receiptTill), KeyColumnSql(receiptNumber));
-    auto advanced = db.exec(QStringLiteral("UPDATE %1 SET \"knro\" = 1 + CASE WHEN COALESCE(\"knro\", 0) >= %3 THEN COALESCE(\"knro\", 0) "
+    const QString advance = QStringLiteral("UPDATE %1 SET \"knro\" = 1 + CASE WHEN COALESCE(\"knro\", 0) >= %3 THEN COALESCE(\"knro\", 0) "
                                            "ELSE %3 END WHERE %2 = ? RETURNING \"knro\"")
-                                .arg(TableSql(counters), KeyColumnSql(tillField), highest),
-                            {till, till, till});
-    if (!advanced.next())
-        throw DbError(QStringLiteral("The receipt counter of till %1 could not be advanced.").arg(till));
-    return advanced.value(0).toInt();
+                                .arg(TableSql(counters), KeyColumnSql(tillField), highest);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        {
+            auto advanced = db.exec(advance, {till, till, till});
+            if (advanced.next())
+                return advanced.value(0).toInt();
+        }
+        // A new till gets its counter row; when another workstation makes the same row at the
+        // same moment, the unique till key lets only one of them in and the other goes on.
+        db.exec(QStringLiteral("INSERT INTO %1 (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING").arg(TableSql(counters)), {till});
+    }
+    throw DbError(QStringLiteral("The receipt counter of till %1 could not be advanced.").arg(till));
 }
 
 int ReceiptCounter(Database &db, int till)

@@ -2,6 +2,7 @@
 
 #include "database.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <QDateTime>
@@ -36,6 +37,8 @@ std::optional<QString> FindPostOffice(Database &db, const QString &postCode);
 
 // The VAT percentage of a code; the fallback when the code is empty, unknown or has none.
 double FindVatPercent(Database &db, const QString &vatCode, double fallback);
+// The VAT percentages of several codes in one statement, each as FindVatPercent gives it.
+QHash<QString, double> FindVatPercents(Database &db, const QStringList &vatCodes, double fallback);
 
 // The company row (YRITYS with Vakio "1").
 struct CompanyRow {

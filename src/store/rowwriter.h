@@ -29,9 +29,10 @@ public:
     // Returns whether the row was stored (with Ignore, false when its key was taken).
     bool insert(const QVariantList &values);
 
-    // Bulk writing: rows are checked at once and written many to a statement, the path for
-    // hundreds of thousands of rows in one transaction. flush() writes what is left; rows
-    // still queued when the inserter goes are not written.
+    // Rows written many to a statement: each row is checked at once, and up to 256 go in one
+    // statement, so a receipt's rows cost a few round trips and hundreds of thousands of rows
+    // in one transaction few statements. flush() writes what is left; rows still queued when
+    // the inserter goes are not written.
     void queue(const QVariantList &values);
     void flush();
 

@@ -99,16 +99,19 @@ SavedReceipt ReceiptSaver::Prepare(const Receipt &receipt, PaymentType payment, 
     saved.sellerName = sellerName;
     saved.customer = customer;
 
-    // The VAT percentages are read before the transaction: it only writes, so it holds its
-    // locks for as short a time as it can.
+    // The VAT percentages are read before the transaction, all in one statement: the
+    // transaction only writes, so it holds its locks for as short a time as it can.
     QHash<QString, double> percents;
+    if (vatSummary) {
+        QStringList codes;
+        for (const ReceiptRow &row : receipt.rows())
+            codes.append(row.vatCode);
+        percents = store::FindVatPercents(m_db, codes, kDefaultVatPercent);
+    }
     double total = 0;
     for (const ReceiptRow &row : receipt.rows()) {
-        if (vatSummary) {
-            if (!percents.contains(row.vatCode))
-                percents.insert(row.vatCode, store::FindVatPercent(m_db, row.vatCode, kDefaultVatPercent));
+        if (vatSummary)
             saved.vatSummary.AlvSumma(row.vatCode, row.vat, row.total, percents.value(row.vatCode));
-        }
         total += row.total;
         saved.vat += row.vat;
     }
@@ -204,8 +207,8 @@ int ReceiptSaver::writeReceipt(const Receipt &receipt, const SavedReceipt &saved
                              QStringLiteral("KSumma"), QStringLiteral("KLvv"), QStringLiteral("KLvvkdi"), QStringLiteral("KRec")});
     const auto writeRow = [&](int rowNumber, int type, const QVariant &code, const QString &name, int quantity,
                               double price, double total, double vat, const QString &vatCode) {
-        rows.insert({m_till, number, rowNumber, type, static_cast<int>(saved.payment), saved.date, saved.time, code, name,
-                     seller, quantity, price, total, vat, NotNull(vatCode), 0});
+        rows.queue({m_till, number, rowNumber, type, static_cast<int>(saved.payment), saved.date, saved.time, code, name,
+                    seller, quantity, price, total, vat, NotNull(vatCode), 0});
     };
 
     SalesTracking tracking(m_db, m_till, number, saved.customer.number, saved.sellerNumber);
@@ -218,6 +221,10 @@ int ReceiptSaver::writeReceipt(const Receipt &receipt, const SavedReceipt &saved
         tracking.Talleta_Myyntiseuranta(TrackedParty::Seller, sale);
     }
     writeRow(rowNumber + 1, 1, QVariant(), SumRowText(saved.payment), 0, 0.0, saved.total, saved.vat, QStringLiteral("88"));
+    // The rows go to the database a few statements for the whole receipt, not one a row: a
+    // save on a server is mostly round trips.
+    rows.flush();
+    tracking.flush();
 
     const ReceiptCustomer &customer = saved.customer;
     if (!customer.isEmpty()) {

@@ -62,13 +62,14 @@ void SalesTracking::Talleta_Myyntiseuranta(TrackedParty party, const TrackedSale
     const QString part = QString::number(m_till);
     const double q = sale.quantity;
     if (q == 0.0) {
+        flush(); // the records queued so far are written before any of them is removed
         store::DeleteByKey(m_db, tableOf(party), keyOrderOf(party), {key, QStringLiteral("KAS"), number, part, sale.rowNumber, QVariant()});
         return;
     }
     const double price = RoundCents(sale.unitPrice);
     const double total = q * price;
     const double margin = q * price - q * 0.0;
-    writerFor(party).insert({
+    writerFor(party).queue({
         sale.code,
         m_customerKey,
         m_sellerKey,
@@ -90,6 +91,13 @@ void SalesTracking::Talleta_Myyntiseuranta(TrackedParty party, const TrackedSale
         amountOrEmpty(margin),
         margin == 0.0 || total == 0.0 ? QVariant() : amountOrEmpty(margin / total * 100.0),
     });
+}
+
+void SalesTracking::flush()
+{
+    for (auto *writer : {&m_customers, &m_sellers})
+        if (*writer)
+            (*writer)->flush();
 }
 
 } // namespace vadov::till

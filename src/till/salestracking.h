@@ -32,8 +32,10 @@ public:
     // carries both, whichever party it is kept for.
     SalesTracking(store::Database &db, int till, int receiptNumber, const QString &customerNumber, const QString &sellerNumber);
 
-    // Records the row for the party; nothing when the sale has no such party.
+    // Records the row for the party; nothing when the sale has no such party. The records are
+    // checked at once and written by flush(), a few statements for the whole receipt.
     void Talleta_Myyntiseuranta(TrackedParty party, const TrackedSale &sale);
+    void flush();
 
 private:
     store::RowInserter &writerFor(TrackedParty party);

@@ -58,6 +58,15 @@ void TstLookups::typedLookUps()
     QCOMPARE(FindVatPercent(db, "0", 22), 22.0);
     QCOMPARE(FindVatPercent(db, "99", 22), 22.0);
     QCOMPARE(FindVatPercent(db, "", 22), 22.0);
+    // Several codes in one look, matched as a cursor's key matches them (case-blind).
+    test::AddRow(db, "KASALV", {{"AlvKoodi", "ä1"}, {"AlvPros", 24.0}});
+    TableCursor vat(db, "KASALV");
+    vat.setIndexFieldNames("AlvKoodi");
+    vat.open();
+    QVERIFY(vat.findKey({"Ä1"}));
+    const QHash<QString, double> expected{{"10", 10.0}, {"Ä1", 24.0}, {"ä1", 24.0}, {"0", 22.0}, {"99", 22.0}, {"", 22.0}};
+    QCOMPARE(FindVatPercents(db, {"10", "Ä1", "ä1", "0", "99", "", "10"}, 22), expected);
+    QCOMPARE(FindVatPercents(db, {}, 22), (QHash<QString, double>{}));
     const auto company = ReadCompany(db);
     QVERIFY(company);
     QCOMPARE(company->name, QStringLiteral("Liikuntakeskus"));
