@@ -2,6 +2,7 @@
 
 #include "core/finnishorder.h"
 #include "core/money.h"
+#include "store/cashsums.h"
 #include "store/rowwriter.h"
 #include "store/tablecursor.h"
 
@@ -104,89 +105,6 @@ private:
     QHash<QString, QString> m_groups; // by folded code
 };
 
-// Whether a receipt is in the report's list already (a second sum row adds none), in memory
-// that does not grow with the receipts: numbers grow with the days, so a number above every
-// listed one is new and the highest one is listed; a lower one, met again only when a
-// receipt's rows carry different days, is looked for among the list rows written.
-class ListedReceipts {
-public:
-    ListedReceipts(store::Database &db, const QString &reportNumber, store::RowInserter &list)
-        : m_written(db, QStringLiteral("TMPKAS04")), m_list(list), m_report(reportNumber)
-    {
-        m_written.setIndexFieldNames(QStringLiteral("RapNo;Knro"));
-        m_written.setReadFields({QStringLiteral("Knro")});
-        m_written.open();
-    }
-    // True for a receipt not listed yet, which counts as listed from now on.
-    bool add(qint64 number)
-    {
-        if (m_any && number == m_highest)
-            return false;
-        if (m_any && number < m_highest) {
-            m_list.flush();
-            if (m_written.findKey({m_report, number}))
-                return false;
-        } else {
-            m_highest = number;
-            m_any = true;
-        }
-        return true;
-    }
-
-private:
-    store::TableCursor m_written;
-    store::RowInserter &m_list;
-    QString m_report;
-    qint64 m_highest = 0;
-    bool m_any = false;
-};
-
-// The customers of the period's receipts. Receipt numbers grow with the days, so the customer
-// rows are read in one forward walk beside the receipt rows instead of one look-up a receipt;
-// a number below one already passed is looked up on its own.
-class ReceiptCustomers {
-public:
-    ReceiptCustomers(store::Database &db, int till) : m_walk(db, QStringLiteral("KASASI")), m_lookup(db, QStringLiteral("KASASI")), m_till(till)
-    {
-        for (store::TableCursor *c : {&m_walk, &m_lookup}) {
-            c->setIndexName(QStringLiteral("FF$PRIMARY"));
-            c->open();
-        }
-        m_walk.setBatchSize(1024);
-        m_fNumber = m_walk.fieldIndexOf(QStringLiteral("KNro"));
-        m_fCustomer = m_walk.fieldIndexOf(QStringLiteral("AsNo"));
-        m_fName = m_walk.fieldIndexOf(QStringLiteral("AsNimi"));
-    }
-
-    // The customer's number and name; empty texts for a receipt without customer.
-    std::pair<QString, QString> of(qint64 number)
-    {
-        if (m_started && number < m_last) {
-            if (!m_lookup.findKey({m_till, number}))
-                return {};
-            return {m_lookup.text(m_fCustomer), m_lookup.text(m_fName)};
-        }
-        if (!m_started) {
-            m_walk.setRange({m_till, number}, {m_till});
-            m_walk.first();
-            m_started = true;
-        }
-        m_last = number;
-        while (m_walk.hasRow() && !m_walk.eof() && m_walk.value(m_fNumber).toLongLong() < number)
-            m_walk.next();
-        if (!m_walk.hasRow() || m_walk.eof() || m_walk.value(m_fNumber).toLongLong() != number)
-            return {};
-        return {m_walk.text(m_fCustomer), m_walk.text(m_fName)};
-    }
-
-private:
-    store::TableCursor m_walk, m_lookup;
-    int m_till;
-    int m_fNumber = 0, m_fCustomer = 0, m_fName = 0;
-    bool m_started = false;
-    qint64 m_last = 0;
-};
-
 } // namespace
 
 int DayRowNumber(const QDate &day)
@@ -227,41 +145,7 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
     } while (!headings.insert({result.reportNumber, QStringLiteral("1"), request.till}));
     store::AppendRow(db, QStringLiteral("KASRAPNO"), {{QStringLiteral("RapNo"), result.reportNumber}, {QStringLiteral("Luotu"), request.now}});
 
-    store::TableCursor rows(db, QStringLiteral("KASKUITT"));
-    rows.setIndexFieldNames(QStringLiteral("KassaNo;KPvm;KNro;KRivi"));
-    rows.setBatchSize(1024);
-    if (receipts) // the product rows themselves are copied by the server
-        rows.setReadFields({QStringLiteral("KNro"), QStringLiteral("KTyyppi"), QStringLiteral("KMaksuTapa"), QStringLiteral("KTNimi"),
-                            QStringLiteral("KSumma"), QStringLiteral("KLvv"), QStringLiteral("KLvvkdi")});
-    rows.open();
-    rows.setRange({request.till, request.from}, {request.till, request.to});
-    const qint64 count = std::max<qint64>(1, rows.recordCount());
-
     NamesByKey vatNames(db, QStringLiteral("KASALV"), QStringLiteral("AlvKoodi"), QStringLiteral("AlvSelite"));
-    std::optional<ProductGroups> productGroups;
-    std::optional<NamesByKey> groupNames;
-    if (groups) {
-        productGroups.emplace(db);
-        groupNames.emplace(db, QStringLiteral("KASRYHMA"), QStringLiteral("RKoodi"), QStringLiteral("RNimi"));
-    }
-    std::optional<store::RowInserter> receiptList;
-    if (receipts) {
-        receiptList.emplace(db, QStringLiteral("TMPKAS04"),
-                            QStringList{QStringLiteral("RapNo"), QStringLiteral("Knro"), QStringLiteral("Selite"), QStringLiteral("Yhteensa"),
-                                        QStringLiteral("AlvYhteensa"), QStringLiteral("AsNo"), QStringLiteral("AsNimi")});
-    }
-    std::optional<ReceiptCustomers> customers;
-    std::optional<ListedReceipts> listed;
-    if (receipts) {
-        customers.emplace(db, request.till);
-        listed.emplace(db, result.reportNumber, *receiptList);
-    }
-
-    // The receipt row's fields, found once: the walk reads a million rows.
-    const auto at = [&rows](const char *field) { return rows.fieldIndexOf(QString::fromLatin1(field)); };
-    const int fNumber = at("KNro"), fLine = at("KRivi"), fType = at("KTyyppi"), fPayment = at("KMaksuTapa"), fDay = at("KPvm"),
-              fTime = at("KKlo"), fCode = at("KTKoodi"), fName = at("KTNimi"), fSeller = at("KMy"), fQuantity = at("KMaara"),
-              fPrice = at("KHinta"), fTotal = at("KSumma"), fVat = at("KLvv"), fVatCode = at("KLvvkdi");
     QStringList paymentLabels;
     for (int payment = 0; payment <= 4; ++payment)
         paymentLabels.append(PaymentLabel(payment, translate).left(20)); // TMPKAS02.Selite
@@ -271,28 +155,85 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
     QHash<std::pair<QString, QString>, Sums> breakdown; // (VAT code, payment label)
     QHash<QString, SalesLine> lines;                     // by sales key
     double total = 0, vatTotal = 0;
-    // Sales over several days are summed per day too, for the report's chart. The rows come in
-    // day order, so the day's sums are found again only when the day changes.
+    // Sales over several days are summed per day too, for the report's chart.
     std::map<QDate, Sums> daily;
     const bool perDay = !receipts && request.from < request.to;
-    QDate sumDay;
-    Sums *daySums = nullptr;
-    qint64 done = 0;
-    const QString dash = QStringLiteral("-");
-    for (rows.first(); rows.hasRow() && !rows.eof(); rows.next()) {
-        result.found = true;
-        const int type = rows.value(fType).toInt();
-        const double s = RoundCents(rows.value(fTotal).toDouble());
-        const double v = RoundCents(rows.value(fVat).toDouble());
-        const QVariant number = rows.value(fNumber);
-        if (type == 0) {
-            total = RoundCents(total + s);
-            vatTotal = RoundCents(vatTotal + v);
-            // Rows stored without a VAT code are filed under the empty code.
-            QString vatCode = rows.text(fVatCode);
-            if (vatCode.isNull())
-                vatCode = QStringLiteral("");
-            if (!receipts) {
+    if (receipts) {
+        // The cash report is summed, listed and copied by the server: its figures are sums
+        // of amounts rounded to cents, which the server adds up in whole cents.
+        QHash<std::pair<QString, QString>, std::pair<qint64, qint64>> cents; // total, VAT
+        qint64 totalCents = 0, vatCents = 0;
+        QHash<QString, QString> listNames; // sum rows' names the list shows otherwise
+        for (const store::ReceiptRowGroup &group : store::GroupReceiptRows(db, request.till, request.from, request.to)) {
+            result.found = true;
+            if (group.type == 0) {
+                auto &sums = cents[{group.vatCode, paymentLabel(group.payment)}];
+                sums.first += group.totalCents;
+                sums.second += group.vatCents;
+                totalCents += group.totalCents;
+                vatCents += group.vatCents;
+            } else if (group.type == 1 && !group.name.isNull()) {
+                const QString listed = substituted(group.name, translate).left(35);
+                if (listed != group.name.left(35))
+                    listNames.insert(group.name, listed);
+            }
+        }
+        if (result.found) {
+            if (progress && !progress(30))
+                return {}; // stopped: the transaction rolls back
+            store::ListReceipts(db, request.till, request.from, request.to, result.reportNumber, listNames);
+            if (progress && !progress(60))
+                return {};
+            // The product rows go over unchanged.
+            const auto same = [](const char *field) { return std::pair{QString::fromLatin1(field), QString::fromLatin1(field)}; };
+            store::CopyRows(db, {QStringLiteral("KASKUITT"), QStringLiteral("KassaNo;KPvm;KNro;KRivi"), {request.till, request.from},
+                                 {request.till, request.to}, {{QStringLiteral("KTyyppi"), 0}}, QStringLiteral("TMPKAS03"),
+                                 {{QStringLiteral("Knro"), QStringLiteral("KNro")}, same("KRivi"), same("KPvm"), same("KKlo"), same("KTNimi"),
+                                  same("KMy"), same("KMaara"), same("KHinta"), same("KSumma"), same("KLvv"),
+                                  {QStringLiteral("KLvvKoodi"), QStringLiteral("KLvvkdi")}},
+                                 {{QStringLiteral("RapNo"), result.reportNumber}}});
+            if (progress && !progress(100))
+                return {};
+        }
+        for (auto it = cents.cbegin(); it != cents.cend(); ++it)
+            breakdown.insert(it.key(), Sums{(it->first - it->second) / 100.0, it->second / 100.0, it->first / 100.0});
+        total = totalCents / 100.0;
+        vatTotal = vatCents / 100.0;
+    } else {
+        store::TableCursor rows(db, QStringLiteral("KASKUITT"));
+        rows.setIndexFieldNames(QStringLiteral("KassaNo;KPvm;KNro;KRivi"));
+        rows.setBatchSize(1024);
+        rows.open();
+        rows.setRange({request.till, request.from}, {request.till, request.to});
+        const qint64 count = std::max<qint64>(1, rows.recordCount());
+
+        std::optional<ProductGroups> productGroups;
+        std::optional<NamesByKey> groupNames;
+        if (groups) {
+            productGroups.emplace(db);
+            groupNames.emplace(db, QStringLiteral("KASRYHMA"), QStringLiteral("RKoodi"), QStringLiteral("RNimi"));
+        }
+        // The receipt row's fields, found once: the walk reads a million rows.
+        const auto at = [&rows](const char *field) { return rows.fieldIndexOf(QString::fromLatin1(field)); };
+        const int fNumber = at("KNro"), fLine = at("KRivi"), fType = at("KTyyppi"), fPayment = at("KMaksuTapa"), fDay = at("KPvm"),
+                  fTime = at("KKlo"), fCode = at("KTKoodi"), fName = at("KTNimi"), fSeller = at("KMy"), fQuantity = at("KMaara"),
+                  fPrice = at("KHinta"), fTotal = at("KSumma"), fVat = at("KLvv"), fVatCode = at("KLvvkdi");
+        // The rows come in day order, so the day's sums are found again only when the day changes.
+        QDate sumDay;
+        Sums *daySums = nullptr;
+        qint64 done = 0;
+        const QString dash = QStringLiteral("-");
+        for (rows.first(); rows.hasRow() && !rows.eof(); rows.next()) {
+            result.found = true;
+            if (rows.value(fType).toInt() == 0) {
+                const double s = RoundCents(rows.value(fTotal).toDouble());
+                const double v = RoundCents(rows.value(fVat).toDouble());
+                total = RoundCents(total + s);
+                vatTotal = RoundCents(vatTotal + v);
+                // Rows stored without a VAT code are filed under the empty code.
+                QString vatCode = rows.text(fVatCode);
+                if (vatCode.isNull())
+                    vatCode = QStringLiteral("");
                 QString key = rows.text(fName);
                 if (groups) {
                     const auto group = productGroups->of(rows.text(fCode));
@@ -300,8 +241,8 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
                 }
                 auto line = lines.find(key);
                 if (line == lines.end()) {
-                    line = lines.insert(key, SalesLine{{number, rows.value(fLine), rows.value(fDay), rows.value(fTime), rows.value(fSeller),
-                                                        rows.value(fPrice), groups ? QString() : vatCode.left(5)},
+                    line = lines.insert(key, SalesLine{{rows.value(fNumber), rows.value(fLine), rows.value(fDay), rows.value(fTime),
+                                                        rows.value(fSeller), rows.value(fPrice), groups ? QString() : vatCode.left(5)},
                                                        0, rows.value(fTotal).toDouble(), rows.value(fVat).toDouble()});
                 } else {
                     line->total = RoundCents(RoundCents(line->total) + s);
@@ -316,19 +257,15 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
                     daySums->total = RoundCents(daySums->total + s);
                     daySums->vat = RoundCents(daySums->vat + v);
                 }
+                Sums &sums = breakdown[{vatCode, paymentLabel(rows.value(fPayment).toInt())}];
+                sums.net = RoundCents(sums.net + (s - v));
+                sums.vat = RoundCents(sums.vat + v);
+                sums.total = RoundCents(sums.total + s);
             }
-            Sums &sums = breakdown[{vatCode, paymentLabel(rows.value(fPayment).toInt())}];
-            sums.net = RoundCents(sums.net + (s - v));
-            sums.vat = RoundCents(sums.vat + v);
-            sums.total = RoundCents(sums.total + s);
-        } else if (type == 1 && receipts && listed->add(number.toLongLong())) {
-            const auto [customerNumber, customerName] = customers->of(number.toLongLong());
-            receiptList->queue({result.reportNumber, number, substituted(rows.text(fName), translate).left(35), s, v, customerNumber,
-                                customerName});
+            ++done;
+            if (progress && !progress(static_cast<int>(std::min<qint64>(100, (done * 100 + count / 2) / count))))
+                return {}; // stopped: the transaction rolls back
         }
-        ++done;
-        if (progress && !progress(static_cast<int>(std::min<qint64>(100, (done * 100 + count / 2) / count))))
-            return {}; // stopped: the transaction rolls back
     }
     if (!result.found) {
         // Nothing to report: the number goes back, but the finished reports' rows stay
@@ -337,17 +274,6 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
             store::DeleteByKey(db, QString::fromLatin1(table), QStringLiteral("RapNo"), {result.reportNumber});
         transaction.commit();
         return {false, QString(), true};
-    }
-    if (receipts) {
-        receiptList->flush();
-        // The product rows go over unchanged: the server copies them.
-        const auto same = [](const char *field) { return std::pair{QString::fromLatin1(field), QString::fromLatin1(field)}; };
-        store::CopyRows(db, {QStringLiteral("KASKUITT"), QStringLiteral("KassaNo;KPvm;KNro;KRivi"), {request.till, request.from},
-                             {request.till, request.to}, {{QStringLiteral("KTyyppi"), 0}}, QStringLiteral("TMPKAS03"),
-                             {{QStringLiteral("Knro"), QStringLiteral("KNro")}, same("KRivi"), same("KPvm"), same("KKlo"), same("KTNimi"),
-                              same("KMy"), same("KMaara"), same("KHinta"), same("KSumma"), same("KLvv"),
-                              {QStringLiteral("KLvvKoodi"), QStringLiteral("KLvvkdi")}},
-                             {{QStringLiteral("RapNo"), result.reportNumber}}});
     }
 
     // The few summed rows, written at the end.

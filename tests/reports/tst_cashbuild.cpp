@@ -2,6 +2,8 @@
 
 #include "reports/cashbuild.h"
 #include "reports/cashlayouts.h"
+#include "core/money.h"
+#include "store/cashsums.h"
 #include "store/lookups.h"
 #include "store/tablecursor.h"
 
@@ -83,6 +85,8 @@ class TstCashBuild : public QObject {
 private Q_SLOTS:
     void cashReport_data() { test::AddEngineRows(); }
     void cashReport();
+    void serverCentsAsTheProgramRounds_data() { test::AddEngineRows(); }
+    void serverCentsAsTheProgramRounds();
     void eachReceiptListedOnce_data() { test::AddEngineRows(); }
     void eachReceiptListedOnce();
     void salesReports_data() { test::AddEngineRows(); }
@@ -149,6 +153,39 @@ void TstCashBuild::cashReport()
     store::TableCursor headings(db, "TMPKAS01");
     headings.open();
     QCOMPARE(headings.recordCount(), 2);
+}
+
+// The server rounds each amount to cents exactly as the program does (half to even, of the
+// amount times 100 as a double), also at half cents, for negative and large amounts.
+void TstCashBuild::serverCentsAsTheProgramRounds()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    store::Database &db = t.db();
+    QList<double> amounts{0.125, 0.375, -0.125, -0.375, 2.675, -2.675, 1.005, -1.005, 0.005, -0.005, 0.015, 0.025, 0.1 + 0.2,
+                          123456.785, -123456.785, 1e9 + 0.005, 1e9 + 0.015, 0.0, 12.5, -12.5, 0.994999999, 0.995};
+    for (int cents = -2000; cents <= 2000; cents += 37)
+        amounts << cents / 1000.0 << cents / 200.0 + 0.0025; // many half and quarter cents
+    QRandomGenerator random(20261213);
+    for (int i = 0; i < 500; ++i)
+        amounts << (random.generateDouble() - 0.5) * 2e5;
+    {
+        store::Transaction transaction(db);
+        for (qsizetype i = 0; i < amounts.size(); ++i) // one VAT code a row: each row is a group of its own
+            row(db, 1, 1, static_cast<int>(i + 1), 0, 0, QDate(2026, 3, 1), "1", "Tuote", 1, amounts[i], -amounts[i],
+                QString::number(i + 1));
+        transaction.commit();
+    }
+    QHash<QString, std::pair<qint64, qint64>> byCode;
+    for (const store::ReceiptRowGroup &group : store::GroupReceiptRows(db, 1, QDate(2026, 3, 1), QDate(2026, 3, 1)))
+        byCode.insert(group.vatCode, {group.totalCents, group.vatCents});
+    QCOMPARE(byCode.size(), amounts.size());
+    for (qsizetype i = 0; i < amounts.size(); ++i) {
+        const auto [total, vat] = byCode.value(QString::number(i + 1));
+        if (total / 100.0 != RoundCents(amounts[i]) || vat / 100.0 != RoundCents(-amounts[i]))
+            QFAIL(qPrintable(QStringLiteral("%1 rounds to %2 / %3 on the server").arg(amounts[i], 0, 'g', 17).arg(total).arg(vat)));
+    }
 }
 
 void TstCashBuild::eachReceiptListedOnce()
