@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QTcpSocket>
 #include <QRegularExpression>
 #include <QUuid>
@@ -337,6 +338,8 @@ QString Database::describe() const
 
 SqlResult Database::runPrepared(const QString &sql, const QVariantList &values, QSqlError &error)
 {
+    if (m_engine == Engine::Postgres)
+        return runPreparedOnServer(sql, values, error);
     auto found = m_statements.find(sql);
     if (found == m_statements.end()) {
         QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
@@ -345,14 +348,105 @@ SqlResult Database::runPrepared(const QString &sql, const QVariantList &values, 
             error = query.lastError();
             return SqlResult(std::make_unique<QSqlQuery>(std::move(query)));
         }
-        found = m_statements.emplace(sql, std::move(query)).first;
+        found = m_statements.emplace(sql, Prepared{std::move(query), QString()}).first;
     }
-    QSqlQuery &query = found->second;
+    QSqlQuery &query = found->second.query;
     for (qsizetype i = 0; i < values.size(); ++i)
         query.bindValue(static_cast<int>(i), values[i]);
     if (!query.exec())
         error = query.lastError();
     return SqlResult(&query);
+}
+
+namespace {
+
+// The statement with its "?" marks numbered as PostgreSQL's $1, $2, ..., outside quoted
+// texts and names.
+QString numberedPlaceholders(const QString &sql)
+{
+    QString numbered;
+    numbered.reserve(sql.size() + sql.size() / 4);
+    QChar quote;
+    int count = 0;
+    for (const QChar ch : sql) {
+        if (quote.isNull() && ch == u'?') {
+            numbered += u'$';
+            numbered += QString::number(++count);
+            continue;
+        }
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+        }
+        numbered += ch;
+    }
+    return numbered;
+}
+
+// Whether a bound value goes as NULL, as the driver decides it: an empty variant, or a null
+// text, byte array, date, time or moment.
+bool sentAsNull(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString: return static_cast<const QString *>(value.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray *>(value.constData())->isNull();
+    case QMetaType::QDate: return static_cast<const QDate *>(value.constData())->isNull();
+    case QMetaType::QTime: return static_cast<const QTime *>(value.constData())->isNull();
+    case QMetaType::QDateTime: return static_cast<const QDateTime *>(value.constData())->isNull();
+    case QMetaType::QUuid: return static_cast<const QUuid *>(value.constData())->isNull();
+    default: return false;
+    }
+}
+
+} // namespace
+
+// The driver binds a prepared statement's values by writing them out in an EXECUTE of the
+// statement, each through its own formatting; binding them one by one first costs more than
+// the statement itself on a receipt's few hundred values. This writes the same EXECUTE with
+// the driver's own formatting of each value, without the binding.
+SqlResult Database::runPreparedOnServer(const QString &sql, const QVariantList &values, QSqlError &error)
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end()) {
+        const QString name = QStringLiteral("vadov_%1").arg(++m_statementSerial);
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("PREPARE %1 AS %2").arg(name, numberedPlaceholders(sql)))) {
+            error = query.lastError();
+            return SqlResult(std::make_unique<QSqlQuery>(std::move(query)));
+        }
+        found = m_statements.emplace(sql, Prepared{std::move(query), QStringLiteral("EXECUTE ") + name}).first;
+    }
+    Prepared &prepared = found->second;
+    QString execute;
+    execute.reserve(prepared.execute.size() + 4 + values.size() * 12);
+    execute += prepared.execute;
+    if (!values.isEmpty()) {
+        const QSqlDriver *driver = db.driver();
+        QSqlField field;
+        execute += QStringLiteral(" (");
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                execute += QStringLiteral(", ");
+            const QVariant &value = values[i];
+            if (sentAsNull(value)) {
+                execute += QStringLiteral("NULL");
+                continue;
+            }
+            field.setMetaType(value.metaType());
+            field.setValue(value);
+            execute += driver->formatValue(field);
+        }
+        execute += u')';
+    }
+    if (!prepared.query.exec(execute))
+        error = prepared.query.lastError();
+    return SqlResult(&prepared.query);
 }
 
 SqlResult Database::run(const QString &sql, const QVariantList &values, QSqlError &error)

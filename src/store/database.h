@@ -131,6 +131,7 @@ private:
     void openReplicated(QSqlDatabase &db);
     SqlResult run(const QString &sql, const QVariantList &values, QSqlError &error);
     SqlResult runPrepared(const QString &sql, const QVariantList &values, QSqlError &error);
+    SqlResult runPreparedOnServer(const QString &sql, const QVariantList &values, QSqlError &error);
     void forgetStatements();
     int sqliteSchemaVersion();
     bool sqliteTableExists(const QString &name);
@@ -145,8 +146,14 @@ private:
     int m_transactionDepth = 0;
     bool m_aborted = false; // an inner level rolled back: the outer levels may only end
     bool m_everOpened = false; // opened by the program and not closed by it
-    // Prepared on this connection; a node's address stays put while the map grows.
-    std::unordered_map<QString, QSqlQuery> m_statements;
+    // Prepared on this connection; a node's address stays put while the map grows. On a
+    // server the program prepares them itself and keeps what runs one ("EXECUTE name").
+    struct Prepared {
+        QSqlQuery query;
+        QString execute;
+    };
+    std::unordered_map<QString, Prepared> m_statements;
+    qint64 m_statementSerial = 0; // names of statements prepared on a server, never used twice
 };
 
 // Runs a block as one transaction: rolled back unless committed, also when an exception

@@ -60,6 +60,8 @@ private Q_SLOTS:
     void oneLocalServerOfferedOnce();
     void innerRollbackEndsTheWholeTransaction_data() { test::AddEngineRows(); }
     void innerRollbackEndsTheWholeTransaction();
+    void boundValuesComeBackAsTheyWent_data() { test::AddEngineRows(); }
+    void boundValuesComeBackAsTheyWent();
 };
 
 void TstConnection::embeddedFileBesideProgramOrInFolder()
@@ -177,6 +179,37 @@ void TstConnection::serverSelection()
     chosen.setServerChooser([&](const QStringList &) { return std::optional<QString>("localhost:" + port); });
     chosen.open();
     QVERIFY(chosen.describe().contains("localhost:" + port));
+}
+
+// Values bound to a prepared statement come back unchanged, whatever they hold: quotes,
+// backslashes and question marks in texts (and a question mark in the statement's own text),
+// a null text apart from an empty one, days, times to the millisecond, doubles to the last
+// bit, bytes with zeros.
+void TstConnection::boundValuesComeBackAsTheyWent()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    Database &db = t.db();
+    const QString cast = engine == "postgres" ? QStringLiteral("CAST(? AS %1)") : QStringLiteral("?");
+    const QString sql = QStringLiteral("SELECT '?''s', %1, %2, %3, %4, %5, %6, %7")
+                            .arg(cast.arg("text"), cast.arg("text"), cast.arg("text"), cast.arg("date"), cast.arg("time"),
+                                 cast.arg("double precision"), cast.arg("bytea"));
+    const QString text = QStringLiteral("O'Brien \\ \"Ä?\" $1 ''");
+    const QByteArray bytes("a\0b'\\\xff", 6);
+    for (int round = 0; round < 2; ++round) { // prepared, then run again
+        auto row = db.exec(sql, {text, QString(), QStringLiteral(""), QDate(2026, 12, 13), QTime(23, 59, 58, 123), 0.1 + 0.2, bytes});
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString(), QStringLiteral("?'s"));
+        QCOMPARE(row.value(1).toString(), text);
+        QVERIFY(row.value(2).isNull());
+        QVERIFY(!row.value(3).isNull());
+        QCOMPARE(row.value(3).toString(), QString());
+        QCOMPARE(row.value(4).toDate(), QDate(2026, 12, 13));
+        QCOMPARE(QTime::fromString(row.value(5).toString().left(12), "HH:mm:ss.zzz"), QTime(23, 59, 58, 123));
+        QCOMPARE(row.value(6).toDouble(), 0.1 + 0.2);
+        QCOMPARE(row.value(7).toByteArray(), bytes);
+    }
 }
 
 void TstConnection::transactionRollsBackOnError()
