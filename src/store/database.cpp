@@ -69,6 +69,16 @@ bool isRowStatement(const QString &sql)
     return false;
 }
 
+// An insert, update or delete that returns no rows.
+bool isWriteWithoutRows(const QString &sql)
+{
+    const QStringView head = QStringView(sql).left(7);
+    bool write = false;
+    for (const char *verb : {"INSERT ", "UPDATE ", "DELETE "})
+        write = write || head.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0;
+    return write && !sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive);
+}
+
 bool isReadStatement(const QString &sql)
 {
     return QStringView(sql).trimmed().left(7).compare(QLatin1String("SELECT "), Qt::CaseInsensitive) == 0;
@@ -281,6 +291,7 @@ void Database::configureSession()
         if (!sqlite)
             throw DbError(QStringLiteral("The SQLite driver gave no connection handle."));
         sqlite3_create_function(sqlite, "vadov_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, legacyFold, nullptr, nullptr);
+        m_sqlite = sqlite;
         // WAL lets a report read while a till writes.
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(m_settings.durable ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -294,9 +305,12 @@ void Database::configureSession()
 void Database::forgetStatements()
 {
     m_statements.clear();
+    for (const auto &[sql, statement] : m_fileWrites)
+        sqlite3_finalize(statement);
+    m_fileWrites.clear();
 }
 
-SqlResult::SqlResult(SqlResult &&other) noexcept : m_owned(std::move(other.m_owned)), m_query(other.m_query)
+SqlResult::SqlResult(SqlResult &&other) noexcept : m_owned(std::move(other.m_owned)), m_query(other.m_query), m_affected(other.m_affected)
 {
     other.m_query = nullptr;
 }
@@ -311,6 +325,7 @@ void Database::close()
 {
     m_everOpened = false;
     forgetStatements();
+    m_sqlite = nullptr;
     m_transactionDepth = 0;
     m_aborted = false;
     if (!QSqlDatabase::contains(m_connectionName))
@@ -340,6 +355,8 @@ SqlResult Database::runPrepared(const QString &sql, const QVariantList &values, 
 {
     if (m_engine == Engine::Postgres)
         return runPreparedOnServer(sql, values, error);
+    if (m_sqlite && isWriteWithoutRows(sql))
+        return runWriteOnFile(sql, values, error);
     auto found = m_statements.find(sql);
     if (found == m_statements.end()) {
         QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
@@ -403,6 +420,82 @@ bool sentAsNull(const QVariant &value)
 }
 
 } // namespace
+
+// The driver binds each value by the name it makes for its place, which costs more than
+// SQLite's own work on a write of a receipt's few hundred values. A write that returns no
+// rows binds them here the way the driver does, on the connection's own handle.
+SqlResult Database::runWriteOnFile(const QString &sql, const QVariantList &values, QSqlError &error)
+{
+    const auto fail = [&](int code, const QString &message) {
+        error = QSqlError(QStringLiteral("Unable to execute statement"), message, QSqlError::StatementError, QString::number(code));
+        return SqlResult(0);
+    };
+    auto found = m_fileWrites.find(sql);
+    if (found == m_fileWrites.end()) {
+        sqlite3_stmt *statement = nullptr;
+        const int prepared = sqlite3_prepare16_v2(m_sqlite, sql.constData(), static_cast<int>(sql.size() * sizeof(QChar)), &statement, nullptr);
+        if (prepared != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(m_sqlite));
+            sqlite3_finalize(statement);
+            return fail(prepared, message);
+        }
+        found = m_fileWrites.emplace(sql, statement).first;
+    }
+    sqlite3_stmt *statement = found->second;
+    if (sqlite3_bind_parameter_count(statement) != values.size()) {
+        error = QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError);
+        return SqlResult(0);
+    }
+    int bound = SQLITE_OK;
+    for (int i = 0; i < values.size() && bound == SQLITE_OK; ++i) {
+        const QVariant &value = values[i];
+        const int at = i + 1;
+        if (sentAsNull(value)) {
+            bound = sqlite3_bind_null(statement, at);
+            continue;
+        }
+        switch (value.typeId()) {
+        case QMetaType::QByteArray: {
+            const QByteArray *bytes = static_cast<const QByteArray *>(value.constData());
+            bound = sqlite3_bind_blob(statement, at, bytes->constData(), static_cast<int>(bytes->size()), SQLITE_STATIC);
+            break;
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            bound = sqlite3_bind_int(statement, at, value.toInt());
+            break;
+        case QMetaType::Double:
+            bound = sqlite3_bind_double(statement, at, value.toDouble());
+            break;
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            bound = sqlite3_bind_int64(statement, at, value.toLongLong());
+            break;
+        case QMetaType::QString: {
+            const QString *text = static_cast<const QString *>(value.constData());
+            bound = sqlite3_bind_text16(statement, at, text->constData(), static_cast<int>(text->size() * sizeof(QChar)), SQLITE_STATIC);
+            break;
+        }
+        default: {
+            const QString text = value.typeId() == QMetaType::QDateTime ? value.toDateTime().toString(Qt::ISODateWithMs)
+                : value.typeId() == QMetaType::QTime                    ? value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))
+                                                                        : value.toString();
+            bound = sqlite3_bind_text16(statement, at, text.constData(), static_cast<int>(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    const int stepped = bound == SQLITE_OK ? sqlite3_step(statement) : bound;
+    const int affected = sqlite3_changes(m_sqlite);
+    const bool done = stepped == SQLITE_DONE || stepped == SQLITE_ROW;
+    const QString message = done ? QString() : QString::fromUtf8(sqlite3_errmsg(m_sqlite));
+    // Reset at once: the values bound without copies are only the caller's until it returns.
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (!done)
+        return fail(stepped, message);
+    return SqlResult(affected);
+}
 
 // The driver binds a prepared statement's values by writing them out in an EXECUTE of the
 // statement, each through its own formatting; binding them one by one first costs more than

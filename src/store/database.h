@@ -15,6 +15,9 @@
 #include <optional>
 #include <unordered_map>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace vadov::store {
 
 // Where and how to connect: the database part of the settings.
@@ -49,17 +52,20 @@ public:
     SqlResult &operator=(SqlResult &&) = delete;
     ~SqlResult();
 
-    bool next() { return m_query->next(); }
-    QVariant value(int column) const { return m_query->value(column); }
-    int numRowsAffected() const { return m_query->numRowsAffected(); }
+    bool next() { return m_query && m_query->next(); }
+    QVariant value(int column) const { return m_query ? m_query->value(column) : QVariant(); }
+    int numRowsAffected() const { return m_query ? m_query->numRowsAffected() : m_affected; }
 
 private:
     friend class Database;
     explicit SqlResult(QSqlQuery *prepared) : m_query(prepared) {}
     explicit SqlResult(std::unique_ptr<QSqlQuery> owned) : m_owned(std::move(owned)), m_query(m_owned.get()) {}
+    // A write that returns no rows, run on the embedded file without the driver.
+    explicit SqlResult(int affected) : m_query(nullptr), m_affected(affected) {}
 
     std::unique_ptr<QSqlQuery> m_owned;
     QSqlQuery *m_query;
+    int m_affected = 0;
 };
 
 // The one connection of a program to its database: the embedded SQLite file (COM) or a
@@ -132,6 +138,7 @@ private:
     SqlResult run(const QString &sql, const QVariantList &values, QSqlError &error);
     SqlResult runPrepared(const QString &sql, const QVariantList &values, QSqlError &error);
     SqlResult runPreparedOnServer(const QString &sql, const QVariantList &values, QSqlError &error);
+    SqlResult runWriteOnFile(const QString &sql, const QVariantList &values, QSqlError &error);
     void forgetStatements();
     int sqliteSchemaVersion();
     bool sqliteTableExists(const QString &name);
@@ -154,6 +161,9 @@ private:
     };
     std::unordered_map<QString, Prepared> m_statements;
     qint64 m_statementSerial = 0; // names of statements prepared on a server, never used twice
+    // The embedded file's writes that return no rows, prepared on its own handle.
+    sqlite3 *m_sqlite = nullptr;
+    std::unordered_map<QString, sqlite3_stmt *> m_fileWrites;
 };
 
 // Runs a block as one transaction: rolled back unless committed, also when an exception

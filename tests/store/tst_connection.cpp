@@ -210,6 +210,41 @@ void TstConnection::boundValuesComeBackAsTheyWent()
         QCOMPARE(row.value(6).toDouble(), 0.1 + 0.2);
         QCOMPARE(row.value(7).toByteArray(), bytes);
     }
+
+    // Writes: the rows each one changed, and the values stored as they went.
+    const QString insert = QStringLiteral("INSERT INTO \"kaskuitt\" (\"kassano\", \"knro\", \"krivi\", \"ktnimi\", \"kmy\", \"ksumma\", "
+                                          "\"kpvm\") VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
+    QCOMPARE(db.exec(insert, {1, 1, 1, text, QString(), 0.1 + 0.2, QStringLiteral("2026-12-13")}).numRowsAffected(), 1);
+    QCOMPARE(db.exec(insert, {1, 1, 1, text, QString(), 0.1 + 0.2, QStringLiteral("2026-12-13")}).numRowsAffected(), 0);
+    QCOMPARE(db.exec(insert, {1, 1, 2, QStringLiteral(""), QStringLiteral(""), -1.5, QString()}).numRowsAffected(), 1);
+    QCOMPARE(db.exec(QStringLiteral("UPDATE \"kaskuitt\" SET \"kmaara\" = ? WHERE \"kassano\" = ?"), {qint64(7), 1}).numRowsAffected(), 2);
+    QCOMPARE(db.exec(QStringLiteral("INSERT INTO \"askuva\" (\"asno\", \"askuva\") VALUES (?, ?)"), {QStringLiteral("1"), bytes}).numRowsAffected(), 1);
+    const QString types = engine == "postgres" ? QStringLiteral("'-'") : QStringLiteral("typeof(\"ktnimi\") || typeof(\"kmy\") || typeof(\"ksumma\") || typeof(\"kmaara\")");
+    auto stored = db.exec(QStringLiteral("SELECT \"ktnimi\", \"kmy\", \"ksumma\", \"kpvm\", \"kmaara\", %1 FROM \"kaskuitt\" ORDER BY \"krivi\"").arg(types));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toString(), text);
+    QVERIFY(stored.value(1).isNull());
+    QCOMPARE(stored.value(2).toDouble(), 0.1 + 0.2);
+    QCOMPARE(stored.value(3).toString().left(10), QStringLiteral("2026-12-13"));
+    QCOMPARE(stored.value(4).toInt(), 7);
+    if (engine != "postgres")
+        QCOMPARE(stored.value(5).toString(), QStringLiteral("textnullrealinteger"));
+    QVERIFY(stored.next());
+    QVERIFY(!stored.value(1).isNull());
+    QCOMPARE(stored.value(1).toString(), QString());
+    QVERIFY(stored.value(3).isNull());
+    QVERIFY(!stored.next());
+    auto photo = db.exec(QStringLiteral("SELECT \"askuva\" FROM \"askuva\""));
+    QVERIFY(photo.next());
+    QCOMPARE(photo.value(0).toByteArray(), bytes);
+    // A write the database refuses says why.
+    try {
+        db.exec(QStringLiteral("INSERT INTO \"kaskuitt\" (\"kassano\", \"knro\", \"krivi\") VALUES (?, ?, ?)"), {1, 1, 1});
+        QFAIL("a duplicate key was stored");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains("UNIQUE", Qt::CaseInsensitive) || e.message().contains("duplicate", Qt::CaseInsensitive),
+                 qPrintable(e.message()));
+    }
 }
 
 void TstConnection::transactionRollsBackOnError()
