@@ -1,5 +1,6 @@
 #include "cashsums.h"
 
+#include "rowwriter.h"
 #include "schema.h"
 #include "sql.h"
 
@@ -24,16 +25,12 @@ QString keyColumn(const TableDef &table, const char *field, const QString &alias
     return alias + QLatin1Char('.') + KeyColumnSql(table.fields[table.fieldIndex(QString::fromLatin1(field))]);
 }
 
-// "a.till = ? AND a.day >= ? AND a.day <= ?" for the rows of alias `a`, and its binds.
+// The rows of alias `a` of the till over the days, as conditions joined by AND; adds their binds.
 QString daysOfTill(const QString &alias, int till, const QDate &from, const QDate &to, Engine engine, QVariantList &binds)
 {
-    const TableDef &t = receiptRows();
-    const FieldDef &tillField = t.fields[t.fieldIndex(QStringLiteral("KassaNo"))];
-    const FieldDef &dayField = t.fields[t.fieldIndex(QStringLiteral("KPvm"))];
-    const QVariantList start{KeyValue(tillField, till, engine), KeyValue(dayField, from, engine)};
-    const QVariantList end{KeyValue(tillField, till, engine), KeyValue(dayField, to, engine)};
-    binds.append(KeyRangeBinds(start, end));
-    return KeyRangeConditions({keyColumn(t, "KassaNo", alias), keyColumn(t, "KPvm", alias)}, start, end).join(QStringLiteral(" AND "));
+    QStringList conditions;
+    AddRangeConditions(receiptRows(), QStringLiteral("KassaNo;KPvm"), {till, from}, {till, to}, engine, conditions, binds, alias);
+    return conditions.join(QStringLiteral(" AND "));
 }
 
 } // namespace
@@ -104,21 +101,31 @@ qint64 ListReceipts(Database &db, int till, const QDate &from, const QDate &to, 
         name = QStringLiteral("CASE %1%2 ELSE %3 END").arg(column(t, "KTNimi", k), cases, name);
     }
     const QString where = daysOfTill(k, till, from, to, engine, binds);
+    const auto sumRow = [&](const QString &alias) { return QStringLiteral("COALESCE(%1, 0) = 1").arg(column(t, "KTyyppi", alias)); };
     // The receipt's first sum row: no sum row of the same receipt over the days comes before it.
     const QString earlier = daysOfTill(e, till, from, to, engine, binds);
-    const QString sql =
-        QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8) "
-                       "SELECT %9, %10, %11, %12 / 100.0, %13 / 100.0, %14, %15 FROM %16 %17 LEFT JOIN %18 %19 ON %20 = %21 AND %22 = %23 "
-                       "WHERE %24 AND COALESCE(%25, 0) = 1 AND NOT EXISTS (SELECT 1 FROM %16 %26 WHERE %27 AND %28 = %29 AND COALESCE(%30, 0) = 1 "
-                       "AND (%31 < %32 OR (%31 = %32 AND %33 < %34)))")
-            .arg(TableSql(list), columnOf(list, "RapNo"), columnOf(list, "Knro"), columnOf(list, "Selite"), columnOf(list, "Yhteensa"),
-                 columnOf(list, "AlvYhteensa"), columnOf(list, "AsNo"), columnOf(list, "AsNimi"), text)
-            .arg(column(t, "KNro", k), name, CentsSql(column(t, "KSumma", k), engine), CentsSql(column(t, "KLvv", k), engine),
-                 column(customers, "AsNo", s), column(customers, "AsNimi", s), TableSql(t), k, TableSql(customers))
-            .arg(s, keyColumn(customers, "KassaNo", s), keyColumn(t, "KassaNo", k), keyColumn(customers, "KNro", s), keyColumn(t, "KNro", k),
-                 where, column(t, "KTyyppi", k), e, earlier)
-            .arg(keyColumn(t, "KNro", e), keyColumn(t, "KNro", k), column(t, "KTyyppi", e), keyColumn(t, "KPvm", e), keyColumn(t, "KPvm", k),
-                 keyColumn(t, "KRivi", e), keyColumn(t, "KRivi", k));
+    const QString before = QStringLiteral("(%1 < %2 OR (%1 = %2 AND %3 < %4))")
+                               .arg(keyColumn(t, "KPvm", e), keyColumn(t, "KPvm", k), keyColumn(t, "KRivi", e), keyColumn(t, "KRivi", k));
+    const QString firstSumRow = QStringLiteral("NOT EXISTS (SELECT 1 FROM ") + TableSql(t) + QLatin1Char(' ') + e + QStringLiteral(" WHERE ")
+        + earlier + QStringLiteral(" AND ") + keyColumn(t, "KNro", e) + QStringLiteral(" = ") + keyColumn(t, "KNro", k)
+        + QStringLiteral(" AND ") + sumRow(e) + QStringLiteral(" AND ") + before + QLatin1Char(')');
+    const QString sameReceipt = QStringLiteral("%1 = %2 AND %3 = %4")
+                                    .arg(keyColumn(customers, "KassaNo", s), keyColumn(t, "KassaNo", k), keyColumn(customers, "KNro", s),
+                                         keyColumn(t, "KNro", k));
+    const QStringList targets{columnOf(list, "RapNo"),    columnOf(list, "Knro"),        columnOf(list, "Selite"),
+                              columnOf(list, "Yhteensa"), columnOf(list, "AlvYhteensa"), columnOf(list, "AsNo"),
+                              columnOf(list, "AsNimi")};
+    const QStringList selected{text,
+                               column(t, "KNro", k),
+                               name,
+                               CentsSql(column(t, "KSumma", k), engine) + QStringLiteral(" / 100.0"),
+                               CentsSql(column(t, "KLvv", k), engine) + QStringLiteral(" / 100.0"),
+                               column(customers, "AsNo", s),
+                               column(customers, "AsNimi", s)};
+    const QString sql = QStringLiteral("INSERT INTO ") + TableSql(list) + QStringLiteral(" (") + targets.join(QStringLiteral(", "))
+        + QStringLiteral(") SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + TableSql(t) + QLatin1Char(' ') + k
+        + QStringLiteral(" LEFT JOIN ") + TableSql(customers) + QLatin1Char(' ') + s + QStringLiteral(" ON ") + sameReceipt
+        + QStringLiteral(" WHERE ") + where + QStringLiteral(" AND ") + sumRow(k) + QStringLiteral(" AND ") + firstSumRow;
     return db.exec(sql, binds).numRowsAffected();
 }
 

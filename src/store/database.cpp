@@ -57,26 +57,28 @@ void legacyFold(sqlite3_context *context, int, sqlite3_value **args)
     sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
-// Statements that read or write rows; everything else (transaction control, settings,
-// EXPLAIN, DDL) runs as it is.
-bool isRowStatement(const QString &sql)
+// Whether a statement starts with one of the verbs (each followed by a space).
+bool startsWithVerb(const QString &sql, std::initializer_list<const char *> verbs)
 {
     const QStringView head = QStringView(sql).left(7);
-    for (const char *verb : {"SELECT ", "INSERT ", "UPDATE ", "DELETE "}) {
+    for (const char *verb : verbs) {
         if (head.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
 }
 
+// Statements that read or write rows; everything else (transaction control, settings,
+// EXPLAIN, DDL) runs as it is.
+bool isRowStatement(const QString &sql)
+{
+    return startsWithVerb(sql, {"SELECT ", "INSERT ", "UPDATE ", "DELETE "});
+}
+
 // An insert, update or delete that returns no rows.
 bool isWriteWithoutRows(const QString &sql)
 {
-    const QStringView head = QStringView(sql).left(7);
-    bool write = false;
-    for (const char *verb : {"INSERT ", "UPDATE ", "DELETE "})
-        write = write || head.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0;
-    return write && !sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive);
+    return startsWithVerb(sql, {"INSERT ", "UPDATE ", "DELETE "}) && !sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive);
 }
 
 bool isReadStatement(const QString &sql)

@@ -177,6 +177,17 @@ QStringList CardNumbersOf(Database &db, const QString &customerNumber)
     return numbers;
 }
 
+namespace {
+// A new till gets its counter row; when another workstation makes the same row at the same
+// moment, the unique till key lets only one of them in and the other goes on.
+void addCounterRow(Database &db, int till)
+{
+    db.exec(QStringLiteral("INSERT INTO %1 (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING")
+                .arg(TableSql(*FindTable(QStringLiteral("KASKUINO")))),
+            {till});
+}
+} // namespace
+
 int AdvanceReceiptCounter(Database &db, int till)
 {
     const TableDef &counters = *FindTable(QStringLiteral("KASKUINO"));
@@ -200,9 +211,7 @@ int AdvanceReceiptCounter(Database &db, int till)
             if (advanced.next())
                 return advanced.value(0).toInt();
         }
-        // A new till gets its counter row; when another workstation makes the same row at the
-        // same moment, the unique till key lets only one of them in and the other goes on.
-        db.exec(QStringLiteral("INSERT INTO %1 (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING").arg(TableSql(counters)), {till});
+        addCounterRow(db, till);
     }
     throw DbError(QStringLiteral("The receipt counter of till %1 could not be advanced.").arg(till));
 }
@@ -229,8 +238,7 @@ int ReceiptCounter(Database &db, int till)
             if (counter.next())
                 return std::max(counter.value(0).toInt(), counter.value(1).toInt());
         }
-        // A till without a counter gets one, also when another workstation makes it meanwhile.
-        db.exec(QStringLiteral("INSERT INTO %1 (\"kassano\", \"knro\") VALUES (?, 0) ON CONFLICT DO NOTHING").arg(TableSql(counters)), {till});
+        addCounterRow(db, till);
     }
     throw DbError(QStringLiteral("The receipt counter of till %1 could not be read.").arg(till));
 }

@@ -118,22 +118,20 @@ void RowInserter::flush()
 }
 
 
-namespace {
-
-// The conditions of a cursor's range: leading fields of a lookup order between two keys.
-void addRangeConditions(const TableDef &table, const QString &orderText, const QVariantList &start, const QVariantList &end, Engine engine,
-                        QStringList &conditions, QVariantList &binds)
+void AddRangeConditions(const TableDef &table, const QString &orderText, const QVariantList &start, const QVariantList &end, Engine engine,
+                        QStringList &conditions, QVariantList &binds, const QString &alias)
 {
     const QStringList order = orderText.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (start.size() > order.size() || end.size() > order.size())
         throw DbError(QStringLiteral("A key of %1 values does not fit the order %2 of %3.")
                           .arg(std::max(start.size(), end.size()))
                           .arg(orderText, table.name));
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
     QStringList columns;
     QVariantList startKeys, endKeys;
     for (qsizetype i = 0; i < order.size(); ++i) {
         const FieldDef &field = table.fields[fieldOf(table, order[i])];
-        columns.append(KeyColumnSql(field));
+        columns.append(prefix + KeyColumnSql(field));
         if (i < start.size())
             startKeys.append(KeyValue(field, start[i], engine));
         if (i < end.size())
@@ -143,8 +141,6 @@ void addRangeConditions(const TableDef &table, const QString &orderText, const Q
     binds.append(KeyRangeBinds(startKeys, endKeys));
 }
 
-} // namespace
-
 QList<double> SumOver(Database &db, const QString &tableName, const QString &order, const QVariantList &rangeStart, const QVariantList &rangeEnd,
                       const QStringList &fields, qint64 *rows)
 {
@@ -153,7 +149,7 @@ QList<double> SumOver(Database &db, const QString &tableName, const QString &ord
     for (const QString &field : fields)
         sums.append(QStringLiteral("sum(%1)").arg(ColumnSql(table.fields[fieldOf(table, field)])));
     QVariantList binds;
-    addRangeConditions(table, order, rangeStart, rangeEnd, db.engine(), conditions, binds);
+    AddRangeConditions(table, order, rangeStart, rangeEnd, db.engine(), conditions, binds);
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(sums.join(QStringLiteral(", ")), TableSql(table));
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
@@ -187,7 +183,7 @@ qint64 CopyRows(Database &db, const RowCopy &copy)
         targets.append(ColumnSql(to.fields[fieldOf(to, target)]));
         selected.append(ColumnSql(from.fields[fieldOf(from, source)]));
     }
-    addRangeConditions(from, copy.order, copy.rangeStart, copy.rangeEnd, engine, conditions, binds);
+    AddRangeConditions(from, copy.order, copy.rangeStart, copy.rangeEnd, engine, conditions, binds);
     for (const auto &[name, value] : copy.equal) {
         const FieldDef &field = from.fields[fieldOf(from, name)];
         const QString empty = field.type == FieldType::Text ? QStringLiteral("''") : QStringLiteral("0");

@@ -63,6 +63,12 @@ struct RowCopy {
 // Returns how many rows were copied.
 qint64 CopyRows(Database &db, const RowCopy &copy);
 
+// The conditions that keep a table's rows to a cursor's range (the leading fields of the lookup
+// order between two keys, both inclusive), each column qualified by `alias` when one is given,
+// with the values they bind.
+void AddRangeConditions(const TableDef &table, const QString &order, const QVariantList &start, const QVariantList &end, Engine engine,
+                        QStringList &conditions, QVariantList &binds, const QString &alias = QString());
+
 // The sums of number fields over the rows of a cursor's range (the leading fields of the lookup
 // order between two keys), and with `rows` how many rows there are.
 QList<double> SumOver(Database &db, const QString &table, const QString &order, const QVariantList &rangeStart, const QVariantList &rangeEnd,
