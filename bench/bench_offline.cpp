@@ -63,8 +63,9 @@ void BM_OfflineSave(benchmark::State &state)
     for (auto _ : state) {
         const till::Receipt receipt = ExampleReceipt();
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(kept.journal->keep(1, receipt, till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"),
-                                                    customer, QDateTime::currentDateTime(), 0));
+        benchmark::DoNotOptimize(kept.journal->keep({1, receipt, till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"),
+                                                     customer, QDateTime::currentDateTime()},
+                                                    0));
         const double keptTime = seconds(start);
         state.SetIterationTime(keptTime);
         keptTotal += keptTime;
@@ -98,9 +99,12 @@ void BM_OfflineSync(benchmark::State &state)
         // Filling is not measured; its commits need not reach the disk.
         file.journal->db().exec(QStringLiteral("PRAGMA synchronous=OFF"));
         const till::ReceiptCustomer customer = ExampleCustomer();
-        for (int i = 0; i < kReceipts; ++i)
-            file.journal->keep(1, ExampleReceipt(3), till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"), customer,
-                               QDateTime::currentDateTime(), 0);
+        for (int i = 0; i < kReceipts; ++i) {
+            const till::Receipt receipt = ExampleReceipt(3);
+            file.journal->keep({1, receipt, till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"), customer,
+                                QDateTime::currentDateTime()},
+                               0);
+        }
         file.journal->db().exec(QStringLiteral("PRAGMA synchronous=FULL"));
 
         auto start = std::chrono::steady_clock::now();

@@ -55,7 +55,6 @@ TMdiMain::TMdiMain(std::unique_ptr<shell::WorkstationContext> context, QWidget *
     statusBar()->addPermanentWidget(m_versionPanel);
     // The till's journal: receipts waiting to be stored, the progress, a stop.
     m_journalPanel->setObjectName(QStringLiteral("Jono"));
-    m_journalPanel->setAccessibleName(QStringLiteral("Kassan jono"));
     m_journalPanel->hide();
     statusBar()->addPermanentWidget(m_journalPanel);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
@@ -240,20 +239,34 @@ bool TMdiMain::FormCreate()
 
     auto db = std::make_unique<store::Database>(store::ConnectionSettings::fromSettings(c.settings, c.programDir));
     db->setServerChooser([this](const QStringList &servers) { return shell::Tserver_selection_form::Choose(servers, this); });
+    QString awayReason;
     try {
         db->open();
     } catch (const Error &e) {
-        c.messages().error(this, QStringLiteral("Yhteys ") + alias + QStringLiteral("-kantaan ei onnistu. ") + e.message());
-        return false;
+        // A till that has sold on this database before starts on its copy while the server
+        // is away, and sells into its journal.
+        if (!db->reachLater() || !tillCopyExists()) {
+            c.messages().error(this, QStringLiteral("Yhteys ") + alias + QStringLiteral("-kantaan ei onnistu. ") + e.message());
+            return false;
+        }
+        awayReason = e.message();
     }
+    const bool away = !awayReason.isEmpty();
     c.setDatabase(std::move(db));
-    c.TranslateWindow(this); // the translations live in the database
+    if (!away)
+        c.TranslateWindow(this); // the translations live in the database
     c.LoggedIn = false;
     showLoginState();
     m_login = std::make_unique<shell::TDMCLogin>(c, shell::SharedLoginRecord(c.sharedLoginRecordPath));
     m_login->dialogParent = this;
     if (configureLogin)
         configureLogin(*m_login);
+    if (away) {
+        startOfflineSelling();
+        c.offlineSelling->startedAway(store::Database::NoConnectionText() + QLatin1Char(' ') + awayReason);
+        if (!c.guarded(this, [&] { m_login->copy = &c.offlineSelling->journal().db(); }))
+            return false;
+    }
 
     if (c.settings.DataBase.Login) {
         bool ok = false;
@@ -277,10 +290,22 @@ bool TMdiMain::FormCreate()
         client.TimerPingTime().start();
     }
 
-    c.guarded(this, [&] { c.companyHeader = shell::ReadCompanyHeader(c.database()); });
+    c.guarded(this, [&] { c.companyHeader = shell::ReadCompanyHeader(away ? c.offlineSelling->journal().db() : c.database()); });
     startOfflineSelling();
     m_siblings.listen(QStringLiteral("TMdiMain"), QStringLiteral("KASSA"), [this] { RestoreRequest(); });
     return true;
+}
+
+bool TMdiMain::tillCopyExists() const
+{
+    const QString path = till::TillJournal::PathBeside(m_context->settingsFile().path());
+    if (!QFileInfo::exists(path))
+        return false;
+    try {
+        return till::TillJournal(path).copyMade().has_value();
+    } catch (const Error &) {
+        return false;
+    }
 }
 
 void TMdiMain::startOfflineSelling()

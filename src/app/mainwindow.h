@@ -93,6 +93,8 @@ private:
     void shutDown();
     // On a server database: the till's journal and copy, kept in the background.
     void startOfflineSelling();
+    // The till's copy of a server database, made while it answered, is there to start on.
+    bool tillCopyExists() const;
 
     std::unique_ptr<shell::WorkstationContext> m_context;
     std::unique_ptr<shell::TDMCLogin> m_login;

@@ -232,7 +232,7 @@ std::optional<TDMCLogin::Credentials> TDMCLogin::createFirstUser()
 
 bool TDMCLogin::CheckLogin()
 {
-    auto &db = m_context.database();
+    auto &db = copy ? *copy : m_context.database();
     QString user = m_context.settings.DataBase.User.left(30);
     const QString remembered = user;
     const QString header = QString(QStringLiteral("Tietokanta : ") + m_context.settings.DataBase.Alias).left(50);
@@ -244,6 +244,8 @@ bool TDMCLogin::CheckLogin()
         users.open();
         noUsers = users.isEmpty();
     }
+    if (noUsers && copy)
+        return false;
     if (noUsers) {
         // A new database: offer to create its first administrator, who is then logged in,
         // instead of failing forever.
@@ -285,11 +287,13 @@ bool TDMCLogin::CheckLogin()
 
     m_context.CurrentUserName = users.text(QStringLiteral("Nimi")).left(50);
     m_context.AdminUser = users.value(QStringLiteral("Admin")).toBool();
-    const QDateTime now = QDateTime::currentDateTime();
-    users.edit();
-    users.setValue(QStringLiteral("LoginPvm"), now.date());
-    users.setValue(QStringLiteral("LoginAika"), now.time());
-    users.post();
+    if (!copy) {
+        const QDateTime now = QDateTime::currentDateTime();
+        users.edit();
+        users.setValue(QStringLiteral("LoginPvm"), now.date());
+        users.setValue(QStringLiteral("LoginAika"), now.time());
+        users.post();
+    }
     m_record.write(user + QLatin1Char('~') + password);
     return true;
 }

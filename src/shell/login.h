@@ -104,6 +104,10 @@ public:
     PasswordDialogFn PasswordDialog;
     FirstUserDialogFn FirstUserDialog;
     QWidget *dialogParent = nullptr;
+    // The users are read from this copy instead of the database (a workstation started while
+    // its database is away): the log-in is checked there and not recorded, and no first user
+    // is made.
+    store::Database *copy = nullptr;
 
 private:
     std::optional<Credentials> createFirstUser();

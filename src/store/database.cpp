@@ -145,6 +145,14 @@ QStringList Database::discoverServers() const
     return found;
 }
 
+bool Database::reachLater()
+{
+    if (m_engine != Engine::Postgres || m_host.isEmpty() || isOpen())
+        return false;
+    m_everOpened = true;
+    return true;
+}
+
 void Database::open()
 {
     if (isOpen())

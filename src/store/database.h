@@ -86,6 +86,11 @@ public:
     // Throws DbError with the database's own text. The embedded database creates its
     // missing tables on opening; a server database must have been prepared (vadov-admin init-db).
     void open();
+    // A server that open() could not reach: the program goes on without it, and each later
+    // statement tries to reach it again and fails as a lost connection does (ConnectionError)
+    // while it is away. False when there is no server to try again (the embedded file, or a
+    // server that was never found).
+    bool reachLater();
     void close();
     bool isOpen() const;
 

@@ -100,6 +100,13 @@ TMdiCUpdKuitti::TMdiCUpdKuitti(shell::WorkstationContext &context, QWidget *pare
     m_clearTimer->setInterval(50);
     connect(m_clearTimer, &QTimer::timeout, this, [this] { ClearScreen(false); });
     m_clearTimer->start();
+    if (m_context.offlineSelling) {
+        // A workstation that started while the database was away sells from its copy at once.
+        if (!m_context.offlineSelling->serverAnswers())
+            setOffline(true);
+        // Once the window is up and its printing plugged in.
+        QTimer::singleShot(0, this, &TMdiCUpdKuitti::offerSlipsDue);
+    }
 }
 
 void TMdiCUpdKuitti::buildWindow()
@@ -126,7 +133,6 @@ void TMdiCUpdKuitti::buildWindow()
     auto *tools = new QHBoxLayout;
     tools->addWidget(LabKassaNo);
     LabOffline = label(this, "LabOffline", QString());
-    LabOffline->setAccessibleName(QStringLiteral("Tietokannan tila"));
     LabOffline->setStyleSheet(QStringLiteral("QLabel { color: #a00000; font-weight: bold; }"));
     LabOffline->setWordWrap(true);
     LabOffline->hide();
@@ -606,77 +612,78 @@ bool TMdiCUpdKuitti::LisaaKuitti(PaymentType payment)
             this, translate(QStringLiteral("MdiCUpdKuitti.C02"), QStringLiteral("Kuitilla ei ole rivejä: mitään ei tallennettu.")));
         return false;
     }
-    SavedReceipt saved;
-    bool stored = false;
-    // While the journal holds receipts, the next ones follow them there: their numbers come
-    // before any the database would give now.
-    if (m_context.offlineSelling && (m_offline || journalHoldsReceipts())) {
-        // The till went over to its copy on a look-up: the first receipt asks, as a save does.
-        if (m_offline && !m_journalAgreed && !journalOffered())
-            return false;
-        stored = keepInJournal(payment, saved);
-    } else {
-        bool away = false;
-        stored = m_context.guarded(this, [&] {
-            ReceiptSaver saver(m_context.database(), m_kassaNo);
-            try {
-                saved = saver.LisaaKuitti(m_receipt, payment, EdtMyyja->text(), EdtMyyjaNimi->text(), customer(),
-                                          QDateTime::currentDateTime());
-            } catch (const ReceiptStoredOtherwise &e) {
-                throw Error(translate(QStringLiteral("MdiCUpdKuitti.C20"), ReceiptStoredOtherwise::Text()).arg(e.number()));
-            } catch (const store::ConnectionError &) {
-                if (!m_context.offlineSelling)
-                    throw;
-                away = true;
-            }
-        });
-        if (stored && away) {
-            stored = journalOffered() && keepInJournal(payment, saved);
-            if (stored)
-                setOffline(true);
-        } else if (stored) {
-            m_lastStored = saved.number;
-            if (m_context.offlineSelling)
-                m_context.offlineSelling->storedOnline(saved.number);
+    const bool print = ChkTulosta->isChecked() && m_printStep;
+    Till::Result sold;
+    const bool done = m_context.guarded(this, [&] {
+        try {
+            sold = till().sell({m_kassaNo, m_receipt, payment, EdtMyyja->text(), EdtMyyjaNimi->text(), customer(),
+                                QDateTime::currentDateTime(), print});
+        } catch (const ReceiptStoredOtherwise &e) {
+            throw Error(translate(QStringLiteral("MdiCUpdKuitti.C20"), ReceiptStoredOtherwise::Text()).arg(e.number()));
         }
-    }
-    if (!stored)
+    });
+    if (till().away() != m_offline)
+        setOffline(till().away());
+    if (!done || sold.outcome == Till::Outcome::Declined)
         return false; // the receipt stays on the screen for another try
-    if (ChkTulosta->isChecked() && m_printStep)
-        m_context.guarded(this, [&] { m_printStep(saved); });
+    if (print)
+        printSlip(sold.saved, m_receipt.token());
     ClearScreen(false);
     return true;
 }
 
-bool TMdiCUpdKuitti::journalHoldsReceipts()
+void TMdiCUpdKuitti::printSlip(const SavedReceipt &saved, const QString &token)
 {
-    try {
-        return m_context.offlineSelling->journal().pendingCount(m_kassaNo) > 0;
-    } catch (const Error &) {
-        return false; // a journal that cannot be read holds nothing to follow
+    if (m_context.guarded(this, [&] { m_printStep(saved); }))
+        m_context.guarded(this, [&] { till().printed(token); });
+}
+
+void TMdiCUpdKuitti::offerSlipsDue()
+{
+    QList<TillJournal::Entry> due;
+    if (!m_context.guarded(this, [&] { due = till().slipsDue(); }))
+        return;
+    for (const TillJournal::Entry &entry : std::as_const(due)) {
+        SavedReceipt saved;
+        if (!m_context.guarded(this, [&] { saved = till().journal()->savedReceipt(entry); }))
+            return;
+        const bool wanted = m_printStep && m_context.messages().question(this, translate(QStringLiteral("MdiCUpdKuitti.C32"), SlipDueText())
+                                                                                    .arg(entry.number)
+                                                                                    .arg(QLocale(QLocale::Finnish).toString(entry.soldAt, QStringLiteral("d.M.yyyy H.mm"))));
+        if (wanted)
+            printSlip(saved, entry.token);
+        else
+            m_context.guarded(this, [&] { till().printed(entry.token); });
     }
 }
 
-bool TMdiCUpdKuitti::journalOffered()
+QString TMdiCUpdKuitti::SlipDueText()
 {
-    if (m_context.settings.Offline.SaveAtOnce)
-        return m_journalAgreed = true;
-    return m_journalAgreed = m_context.messages().question(
-        this, translate(QStringLiteral("MdiCUpdKuitti.C30"),
-                        QStringLiteral("Tietokantaan ei saada yhteyttä. Talletetaanko kuitti kassan omaan jonoon? Se talletetaan "
-                                       "tietokantaan omalla numerollaan heti, kun yhteys palaa.")));
+    return QStringLiteral("Kuitti %1 (%2) on talletettu, mutta sen tulostus jäi kesken, kun ohjelma päättyi. Tulostetaanko kuitti nyt?");
 }
 
-bool TMdiCUpdKuitti::keepInJournal(PaymentType payment, SavedReceipt &saved)
+Till &TMdiCUpdKuitti::till()
 {
-    OfflineSelling *offline = m_context.offlineSelling;
-    const bool kept = m_context.guarded(this, [&] {
-        saved = offline->journal().keep(m_kassaNo, m_receipt, payment, EdtMyyja->text(), EdtMyyjaNimi->text(), customer(),
-                                        QDateTime::currentDateTime(), m_lastStored);
-    });
-    if (kept)
-        offline->syncNow();
-    return kept;
+    if (!m_till) {
+        TillJournal *journal = nullptr;
+        if (m_context.offlineSelling)
+            journal = &m_context.offlineSelling->journal(); // throws when the file cannot be opened
+        m_till = std::make_unique<Till>(m_context.database(), journal, m_kassaNo);
+        m_till->askJournal = [this] {
+            if (m_context.settings.Offline.SaveAtOnce)
+                return true;
+            return m_context.messages().question(
+                this, translate(QStringLiteral("MdiCUpdKuitti.C30"),
+                                QStringLiteral("Tietokantaan ei saada yhteyttä. Talletetaanko kuitti kassan omaan jonoon? Se "
+                                               "talletetaan tietokantaan omalla numerollaan heti, kun yhteys palaa.")));
+        };
+        m_till->receiptWaits = [offline = m_context.offlineSelling] {
+            if (offline)
+                offline->syncNow();
+        };
+        m_till->setAway(m_offline);
+    }
+    return *m_till;
 }
 
 store::Database &TMdiCUpdKuitti::db()
@@ -705,6 +712,8 @@ void TMdiCUpdKuitti::setOffline(bool offline)
     if (offline && !m_context.offlineSelling)
         return;
     m_offline = offline;
+    if (m_till)
+        m_till->setAway(offline);
     store::Database *database = &m_context.database();
     if (offline) {
         try {
@@ -718,7 +727,6 @@ void TMdiCUpdKuitti::setOffline(bool offline)
     for (dialogs::TLookUpDlg *lookup : {LookUpTuote, LookUpAsiakas, LookUpPosti, LookUpMyyja, LookUpRyhma})
         lookup->Database = database;
     if (!m_offline) {
-        m_journalAgreed = false;
         LabOffline->hide();
         return;
     }

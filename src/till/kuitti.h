@@ -2,11 +2,13 @@
 
 #include "receipt.h"
 #include "receiptsaver.h"
+#include "till.h"
 
 #include "shell/childwindow.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -81,6 +83,8 @@ public:
     void MyyjaHaku(const QString &number);
     // The save of a payment button; false when nothing was stored.
     bool LisaaKuitti(PaymentType payment);
+    // The question of a receipt kept whose slip was never printed: "%1" its number, "%2" when.
+    static QString SlipDueText();
 
     // Handlers.
     void EdtTuoteEnter();
@@ -111,9 +115,11 @@ private:
     store::Database &db();
     // A guarded operation that goes on from the till's copy when the database is away.
     bool tillGuarded(const std::function<void()> &operation);
-    bool keepInJournal(PaymentType payment, SavedReceipt &saved);
-    bool journalHoldsReceipts();
-    bool journalOffered();
+    // Where receipts go; made on first use (the journal's file is opened then).
+    Till &till();
+    void printSlip(const SavedReceipt &saved, const QString &token);
+    // Receipts kept whose slips were never printed: each offered for printing.
+    void offerSlipsDue();
     void buildWindow();
     void buildLookups();
     void readCompany();
@@ -132,8 +138,7 @@ private:
     QTimer *m_clearTimer;
     PrintStep m_printStep;
     bool m_offline = false;
-    bool m_journalAgreed = false; // the cashier said yes to the journal since the database went away
-    int m_lastStored = 0; // the till's last number stored in the database this session
+    std::unique_ptr<Till> m_till;
 };
 
 } // namespace vadov::till

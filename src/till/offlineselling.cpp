@@ -6,6 +6,11 @@
 
 namespace vadov::till {
 
+namespace {
+// Days a stored receipt stays in the journal after it was sold.
+constexpr int kKeptDays = 7;
+} // namespace
+
 QString WaitingText(int pending)
 {
     return pending == 1 ? QStringLiteral("1 kuitti odottaa tallennusta") : QStringLiteral("%1 kuittia odottaa tallennusta").arg(pending);
@@ -54,9 +59,9 @@ int OfflineSelling::syncNow()
     return ticket;
 }
 
-void OfflineSelling::storedOnline(int number)
+void OfflineSelling::startedAway(const QString &reason)
 {
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, number] { worker->note(number); }, Qt::QueuedConnection);
+    takeStatus(QStringLiteral("ei yhteyttä tietokantaan"), reason, m_pending, false);
 }
 
 void OfflineSelling::takeStatus(const QString &text, const QString &detail, int pending, bool answers)
@@ -101,17 +106,6 @@ void OfflineWorker::end()
     m_journal.reset();
 }
 
-void OfflineWorker::note(int number)
-{
-    try {
-        if (!m_journal)
-            m_journal = std::make_unique<TillJournal>(m_journalPath);
-        m_journal->noteServerNumber(m_till, number);
-    } catch (const Error &) {
-        // The next copy reads the numbering again.
-    }
-}
-
 bool OfflineWorker::reachServer()
 {
     if (!m_server)
@@ -146,6 +140,9 @@ void OfflineWorker::round(int ticket)
                 m_journal->refreshCopy(*m_server, m_till, [this] { return m_stopping->load(); });
                 if (!*m_stopping)
                     m_copyMade = QDateTime::currentDateTime();
+                // Every receipt passes through the journal: those stored and printed a
+                // while ago leave it.
+                m_journal->prune(QDateTime::currentDateTime().addDays(-kKeptDays));
             }
             if (waiting > 0) {
                 outcome = SyncJournal(*m_journal, *m_server, [&](int done, int all) {

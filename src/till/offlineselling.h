@@ -49,13 +49,14 @@ public:
     // Starts the background work (the copy, then synchronisation). Going away stops a copy or
     // a synchronisation under way at its next step.
     void start();
+    // The workstation started without its database: the till sells from the copy until the
+    // background work reaches the database.
+    void startedAway(const QString &reason);
 
 public Q_SLOTS:
     // Synchronises now (a receipt was just journalled, or the till saw the database again).
     // Returns the round's ticket, which its roundDone carries.
     int syncNow();
-    // A receipt of this till stored in the database: the journal's numbering follows it.
-    void storedOnline(int number);
 
 Q_SIGNALS:
     void statusChanged(const QString &text);
@@ -92,7 +93,6 @@ public:
 public Q_SLOTS:
     void begin();
     void round(int ticket = 0);
-    void note(int number);
     void end();
 
 Q_SIGNALS:

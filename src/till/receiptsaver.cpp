@@ -131,7 +131,8 @@ std::optional<int> ReceiptSaver::storedAfterFailure(const QString &token)
 }
 
 SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payment, const QString &sellerNumber,
-                                       const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now)
+                                       const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now,
+                                       const std::function<void(const SavedReceipt &)> &beforeCommit)
 {
     SavedReceipt saved = Prepare(receipt, payment, sellerNumber, sellerName, customer, now);
     // The same sale stored before, whose confirmation was lost with the connection: it keeps
@@ -143,7 +144,13 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
         return saved;
     }
     try {
-        saved.number = writeReceipt(receipt, saved, [this] { return Uusi_KuittiNo(); });
+        std::function<void(int)> inside;
+        if (beforeCommit)
+            inside = [&](int number) {
+                saved.number = number;
+                beforeCommit(saved);
+            };
+        saved.number = writeReceipt(receipt, saved, [this] { return Uusi_KuittiNo(); }, inside);
     } catch (const store::DbError &) {
         const std::optional<int> number = storedAfterFailure(receipt.token());
         if (!number)
@@ -216,6 +223,8 @@ int ReceiptSaver::writeReceipt(const Receipt &receipt, const SavedReceipt &saved
     for (const ReceiptRow &row : receipt.rows()) {
         ++rowNumber;
         writeRow(rowNumber, 0, row.code, row.name, row.quantity, row.unitPrice, row.total, row.vat, row.vatCode);
+        if (!m_tracking)
+            continue;
         const TrackedSale sale{row.code, row.name, row.unitPrice, row.quantity, rowNumber, saved.date};
         tracking.Talleta_Myyntiseuranta(TrackedParty::Customer, sale);
         tracking.Talleta_Myyntiseuranta(TrackedParty::Seller, sale);

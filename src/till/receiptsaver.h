@@ -67,8 +67,11 @@ public:
     // Stores the receipt once: a receipt whose token is stored already (a retry after a
     // lost connection) gets its number back and nothing is stored again; when the stored
     // receipt has other rows or another payment, ReceiptStoredOtherwise is thrown.
+    // `beforeCommit` runs inside the transaction once the number is known and the rows are
+    // written, just before the commit (the till keeps the receipt in its journal there).
     SavedReceipt LisaaKuitti(const Receipt &receipt, PaymentType payment, const QString &sellerNumber,
-                             const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now);
+                             const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now,
+                             const std::function<void(const SavedReceipt &saved)> &beforeCommit = {});
 
     // What a save stores, worked out without storing anything: totals, VAT breakdown, the
     // moment, the seller and the customer. The number is left to the store.
@@ -96,6 +99,9 @@ public:
     // Runs inside the save's transaction just before it commits (tests lose the connection
     // there).
     void setBeforeCommit(std::function<void()> step) { m_beforeCommit = std::move(step); }
+    // Without the customer's and seller's sales tracking: the till's own file keeps the
+    // receipt for printing and look-ups; the tracking is written where the receipt is stored.
+    void setTracking(bool on) { m_tracking = on; }
 
 private:
     int writeReceipt(const Receipt &receipt, const SavedReceipt &saved, const std::function<int()> &number,
@@ -109,6 +115,7 @@ private:
     store::Database &m_db;
     int m_till;
     std::function<void()> m_beforeCommit;
+    bool m_tracking = true;
 };
 
 } // namespace vadov::till

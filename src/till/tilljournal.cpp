@@ -18,12 +18,13 @@ namespace vadov::till {
 namespace {
 
 // What the till reads while it sells: the look-ups, the group buttons, the receipt's VAT and
-// the company rows a receipt prints.
-const char *const kCopiedTables[] = {"KASTUOTE", "KASRYHMA", "KASALV", "MYYJA", "YRITYS", "VALUUTTA", "POSTINRO"};
+// the company rows a receipt prints; and the users, so that a workstation started while the
+// database is away can log in.
+const char *const kCopiedTables[] = {"KASTUOTE", "KASRYHMA", "KASALV", "MYYJA", "YRITYS", "VALUUTTA", "POSTINRO", "KAYTTAJA"};
 
 const QString kMoment = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 const QString kEntryColumns = QStringLiteral("id, till, number, token, sold_at, payment, seller_number, seller_name, customer, "
-                                             "receipt_rows, state, reason, printed_number");
+                                             "receipt_rows, state, reason, printed_number, slip_due");
 
 QJsonObject customerJson(const ReceiptCustomer &c)
 {
@@ -128,7 +129,14 @@ void TillJournal::makeTables()
                               "token TEXT NOT NULL UNIQUE, sold_at TEXT NOT NULL, payment INTEGER NOT NULL, "
                               "seller_number TEXT NOT NULL, seller_name TEXT NOT NULL, customer TEXT NOT NULL, "
                               "receipt_rows TEXT NOT NULL, state INTEGER NOT NULL DEFAULT 0, reason TEXT NOT NULL DEFAULT '', "
-                              "printed_number INTEGER NOT NULL DEFAULT 0, UNIQUE (till, number))"));
+                              "printed_number INTEGER NOT NULL DEFAULT 0, slip_due INTEGER NOT NULL DEFAULT 0, "
+                              "UNIQUE (till, number))"));
+    // A journal of an earlier version: its receipts were printed as they were kept.
+    bool slipColumn = false;
+    for (auto columns = m_db->exec(QStringLiteral("PRAGMA table_info(till_journal)")); columns.next();)
+        slipColumn = slipColumn || columns.value(1).toString() == QLatin1String("slip_due");
+    if (!slipColumn)
+        m_db->exec(QStringLiteral("ALTER TABLE till_journal ADD COLUMN slip_due INTEGER NOT NULL DEFAULT 0"));
     m_db->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS till_numbering (till INTEGER PRIMARY KEY, last_seen INTEGER NOT NULL)"));
     m_db->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS till_copy (id INTEGER PRIMARY KEY CHECK (id = 1), made TEXT NOT NULL)"));
 }
@@ -147,6 +155,12 @@ void TillJournal::refreshCopy(store::Database &server, int till, const std::func
     } catch (const CopyStopped &) {
         return;
     }
+    // Only enciphered passwords are kept here: a password stored in the clear (written by an
+    // old program of the family) does not leave the database, and its user logs in online
+    // ("z#!" is no cipher text: nothing typed matches it).
+    const store::TableDef &users = *store::FindTable(QStringLiteral("KAYTTAJA"));
+    const QString password = store::ColumnSql(users.fields[users.fieldIndex(QStringLiteral("Salasana"))]);
+    m_db->exec(QStringLiteral("UPDATE %1 SET %2 = 'z#!' WHERE COALESCE(substr(%2, 1, 2), '') <> 'z#'").arg(store::TableSql(users), password));
     m_db->exec(QStringLiteral("INSERT INTO till_copy (id, made) VALUES (1, ?) ON CONFLICT (id) DO UPDATE SET made = excluded.made"),
                {QDateTime::currentDateTime().toString(kMoment)});
     transaction.commit();
@@ -175,41 +189,110 @@ int TillJournal::lastServerNumber(int till)
     return seen.next() ? seen.value(0).toInt() : 0;
 }
 
-SavedReceipt TillJournal::keep(int till, const Receipt &receipt, PaymentType payment, const QString &sellerNumber,
-                               const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now, int lastKnown)
+SavedReceipt TillJournal::keep(const Sale &sale, int lastKnown, std::optional<int> number)
 {
-    ReceiptSaver saver(*m_db, till);
+    const int till = sale.till;
     // The same sale pressed again: it was kept once and keeps its number.
-    if (const std::optional<Entry> kept = entryWithToken(receipt.token())) {
-        SavedReceipt saved = saver.Prepare(receipt, kept->payment, kept->sellerNumber, kept->sellerName, kept->customer, kept->soldAt);
-        saved.till = kept->till;
-        saved.number = kept->number;
-        saved.waiting = kept->state != State::Stored;
-        return saved;
-    }
-    SavedReceipt saved = saver.Prepare(receipt, payment, sellerNumber, sellerName, customer, now);
+    if (const std::optional<Entry> kept = entry(sale.receipt.token()))
+        return savedReceipt(*kept);
+    ReceiptSaver saver(*m_db, till);
+    saver.setTracking(false);
+    SavedReceipt saved = saver.Prepare(sale.receipt, sale.payment, sale.sellerNumber, sale.sellerName, sale.customer, sale.now);
     saved.waiting = true;
     const auto next = [&] {
+        if (number)
+            return *number;
         auto journaled = m_db->exec(QStringLiteral("SELECT COALESCE(MAX(number), 0) FROM till_journal WHERE till = ?"), {till});
         const int highest = journaled.next() ? journaled.value(0).toInt() : 0;
         return 1 + std::max({lastServerNumber(till), lastKnown, highest, store::ReceiptCounter(*m_db, till)});
     };
-    const auto journal = [&](int number) {
+    const auto journal = [&](int kept) {
         m_db->exec(QStringLiteral("INSERT INTO till_journal (till, number, token, sold_at, payment, seller_number, seller_name, "
-                                  "customer, receipt_rows) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {till, number, receipt.token(), now.toString(kMoment), static_cast<int>(payment), sellerNumber, sellerName,
-                    compact(customerJson(customer)), compact(rowsJson(receipt.rows()))});
+                                  "customer, receipt_rows, slip_due) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {till, kept, sale.receipt.token(), sale.now.toString(kMoment), static_cast<int>(sale.payment), sale.sellerNumber,
+                    sale.sellerName, compact(customerJson(sale.customer)), compact(rowsJson(sale.receipt.rows())),
+                    sale.slipDue ? 1 : 0});
     };
-    saved.number = saver.StoreNumbered(receipt, saved, next, journal);
+    saved.number = saver.StoreNumbered(sale.receipt, saved, next, journal);
     return saved;
 }
 
-std::optional<TillJournal::Entry> TillJournal::entryWithToken(const QString &token)
+std::optional<TillJournal::Entry> TillJournal::entry(const QString &token)
 {
     auto row = m_db->exec(QStringLiteral("SELECT %1 FROM till_journal WHERE token = ?").arg(kEntryColumns), {token});
     if (!row.next())
         return std::nullopt;
     return entryOf(row);
+}
+
+SavedReceipt TillJournal::savedReceipt(const Entry &kept)
+{
+    ReceiptSaver saver(*m_db, kept.till);
+    SavedReceipt saved = saver.Prepare(Receipt::Restored(kept.token, kept.rows), kept.payment, kept.sellerNumber, kept.sellerName,
+                                       kept.customer, kept.soldAt);
+    saved.number = kept.number;
+    saved.waiting = kept.state != State::Stored;
+    return saved;
+}
+
+namespace {
+// The receipt's rows in this file, which printing and the look-ups read while it waits.
+void removeLocalRows(store::Database &db, int till, int number)
+{
+    for (const char *name : {"KASKUITT", "KASASI", "KASTALLE"}) {
+        const store::TableDef &table = *store::FindTable(QString::fromLatin1(name));
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
+                    .arg(store::TableSql(table), store::ColumnSql(table.fields[table.fieldIndex(QStringLiteral("KassaNo"))]),
+                         store::ColumnSql(table.fields[table.fieldIndex(QStringLiteral("KNro"))])),
+                {till, number});
+    }
+}
+} // namespace
+
+void TillJournal::forget(const QString &token)
+{
+    const std::optional<Entry> kept = entry(token);
+    if (!kept)
+        return;
+    store::Transaction transaction(*m_db);
+    m_db->exec(QStringLiteral("DELETE FROM till_journal WHERE id = ?"), {kept->id});
+    removeLocalRows(*m_db, kept->till, kept->number);
+    transaction.commit();
+}
+
+void TillJournal::markPrinted(const QString &token)
+{
+    m_db->exec(QStringLiteral("UPDATE till_journal SET slip_due = 0 WHERE token = ? AND slip_due <> 0"), {token});
+}
+
+QList<TillJournal::Entry> TillJournal::slipsDue(int till)
+{
+    QList<Entry> due;
+    auto rows = m_db->exec(QStringLiteral("SELECT %1 FROM till_journal WHERE till = ? AND slip_due <> 0 ORDER BY number").arg(kEntryColumns),
+                           {till});
+    while (rows.next())
+        due.append(entryOf(rows));
+    return due;
+}
+
+int TillJournal::prune(const QDateTime &before)
+{
+    QList<QPair<int, int>> gone;
+    auto old = m_db->exec(QStringLiteral("SELECT till, number FROM till_journal WHERE state = 1 AND slip_due = 0 AND sold_at < ?"),
+                          {before.toString(kMoment)});
+    while (old.next())
+        gone.append({old.value(0).toInt(), old.value(1).toInt()});
+    if (gone.isEmpty())
+        return 0;
+    store::Transaction transaction(*m_db);
+    for (const auto &[till, number] : std::as_const(gone)) {
+        // Where the numbering stood is remembered without the receipt.
+        noteServerNumber(till, number);
+        m_db->exec(QStringLiteral("DELETE FROM till_journal WHERE till = ? AND number = ?"), {till, number});
+        removeLocalRows(*m_db, till, number);
+    }
+    transaction.commit();
+    return static_cast<int>(gone.size());
 }
 
 QList<TillJournal::Entry> TillJournal::entries(bool pendingOnly)
@@ -238,6 +321,7 @@ TillJournal::Entry TillJournal::entryOf(store::SqlResult &row)
     e.state = static_cast<State>(std::clamp(row.value(10).toInt(), 0, 3));
     e.reason = row.value(11).toString();
     e.printedNumber = row.value(12).toInt();
+    e.slipDue = row.value(13).toInt() != 0;
     return e;
 }
 
@@ -254,10 +338,29 @@ int TillJournal::refusedCount()
     return count.next() ? count.value(0).toInt() : 0;
 }
 
-void TillJournal::markStored(const QList<QPair<qint64, int>> &stored)
+void TillJournal::markStored(const QList<QPair<qint64, int>> &stored, bool durable)
 {
     if (stored.isEmpty())
         return;
+    // The file's commits wait for the disk; this one need not.
+    struct Lazily {
+        store::Database &db;
+        bool on;
+        Lazily(store::Database &d, bool lazily) : db(d), on(lazily)
+        {
+            if (on)
+                db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        }
+        ~Lazily()
+        {
+            if (on) {
+                try {
+                    db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+                } catch (const Error &) {
+                }
+            }
+        }
+    } lazily(*m_db, !durable);
     store::Transaction transaction(*m_db);
     for (const auto &[id, number] : stored) {
         int till = 0;

@@ -41,6 +41,7 @@ public:
         State state = State::Waiting;
         QString reason;     // why it was refused, or why synchronisation stopped at it
         int printedNumber = 0; // the number on its slip, when it was renumbered on purpose
+        bool slipDue = false;  // its slip is still to be printed
     };
 
     // "<settings folder>/<settings name>-till.db".
@@ -59,12 +60,38 @@ public:
     void refreshCopy(store::Database &server, int till, const std::function<bool()> &stopped = {});
     std::optional<QDateTime> copyMade();
 
-    // Keeps a receipt in the journal under the till's next number: the highest of the number
-    // the shared database was last seen at (or `lastKnown`, the till's last number stored
-    // there) and the journal's own, plus one. One transaction; the receipt is on the disk when
-    // this returns. A receipt whose token is in the journal already keeps its number.
-    SavedReceipt keep(int till, const Receipt &receipt, PaymentType payment, const QString &sellerNumber, const QString &sellerName,
-                      const ReceiptCustomer &customer, const QDateTime &now, int lastKnown);
+    // What a receipt kept in the journal is: the sale as the cashier closed it.
+    struct Sale {
+        int till = 0;
+        const Receipt &receipt;
+        PaymentType payment = PaymentType::Cash;
+        QString sellerNumber, sellerName;
+        ReceiptCustomer customer;
+        QDateTime now;
+        bool slipDue = false; // a slip is to be printed for it
+    };
+
+    // Keeps a receipt in the journal under `number` (the number the shared database gave it
+    // in the transaction that is about to store it) or, without one, under the till's next
+    // number: the highest of the number the shared database was last seen at (or
+    // `lastKnown`, the till's last number stored there) and the journal's own, plus one. One
+    // transaction; the receipt is on the disk when this returns. A receipt whose token is in
+    // the journal already keeps its number.
+    SavedReceipt keep(const Sale &sale, int lastKnown, std::optional<int> number = std::nullopt);
+
+    // The entry of a token, if the journal holds one.
+    std::optional<Entry> entry(const QString &token);
+    // A receipt the database refused while it was being stored online: it never was.
+    void forget(const QString &token);
+    // The receipt as it was kept, for printing (`waiting` while it is not marked stored).
+    SavedReceipt savedReceipt(const Entry &entry);
+    // Its slip printed (or no longer wanted).
+    void markPrinted(const QString &token);
+    // Receipts of the till whose slips were never printed, in their order.
+    QList<Entry> slipsDue(int till);
+    // Receipts stored and printed, sold before `before`, with their rows in this file: the
+    // numbering they leave behind is kept.
+    int prune(const QDateTime &before);
 
     // The shared database's numbering of a till, as seen by this workstation.
     void noteServerNumber(int till, int number);
@@ -74,8 +101,9 @@ public:
     // Receipts waiting or to be retried, of all tills or of one.
     int pendingCount(int till = 0);
     int refusedCount();
-    // Receipts stored under these numbers, in one transaction.
-    void markStored(const QList<QPair<qint64, int>> &stored);
+    // Receipts stored under these numbers, in one transaction. A mark need not survive a power
+    // cut (`durable` false): a receipt not marked is found stored by its token.
+    void markStored(const QList<QPair<qint64, int>> &stored, bool durable = true);
     void markRefused(qint64 id, const QString &reason);
     // A stop of synchronisation at this receipt (its number taken meanwhile); the receipt waits on.
     void markBlocked(qint64 id, const QString &reason);
@@ -88,7 +116,6 @@ public:
 
 private:
     void makeTables();
-    std::optional<Entry> entryWithToken(const QString &token);
     static Entry entryOf(store::SqlResult &row);
 
     QString m_path;

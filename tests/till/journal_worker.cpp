@@ -22,8 +22,8 @@ int keep(till::TillJournal &journal, int count)
         till::Receipt receipt;
         receipt.addRow(till::MakeRow(QStringLiteral("1001"), QStringLiteral("Uinti aikuinen"), 1 + i % 3, 6.5, QStringLiteral("10"), 10));
         receipt.addRow(till::MakeRow(QStringLiteral("5001"), QStringLiteral("Uimalasit"), 1, 9.9, QStringLiteral("24"), 24));
-        const till::SavedReceipt saved = journal.keep(1, receipt, till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"),
-                                                      {}, QDateTime::currentDateTime(), 0);
+        const till::SavedReceipt saved =
+            journal.keep({1, receipt, till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"), {}, QDateTime::currentDateTime()}, 0);
         std::printf("kept %s %d\n", qPrintable(receipt.token()), saved.number);
         std::fflush(stdout);
     }

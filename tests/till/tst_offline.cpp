@@ -298,12 +298,15 @@ void TstOffline::numberTakenMeanwhile()
     QVERIFY2(resolved.contains(QStringLiteral("printed 2 -> stored as 3")) && resolved.contains(QStringLiteral("printed 3 -> stored as 4")),
              qPrintable(resolved));
     QCOMPARE(numbersOf(storedReceipts(other, 1)), (QList<int>{1, 2, 3, 4}));
+    // The first receipt, sold online, passed through the journal too.
     const QList<TillJournal::Entry> entries = desk.offline->journal().entries(false);
-    QCOMPARE(entries.size(), 2);
-    QCOMPARE(entries.at(0).number, 3);
-    QCOMPARE(entries.at(0).printedNumber, 2);
-    QCOMPARE(entries.at(1).number, 4);
-    QCOMPARE(entries.at(1).printedNumber, 3);
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries.at(0).number, 1);
+    QCOMPARE(entries.at(0).printedNumber, 0);
+    QCOMPARE(entries.at(1).number, 3);
+    QCOMPARE(entries.at(1).printedNumber, 2);
+    QCOMPARE(entries.at(2).number, 4);
+    QCOMPARE(entries.at(2).printedNumber, 3);
 }
 
 void TstOffline::lostReplyAtTheOutage()
@@ -321,7 +324,10 @@ void TstOffline::lostReplyAtTheOutage()
     QVERIFY(relay.replyLost());
     QVERIFY(relay.gone());
     QVERIFY2(desk.messages->errors.isEmpty(), qPrintable(desk.messages->errors.join(QLatin1Char('\n'))));
-    QCOMPARE(desk.messages->questions.size(), 1); // the journal offered, and taken
+    // Kept in the journal before the commit: nothing to ask, it waits there under its number.
+    QCOMPARE(desk.messages->questions.size(), 0);
+    QVERIFY(desk.till->isOffline());
+    QCOMPARE(desk.till->receipt().count(), 0);
     QCOMPARE(desk.offline->journal().pendingCount(), 1);
     QCOMPARE(desk.offline->journal().entries(true).at(0).number, 1);
 
