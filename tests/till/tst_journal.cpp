@@ -42,6 +42,64 @@ QList<QByteArray> runAndKill(const QStringList &args, int lines, int *killed)
     return printed;
 }
 
+struct Run {
+    QList<QByteArray> lines;
+    bool killed = false;
+    int exitCode = -1;
+};
+
+// A worker run to its end (or its own death), in the given environment.
+Run run(const QStringList &args, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess worker;
+    worker.setProcessEnvironment(environment);
+    worker.start(QStringLiteral(VADOV_JOURNAL_WORKER), args);
+    Run done;
+    if (!worker.waitForStarted(60000) || !worker.waitForFinished(300000))
+        return done;
+    done.lines = worker.readAllStandardOutput().split('\n');
+    done.lines.removeAll(QByteArray());
+    done.killed = worker.exitStatus() == QProcess::CrashExit;
+    done.exitCode = worker.exitCode();
+    if (!done.killed && done.exitCode != 0)
+        qWarning("%s", worker.readAllStandardError().constData());
+    return done;
+}
+
+// The receipts of till 1 as the database holds them, checked against every slip the till
+// printed: numbers 1..N once each, every receipt whole, every printed number stored with the
+// receipt it was printed for. Returns N, or -1 after a failed check.
+int checkStored(store::Database &db, const QList<QByteArray> &lines)
+{
+    auto receipts = db.exec(QStringLiteral("SELECT \"knro\", COUNT(*) FROM \"kaskuitt\" WHERE \"kassano\" = 1 GROUP BY \"knro\" ORDER BY \"knro\""));
+    int expected = 0;
+    while (receipts.next()) {
+        if (receipts.value(0).toInt() != ++expected || receipts.value(1).toInt() != 3) {
+            qWarning("receipt %d: %d rows", receipts.value(0).toInt(), receipts.value(1).toInt());
+            return -1;
+        }
+    }
+    std::map<QString, int> stored;
+    auto tokens = db.exec(QStringLiteral("SELECT \"token\", \"knro\" FROM \"kastalle\" WHERE \"kassano\" = 1"));
+    while (tokens.next())
+        stored[tokens.value(0).toString()] = tokens.value(1).toInt();
+    if (static_cast<int>(stored.size()) != expected) {
+        qWarning("%d receipts, %d tokens", expected, static_cast<int>(stored.size()));
+        return -1;
+    }
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 3 || (parts[0] != "printed" && parts[0] != "due"))
+            continue;
+        const auto found = stored.find(QString::fromLatin1(parts[1]));
+        if (found == stored.end() || found->second != parts[2].toInt()) {
+            qWarning("slip %s: stored as %d", line.constData(), found == stored.end() ? 0 : found->second);
+            return -1;
+        }
+    }
+    return expected;
+}
+
 QString integrity(const QString &journalPath)
 {
     till::TillJournal journal(journalPath);
@@ -57,6 +115,10 @@ class TstJournal : public QObject {
 private Q_SLOTS:
     void killedAtAnyMoment_data() { test::AddEngineRows(); }
     void killedAtAnyMoment();
+    // An online sale killed at each of its steps, then the till started again and
+    // synchronised: nothing lost, nothing doubled, no stop, and a slip never printed offered.
+    void killedAtEveryStepOfAnOnlineSave_data();
+    void killedAtEveryStepOfAnOnlineSave();
 };
 
 void TstJournal::killedAtAnyMoment()
@@ -122,6 +184,52 @@ void TstJournal::killedAtAnyMoment()
     QVERIFY(tokens.next());
     QCOMPARE(tokens.value(0).toInt(), kept);
     QCOMPARE(tokens.value(1).toInt(), kept);
+}
+
+void TstJournal::killedAtEveryStepOfAnOnlineSave_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("stored");   // receipts in the database at the end
+    QTest::addColumn<bool>("slipDue"); // the killed sale's slip offered at the restart
+    for (const QString &engine : test::Engines()) {
+        const auto row = [&](const char *step, int stored, bool due) {
+            QTest::addRow("%s, %s", qPrintable(engine), step) << engine << QString::fromLatin1(step) << stored << due;
+        };
+        row("rows", 3, false);       // never kept, never stored: as if never paid
+        row("journalled", 4, true);  // kept, not committed: stored from the journal
+        row("committed", 4, true);   // committed, not marked: found by its token
+        row("printed", 4, true);     // printed, not marked printed: offered once more
+    }
+}
+
+void TstJournal::killedAtEveryStepOfAnOnlineSave()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, step);
+    QFETCH(int, stored);
+    QFETCH(bool, slipDue);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase database(engine);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Portela-till.db"));
+    const QString where = engine == QLatin1String("sqlite") ? database.settings().serverName : database.settings().alias;
+
+    const Run killed = run({QStringLiteral("sell"), path, engine, where, QStringLiteral("3"), step, QStringLiteral("2")});
+    QVERIFY(killed.killed);
+    QCOMPARE(integrity(path), QStringLiteral("ok"));
+    const Run again = run({QStringLiteral("sell"), path, engine, where, QStringLiteral("2")});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.lines.count() - 2 > 0, slipDue);
+    if (slipDue)
+        QVERIFY2(again.lines.first().startsWith("due ") && again.lines.first().endsWith(" 2"), again.lines.first().constData());
+    const Run synchronised = run({QStringLiteral("sync"), path, engine, where});
+    QCOMPARE(synchronised.exitCode, 0);
+
+    QCOMPARE(checkStored(database.db(), killed.lines + again.lines), stored);
+    till::TillJournal journal(path);
+    QCOMPARE(journal.pendingCount(), 0);
+    QCOMPARE(journal.slipsDue(1).size(), 0);
 }
 
 QTEST_MAIN(TstJournal)
