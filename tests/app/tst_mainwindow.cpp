@@ -11,6 +11,8 @@
 #include "support/pdfwords.h"
 #include "till/kuitti.h"
 #include "till/prkassakuitti.h"
+#include "till/offlineselling.h"
+#include "till/tilljournal.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -34,6 +36,8 @@
 #include <QTableView>
 #include <QScrollBar>
 #include <QtTest>
+#include <QTcpServer>
+#include <QAccessible>
 
 #include <atomic>
 #include <thread>
@@ -89,6 +93,9 @@ private Q_SLOTS:
     void automaticLogInThroughSharedRecord_data() { test::AddEngineRows(); }
     void automaticLogInThroughSharedRecord();
     void failedStartsEndTheProgram();
+    // A till that has sold on its server before starts, logs in and sells on its copy while
+    // the server is away.
+    void startsWhileTheDatabaseIsAway();
     void cashReportForAdministrators_data();
     void cashReportForAdministrators();
     void childWindowsPlacedAndListed();
@@ -227,6 +234,62 @@ void TstMainWindow::failedStartsEndTheProgram()
     QVERIFY(!cancelled->ok);
     QCOMPARE(cancelled->dialogs, 1);
     QCOMPARE(cancelled->messages->errors, QStringList{"Kannan TEST käyttö ei onnistu. Tarkista salasana!"});
+}
+
+void TstMainWindow::startsWhileTheDatabaseIsAway()
+{
+    VADOV_SKIP_UNLESS_ENGINE(QStringLiteral("postgres"));
+    test::Workstation w(QStringLiteral("postgres"));
+    w.addUser("MAIJA", "Maija", "hers", false);
+    w.addUser("VANHA", "Vanha", "clear", false, false); // a password stored in the clear
+    test::AddRow(w.database.db(), "KASALV", {{"AlvKoodi", "10"}, {"AlvPros", 10.0}});
+    test::AddRow(w.database.db(), "KASTUOTE", {{"TKoodi", "1001"}, {"TNimi", "Uinti aikuinen"}, {"THinta", 6.5}, {"TAlvKo", "10"}});
+    {
+        till::TillJournal journal(till::TillJournal::PathBeside(w.iniPath()));
+        journal.refreshCopy(w.database.db(), 1);
+        auto clear = journal.db().exec(QStringLiteral("SELECT COUNT(*) FROM \"kayttaja\" WHERE \"salasana\" = 'clear'"));
+        QVERIFY(clear.next());
+        QCOMPARE(clear.value(0).toInt(), 0); // never copied in the clear
+    }
+    // The server's port, with nothing listening on it now.
+    int closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    const auto away = [closedPort](Settings &st) {
+        st.DataBase.Login = true;
+        st.DataBase.Port = closedPort;
+        st.Defaults.CashRegister = 1;
+        st.Offline.SaveAtOnce = true;
+    };
+    auto wrong = start(w, away, shell::TDMCLogin::Credentials{"VANHA", "clear"});
+    QVERIFY(!wrong->ok); // the copy holds no password in the clear to match
+
+    auto s = start(w, away, shell::TDMCLogin::Credentials{"MAIJA", "hers"});
+    QVERIFY2(s->ok, qPrintable(s->messages->all().join(QLatin1Char('\n'))));
+    TMdiMain &win = *s->window;
+    QVERIFY(enabled(win, "BtnKuitti"));
+    auto *panel = win.findChild<QLabel *>(QStringLiteral("Jono"));
+    QVERIFY(panel);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->text().contains(QStringLiteral("ei yhteyttä tietokantaan")), 30000);
+    // A screen reader says what the panel says.
+    QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(panel);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->text(QAccessible::Name), panel->text());
+
+    auto *sale = qobject_cast<till::TMdiCUpdKuitti *>(win.OpenChild(shell::ChildKind::Kuitti));
+    QVERIFY(sale);
+    QVERIFY(sale->isOffline());
+    QVERIFY(sale->LabOffline->text().startsWith(QStringLiteral("Ei yhteyttä tietokantaan")));
+    QCOMPARE(QAccessible::queryAccessibleInterface(sale->LabOffline)->text(QAccessible::Name), sale->LabOffline->text());
+    QVERIFY(sale->TuoteHaku(QStringLiteral("1001")));
+    sale->BBtnRValmisClick();
+    QCOMPARE(sale->receipt().count(), 1);
+    QVERIFY(sale->LisaaKuitti(till::PaymentType::Cash));
+    QCOMPARE(win.context().offlineSelling->journal().pendingCount(1), 1);
+    QCOMPARE(win.context().offlineSelling->journal().entries(true).at(0).number, 1);
 }
 
 void TstMainWindow::cashReportForAdministrators_data()

@@ -28,6 +28,13 @@ public:
     bool resume();
     // The database `alias` on it, as a workstation connects.
     store::ConnectionSettings server(const QString &alias) const;
+    // This process's environment with the server's variables, for a worker program.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+        all.insert(m_env);
+        return all;
+    }
 
 private:
     QTemporaryDir m_dir;
