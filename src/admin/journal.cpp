@@ -1,6 +1,6 @@
 #include "journal.h"
 
-#include "till/journalsync.h"
+#include "till/till.h"
 #include "till/tilljournal.h"
 
 #include "core/money.h"
@@ -40,15 +40,19 @@ int show(till::TillJournal &journal, QTextStream &out)
         << "Copy made: " << (made ? made->toString(QStringLiteral("d.M.yyyy H:mm:ss")) : QStringLiteral("never")) << Qt::endl;
     const QList<till::TillJournal::Entry> entries = journal.entries(false);
     std::set<int> tills;
-    int open = 0;
+    int open = 0, slipsDue = 0;
     for (const till::TillJournal::Entry &e : entries) {
         tills.insert(e.till);
         if (e.state != till::TillJournal::State::Stored)
             ++open;
+        if (e.slipDue)
+            ++slipsDue;
     }
     for (const int till : tills)
         out << "Till " << till << ": numbering last seen in the database at " << journal.lastServerNumber(till) << Qt::endl;
     out << "Receipts: " << entries.size() << ", not stored: " << open << Qt::endl;
+    if (slipsDue > 0)
+        out << "Slips never printed (offered when the till opens): " << slipsDue << Qt::endl;
     for (const till::TillJournal::Entry &e : entries) {
         if (e.state == till::TillJournal::State::Stored)
             continue;
@@ -70,7 +74,8 @@ int synchronise(till::TillJournal &journal, const store::ConnectionSettings &ser
 {
     store::Database db(server);
     db.open();
-    const till::SyncOutcome outcome = till::SyncJournal(journal, db);
+    // Every till's receipts that wait: the journal of a workstation holds its own till's.
+    const till::SyncOutcome outcome = till::Till(db, &journal, 0).synchronise();
     out << "Stored: " << outcome.stored << ", found stored before: " << outcome.storedBefore << ", refused: " << outcome.refused
         << ", still waiting: " << outcome.pending << Qt::endl;
     if (!outcome.stop.isEmpty())

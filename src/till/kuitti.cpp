@@ -640,6 +640,8 @@ void TMdiCUpdKuitti::printSlip(const SavedReceipt &saved, const QString &token)
 
 void TMdiCUpdKuitti::offerSlipsDue()
 {
+    if (!m_printStep)
+        return; // a till that prints nothing leaves them to one that does
     QList<TillJournal::Entry> due;
     if (!m_context.guarded(this, [&] { due = till().slipsDue(); }))
         return;
@@ -647,7 +649,7 @@ void TMdiCUpdKuitti::offerSlipsDue()
         SavedReceipt saved;
         if (!m_context.guarded(this, [&] { saved = till().journal()->savedReceipt(entry); }))
             return;
-        const bool wanted = m_printStep && m_context.messages().question(this, translate(QStringLiteral("MdiCUpdKuitti.C32"), SlipDueText())
+        const bool wanted = m_context.messages().question(this, translate(QStringLiteral("MdiCUpdKuitti.C32"), SlipDueText())
                                                                                     .arg(entry.number)
                                                                                     .arg(QLocale(QLocale::Finnish).toString(entry.soldAt, QStringLiteral("d.M.yyyy H.mm"))));
         if (wanted)

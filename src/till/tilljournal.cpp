@@ -209,8 +209,10 @@ SavedReceipt TillJournal::keep(const Sale &sale, int lastKnown, std::optional<in
     const auto journal = [&](int kept) {
         m_db->exec(QStringLiteral("INSERT INTO till_journal (till, number, token, sold_at, payment, seller_number, seller_name, "
                                   "customer, receipt_rows, slip_due) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {till, kept, sale.receipt.token(), sale.now.toString(kMoment), static_cast<int>(sale.payment), sale.sellerNumber,
-                    sale.sellerName, compact(customerJson(sale.customer)), compact(rowsJson(sale.receipt.rows())),
+                   {till, kept, sale.receipt.token(), sale.now.toString(kMoment), static_cast<int>(sale.payment),
+                    sale.sellerNumber.isNull() ? QStringLiteral("") : sale.sellerNumber,
+                    sale.sellerName.isNull() ? QStringLiteral("") : sale.sellerName, compact(customerJson(sale.customer)),
+                    compact(rowsJson(sale.receipt.rows())),
                     sale.slipDue ? 1 : 0});
     };
     saved.number = saver.StoreNumbered(sale.receipt, saved, next, journal);

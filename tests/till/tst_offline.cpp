@@ -1,6 +1,7 @@
 // Selling through a database outage on a real server that is stopped and started again: the
 // till keeps its receipts in its journal and sells from its copy, and synchronisation stores
 // each once, in order, under its own number.
+#include "journalrun.h"
 #include "support/lossyproxy.h"
 #include "support/replicatedpair.h"
 #include "support/scriptedmessages.h"
@@ -170,6 +171,14 @@ private Q_SLOTS:
     // A receipt the database refuses keeps its number and reason; the rest go on; stored
     // later under the number kept for it.
     void refusedReceiptKeepsItsNumber();
+    // The save committed and the workstation killed before anything else, the server gone
+    // before it starts again: it sells on under the next numbers, and every slip's number is
+    // stored with its receipt.
+    void killedAsTheServerGoes();
+    // A receipt kept whose slip was never printed is offered for printing when the till opens.
+    void slipNeverPrintedIsOffered();
+    // Two workstations on one till number, online: distinct numbers, nothing left waiting.
+    void twoWorkstationsOnOneTillNumber();
 
 private:
     store::ConnectionSettings freshDatabase(const QString &name);
@@ -380,6 +389,84 @@ void TstOffline::refusedReceiptKeepsItsNumber()
     QVERIFY(desk.synchronise());
     QCOMPARE(numbersOf(storedReceipts(db, 1)), (QList<int>{1, 2}));
     QCOMPARE(desk.offline->journal().refusedCount(), 0);
+}
+
+void TstOffline::killedAsTheServerGoes()
+{
+    const QString name = QStringLiteral("killedcommit");
+    const store::ConnectionSettings server = freshDatabase(name);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Portela-till.db"));
+    const QProcessEnvironment environment = m_server.environment();
+
+    const test::Run killed = test::run({QStringLiteral("sell"), path, QStringLiteral("postgres"), name, QStringLiteral("3"),
+                                        QStringLiteral("committed"), QStringLiteral("3")},
+                                       environment);
+    QVERIFY(killed.killed);
+    QCOMPARE(killed.lines.size(), 2);
+    QVERIFY(m_server.pause());
+    const test::Run away = test::run({QStringLiteral("sell"), path, QStringLiteral("postgres"), name, QStringLiteral("4")}, environment);
+    QCOMPARE(away.exitCode, 0);
+    QCOMPARE(away.lines.size(), 5);
+    QVERIFY2(away.lines.first().startsWith("due ") && away.lines.first().endsWith(" 3"), away.lines.first().constData());
+    QVERIFY2(away.lines.last().endsWith(" 7"), away.lines.last().constData());
+    QVERIFY(m_server.resume());
+    QCOMPARE(test::run({QStringLiteral("sync"), path, QStringLiteral("postgres"), name}, environment).exitCode, 0);
+
+    store::Database db(server);
+    db.open();
+    QCOMPARE(test::checkStored(db, killed.lines + away.lines), 7);
+    QCOMPARE(TillJournal(path).pendingCount(), 0);
+}
+
+void TstOffline::slipNeverPrintedIsOffered()
+{
+    const store::ConnectionSettings server = freshDatabase(QStringLiteral("slipdue"));
+    Desk desk(server, server, true);
+    Receipt sold;
+    sold.addRow(MakeRow(QStringLiteral("8001"), QStringLiteral("Kuntosali kerta"), 1, 8.0, QStringLiteral("10"), 10.0));
+    {
+        store::Database db(server);
+        db.open();
+        Till till(db, &desk.offline->journal(), 1);
+        QCOMPARE(till.sell({1, sold, PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"), {}, QDateTime::currentDateTime(), true})
+                     .outcome,
+                 Till::Outcome::Stored);
+    } // and the workstation ended before the slip came out
+
+    desk.messages->answer = true;
+    QList<SavedReceipt> printed;
+    TMdiCUpdKuitti opened(*desk.context);
+    opened.setPrintStep([&](const SavedReceipt &receipt) { printed.append(receipt); });
+    QTRY_COMPARE_WITH_TIMEOUT(printed.size(), 1, 30000);
+    QCOMPARE(printed.at(0).number, 1);
+    QCOMPARE(printed.at(0).total, 8.0);
+    QCOMPARE(desk.messages->questions.size(), 1);
+    QVERIFY2(desk.messages->questions.at(0).startsWith(QStringLiteral("Kuitti 1 (")), qPrintable(desk.messages->questions.at(0)));
+    QCOMPARE(desk.offline->journal().slipsDue(1).size(), 0); // offered once
+}
+
+void TstOffline::twoWorkstationsOnOneTillNumber()
+{
+    const store::ConnectionSettings server = freshDatabase(QStringLiteral("onetill"));
+    QTemporaryDir folder;
+    store::Database first(server), second(server);
+    first.open();
+    second.open();
+    TillJournal firstJournal(folder.filePath(QStringLiteral("first-till.db"))), secondJournal(folder.filePath(QStringLiteral("second-till.db")));
+    Till one(first, &firstJournal, 1), other(second, &secondJournal, 1);
+    QList<int> numbers;
+    for (int i = 0; i < 3; ++i) {
+        for (Till *till : {&one, &other}) {
+            Receipt receipt;
+            receipt.addRow(MakeRow(QStringLiteral("1001"), QStringLiteral("Uinti aikuinen"), 1, 6.5, QStringLiteral("10"), 10.0));
+            const Till::Result result = till->sell({1, receipt, PaymentType::Cash, {}, {}, {}, QDateTime::currentDateTime()});
+            QCOMPARE(result.outcome, Till::Outcome::Stored);
+            numbers.append(result.saved.number);
+        }
+    }
+    QCOMPARE(numbers, (QList<int>{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(firstJournal.pendingCount() + secondJournal.pendingCount(), 0);
 }
 
 QTEST_MAIN(TstOffline)
