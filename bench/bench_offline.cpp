@@ -4,6 +4,11 @@
 //   (every commit on the disk), and, in turns with it, its floor: one bare SQLite transaction
 //   with the same rows (the receipt's rows and the journal's row) on a file kept the same way.
 //   Counters: the floor's time and the ratio (goal: within 1.5).
+// - BM_OnlineSave: a 20-row receipt sold online by a till on a database server: kept in the
+//   till's journal (on the disk) inside the database's transaction that stores it, then marked
+//   stored. In turns with it, its floor: the bare server transaction of the same receipt with,
+//   inside it, one bare durable SQLite transaction of the same rows on a journal file.
+//   Counters: the floor's time, the save without the journal, and the ratio (goal: within 1.2).
 // - BM_OfflineSync: 10,000 journal receipts (three rows each, a customer and a seller) stored
 //   on the database, one transaction each, against the bare inserts of the same rows, one
 //   transaction a receipt, on a database of its own (goal: within 2).
@@ -11,6 +16,7 @@
 #include "receiptfloor.h"
 
 #include "till/journalsync.h"
+#include "till/till.h"
 #include "till/tilljournal.h"
 
 #include <QDir>
@@ -50,6 +56,15 @@ double seconds(const std::chrono::steady_clock::time_point &start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The journal's own row of a receipt, bare.
+void insertJournalRow(FloorConnection &file, const till::Receipt &receipt, int number)
+{
+    file.exec(file.statement(QStringLiteral("INSERT INTO till_journal (till, number, token, sold_at, payment, seller_number, "
+                                            "seller_name, customer, receipt_rows) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+              {1, number, receipt.token(), QDateTime::currentDateTime().toString(Qt::ISODateWithMs), 0, QStringLiteral("1"),
+               QStringLiteral("Anna"), QStringLiteral("{}"), QStringLiteral("[]")});
+}
+
 void BM_OfflineSave(benchmark::State &state)
 {
     JournalFile kept, bare;
@@ -57,7 +72,6 @@ void BM_OfflineSave(benchmark::State &state)
     FloorConnection floor(*floorFile);
     floor.run(QStringLiteral("PRAGMA synchronous=FULL"));
     const till::ReceiptCustomer customer = ExampleCustomer();
-    const QString rowsText = QStringLiteral("[]");
     double floorTotal = 0, keptTotal = 0;
     int n = 0;
     for (auto _ : state) {
@@ -72,12 +86,7 @@ void BM_OfflineSave(benchmark::State &state)
 
         const till::Receipt same = ExampleReceipt();
         start = std::chrono::steady_clock::now();
-        SaveFloorReceipt(floor, 1, same, [&](int number) {
-            floor.exec(floor.statement(QStringLiteral("INSERT INTO till_journal (till, number, token, sold_at, payment, seller_number, "
-                                                      "seller_name, customer, receipt_rows) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")),
-                       {1, number, same.token(), QDateTime::currentDateTime().toString(Qt::ISODateWithMs), 0, QStringLiteral("1"),
-                        QStringLiteral("Anna"), QStringLiteral("{}"), rowsText});
-        });
+        SaveFloorReceipt(floor, 1, same, [&](int number) { insertJournalRow(floor, same, number); });
         floorTotal += seconds(start);
         ++n;
     }
@@ -85,6 +94,57 @@ void BM_OfflineSave(benchmark::State &state)
         state.counters["floor_us"] = floorTotal / n * 1e6;
         state.counters["ratio"] = keptTotal / floorTotal;
     }
+}
+
+void BM_OnlineSave(benchmark::State &state)
+{
+    if (!EngineAvailable(state))
+        return;
+    const std::unique_ptr<BenchDatabase> server = MakeBenchDatabase(EngineOf(state));
+    AddVatCodes(*server->db);
+    JournalFile kept, bare;
+    till::Till till(*server->db, kept.journal.get(), 1);
+    till::ReceiptSaver alone(*server->db, 3);
+    FloorConnection serverFloor(*server);
+    const std::unique_ptr<BenchDatabase> bareFile = bare.asBenchDatabase();
+    FloorConnection fileFloor(*bareFile);
+    fileFloor.run(QStringLiteral("PRAGMA synchronous=FULL"));
+    const till::ReceiptCustomer customer = ExampleCustomer();
+    double floorTotal = 0, tillTotal = 0, aloneTotal = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const till::Receipt receipt = ExampleReceipt();
+        auto start = std::chrono::steady_clock::now();
+        const till::Till::Result sold = till.sell({1, receipt, till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"), customer,
+                                                   QDateTime::currentDateTime()});
+        const double tillTime = seconds(start);
+        if (sold.outcome != till::Till::Outcome::Stored) {
+            state.SkipWithError("a receipt was not stored online");
+            return;
+        }
+        state.SetIterationTime(tillTime);
+        tillTotal += tillTime;
+
+        const till::Receipt same = ExampleReceipt();
+        start = std::chrono::steady_clock::now();
+        SaveFloorReceipt(serverFloor, 2, same, [&](int) {
+            SaveFloorReceipt(fileFloor, 2, same, [&](int number) { insertJournalRow(fileFloor, same, number); });
+        });
+        floorTotal += seconds(start);
+
+        const till::Receipt third = ExampleReceipt();
+        start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(alone.LisaaKuitti(third, till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"), customer,
+                                                   QDateTime::currentDateTime()));
+        aloneTotal += seconds(start);
+        ++n;
+    }
+    if (n > 0) {
+        state.counters["floor_us"] = floorTotal / n * 1e6;
+        state.counters["no_journal_us"] = aloneTotal / n * 1e6;
+        state.counters["ratio"] = tillTotal / floorTotal;
+    }
+    state.SetLabel(EngineOf(state));
 }
 
 void BM_OfflineSync(benchmark::State &state)
@@ -131,6 +191,7 @@ void BM_OfflineSync(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_OfflineSave)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_OnlineSave)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(BM_OfflineSync)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 BENCHMARK_MAIN();
