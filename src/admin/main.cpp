@@ -50,7 +50,8 @@ Commands:
   restore FILE [--force]     restore a backup into the database, made when missing;
                              a database that holds data only with --force
   journal                    the till's journal beside the settings file: the copy's
-                             age, the numbering, every receipt not yet stored
+                             age, the numbering, every receipt not yet stored, the
+                             slips never printed
   journal sync               store the waiting receipts now
   journal retry              refused receipts stored again under their kept numbers
   journal renumber [TILL]    resolve a numbering conflict on purpose: the waiting
