@@ -179,6 +179,8 @@ private Q_SLOTS:
     void slipNeverPrintedIsOffered();
     // Two workstations on one till number, online: distinct numbers, nothing left waiting.
     void twoWorkstationsOnOneTillNumber();
+    // Refused at its commit, after it was kept: the receipt leaves the journal again.
+    void refusedOnlineLeavesNothing();
 
 private:
     store::ConnectionSettings freshDatabase(const QString &name);
@@ -467,6 +469,44 @@ void TstOffline::twoWorkstationsOnOneTillNumber()
     }
     QCOMPARE(numbers, (QList<int>{1, 2, 3, 4, 5, 6}));
     QCOMPARE(firstJournal.pendingCount() + secondJournal.pendingCount(), 0);
+}
+
+void TstOffline::refusedOnlineLeavesNothing()
+{
+    const store::ConnectionSettings server = freshDatabase(QStringLiteral("refusedonline"));
+    store::Database db(server);
+    db.open();
+    // Checked when the transaction commits, after the till has kept the receipt.
+    db.exec(QStringLiteral("CREATE FUNCTION refuse_goggles() RETURNS trigger AS $$ BEGIN "
+                           "IF NEW.\"ktkoodi\" = '5001' THEN RAISE EXCEPTION 'tuote 5001 on poistettu'; END IF; "
+                           "RETURN NEW; END $$ LANGUAGE plpgsql"));
+    db.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER refuse_goggles AFTER INSERT ON \"kaskuitt\" DEFERRABLE INITIALLY DEFERRED "
+                           "FOR EACH ROW EXECUTE FUNCTION refuse_goggles()"));
+    QTemporaryDir folder;
+    TillJournal journal(folder.filePath(QStringLiteral("Portela-till.db")));
+    Till till(db, &journal, 1);
+    bool kept = false;
+    till.setStepHook([&](Till::Step step) { kept = kept || step == Till::Step::Journalled; });
+    Receipt refused;
+    refused.addRow(MakeRow(QStringLiteral("5001"), QStringLiteral("Uimalasit"), 1, 9.90, QStringLiteral("24"), 24.0));
+    bool thrown = false;
+    try {
+        till.sell({1, refused, PaymentType::Cash, {}, {}, {}, QDateTime::currentDateTime(), true});
+    } catch (const Error &e) {
+        thrown = e.message().contains(QStringLiteral("poistettu"));
+    }
+    QVERIFY(thrown);
+    QVERIFY(kept);
+    QVERIFY(!till.away());
+    QCOMPARE(journal.entries(false).size(), 0);
+    QCOMPARE(test::RowCount(journal.db(), "KASKUITT"), 0);
+    QCOMPARE(journal.slipsDue(1).size(), 0);
+
+    Receipt next;
+    next.addRow(MakeRow(QStringLiteral("1001"), QStringLiteral("Uinti aikuinen"), 1, 6.5, QStringLiteral("10"), 10.0));
+    const Till::Result sold = till.sell({1, next, PaymentType::Cash, {}, {}, {}, QDateTime::currentDateTime()});
+    QCOMPARE(sold.outcome, Till::Outcome::Stored);
+    QCOMPARE(sold.saved.number, 1);
 }
 
 QTEST_MAIN(TstOffline)
