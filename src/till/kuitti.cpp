@@ -622,8 +622,8 @@ bool TMdiCUpdKuitti::LisaaKuitti(PaymentType payment)
             throw Error(translate(QStringLiteral("MdiCUpdKuitti.C20"), ReceiptStoredOtherwise::Text()).arg(e.number()));
         }
     });
-    if (till().away() != m_offline)
-        setOffline(till().away());
+    if (m_till && m_till->away() != m_offline)
+        setOffline(m_till->away());
     if (!done || sold.outcome == Till::Outcome::Declined)
         return false; // the receipt stays on the screen for another try
     if (print)

@@ -56,20 +56,18 @@ std::optional<Till::Result> Till::sellOnline(const TillJournal::Sale &sale)
         SavedReceipt saved = saver.LisaaKuitti(sale.receipt, sale.payment, sale.sellerNumber, sale.sellerName, sale.customer, sale.now,
                                                [&](const SavedReceipt &numbered) {
                                                    step(Step::RowsWritten);
-                                                   m_journal->keep(sale, m_lastStored, numbered.number);
+                                                   m_journal->keep(sale, m_lastStored, &numbered);
                                                    kept = true;
                                                    step(Step::Journalled);
                                                });
         step(Step::Committed);
         m_lastStored = saved.number;
-        // Not on the disk at once: a mark lost with the power is found by its token. (A
-        // receipt found stored by its token before this save has no entry to mark.)
-        if (const std::optional<TillJournal::Entry> entry = m_journal->entry(token))
-            m_journal->markStored({{entry->id, saved.number}}, false);
+        // (A receipt found stored by its token before this save has no entry: nothing is marked.)
+        m_journal->markStored(token, saved.number);
         return Result{saved, Outcome::Stored};
     } catch (const store::ConnectionError &) {
-        kept = kept || m_journal->entry(token).has_value();
-        if (!kept)
+        const std::optional<TillJournal::Entry> entry = m_journal->entry(token);
+        if (!entry)
             return std::nullopt;
         // The receipt was kept under the database's number and its commit's outcome is
         // unknown: it waits in the journal, where synchronisation finds it stored by its
@@ -78,7 +76,7 @@ std::optional<Till::Result> Till::sellOnline(const TillJournal::Sale &sale)
         m_journalAgreed = true;
         if (receiptWaits)
             receiptWaits();
-        return Result{m_journal->savedReceipt(*m_journal->entry(token)), Outcome::Waiting};
+        return Result{m_journal->savedReceipt(*entry), Outcome::Waiting};
     } catch (const Error &) {
         // Refused by the database: the receipt never was, in the journal neither.
         if (kept)

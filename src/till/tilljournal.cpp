@@ -189,7 +189,7 @@ int TillJournal::lastServerNumber(int till)
     return seen.next() ? seen.value(0).toInt() : 0;
 }
 
-SavedReceipt TillJournal::keep(const Sale &sale, int lastKnown, std::optional<int> number)
+SavedReceipt TillJournal::keep(const Sale &sale, int lastKnown, const SavedReceipt *numbered)
 {
     const int till = sale.till;
     // The same sale pressed again: it was kept once and keeps its number.
@@ -197,11 +197,12 @@ SavedReceipt TillJournal::keep(const Sale &sale, int lastKnown, std::optional<in
         return savedReceipt(*kept);
     ReceiptSaver saver(*m_db, till);
     saver.setTracking(false);
-    SavedReceipt saved = saver.Prepare(sale.receipt, sale.payment, sale.sellerNumber, sale.sellerName, sale.customer, sale.now);
+    SavedReceipt saved = numbered ? *numbered
+                                  : saver.Prepare(sale.receipt, sale.payment, sale.sellerNumber, sale.sellerName, sale.customer, sale.now);
     saved.waiting = true;
     const auto next = [&] {
-        if (number)
-            return *number;
+        if (numbered)
+            return numbered->number;
         auto journaled = m_db->exec(QStringLiteral("SELECT COALESCE(MAX(number), 0) FROM till_journal WHERE till = ?"), {till});
         const int highest = journaled.next() ? journaled.value(0).toInt() : 0;
         return 1 + std::max({lastServerNumber(till), lastKnown, highest, store::ReceiptCounter(*m_db, till)});
@@ -340,29 +341,24 @@ int TillJournal::refusedCount()
     return count.next() ? count.value(0).toInt() : 0;
 }
 
-void TillJournal::markStored(const QList<QPair<qint64, int>> &stored, bool durable)
+void TillJournal::markStored(const QString &token, int number)
+{
+    // The file's commits wait for the disk; this one need not. The entry keeps its number, so
+    // the journal's numbering knows it without a note.
+    m_db->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    try {
+        m_db->exec(QStringLiteral("UPDATE till_journal SET state = 1, reason = '' WHERE token = ? AND number = ?"), {token, number});
+    } catch (const Error &) {
+        m_db->exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        throw;
+    }
+    m_db->exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+void TillJournal::markStored(const QList<QPair<qint64, int>> &stored)
 {
     if (stored.isEmpty())
         return;
-    // The file's commits wait for the disk; this one need not.
-    struct Lazily {
-        store::Database &db;
-        bool on;
-        Lazily(store::Database &d, bool lazily) : db(d), on(lazily)
-        {
-            if (on)
-                db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        }
-        ~Lazily()
-        {
-            if (on) {
-                try {
-                    db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-                } catch (const Error &) {
-                }
-            }
-        }
-    } lazily(*m_db, !durable);
     store::Transaction transaction(*m_db);
     for (const auto &[id, number] : stored) {
         int till = 0;

@@ -71,13 +71,13 @@ public:
         bool slipDue = false; // a slip is to be printed for it
     };
 
-    // Keeps a receipt in the journal under `number` (the number the shared database gave it
-    // in the transaction that is about to store it) or, without one, under the till's next
+    // Keeps a receipt in the journal as `numbered` (prepared and numbered by the shared
+    // database in the transaction that is about to store it) or, without one, under the till's next
     // number: the highest of the number the shared database was last seen at (or
     // `lastKnown`, the till's last number stored there) and the journal's own, plus one. One
     // transaction; the receipt is on the disk when this returns. A receipt whose token is in
     // the journal already keeps its number.
-    SavedReceipt keep(const Sale &sale, int lastKnown, std::optional<int> number = std::nullopt);
+    SavedReceipt keep(const Sale &sale, int lastKnown, const SavedReceipt *numbered = nullptr);
 
     // The entry of a token, if the journal holds one.
     std::optional<Entry> entry(const QString &token);
@@ -101,9 +101,11 @@ public:
     // Receipts waiting or to be retried, of all tills or of one.
     int pendingCount(int till = 0);
     int refusedCount();
-    // Receipts stored under these numbers, in one transaction. A mark need not survive a power
-    // cut (`durable` false): a receipt not marked is found stored by its token.
-    void markStored(const QList<QPair<qint64, int>> &stored, bool durable = true);
+    // The receipt of a token stored under `number`, not on the disk at once (found stored by
+    // its token when the mark is lost).
+    void markStored(const QString &token, int number);
+    // Receipts stored under these numbers, in one transaction.
+    void markStored(const QList<QPair<qint64, int>> &stored);
     void markRefused(qint64 id, const QString &reason);
     // A stop of synchronisation at this receipt (its number taken meanwhile); the receipt waits on.
     void markBlocked(qint64 id, const QString &reason);
