@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include <QThread>
+
 #include "core/finnishorder.h"
 
 #include <QDir>
@@ -143,6 +145,12 @@ QStringList Database::discoverServers() const
     }
     found.removeDuplicates();
     return found;
+}
+
+QString Database::AnotherUnitText()
+{
+    return QStringLiteral("Toinen työ on kesken samalla tietokantayhteydellä: mitään ei talletettu. Yritä uudelleen, kun se on "
+                          "päättynyt.");
 }
 
 bool Database::reachLater()
@@ -656,10 +664,19 @@ void Database::beginTransaction()
 {
     if (m_aborted)
         throw DbError(QStringLiteral("The transaction was rolled back; nothing more is written until it ends."));
+    // A transaction belongs to the unit of work that began it: parts of that unit join it,
+    // but work of another thread, or work started from an event loop run while the
+    // transaction is open (a dialog's, say), would only become part of it and be undone with
+    // it. It is refused instead.
+    QThread *const thread = QThread::currentThread();
+    if (m_transactionDepth > 0 && (thread != m_owner || thread->loopLevel() != m_ownerLoopLevel))
+        throw DbError(AnotherUnitText());
     if (m_transactionDepth == 0) {
         // SQLite: take the write lock at once, so that two writers wait for each other
         // instead of failing when the second tries to upgrade its read lock.
         exec(m_engine == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        m_owner = thread;
+        m_ownerLoopLevel = thread->loopLevel();
     }
     ++m_transactionDepth;
 }

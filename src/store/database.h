@@ -15,6 +15,7 @@
 #include <optional>
 #include <unordered_map>
 
+class QThread;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -110,6 +111,8 @@ public:
 
     // What the cashier is told while no server of the database can be reached for writing.
     static QString NoConnectionText();
+    // What a save is told when another unit of work's transaction is open on the connection.
+    static QString AnotherUnitText();
 
     // Runs one statement. Throws DbError on failure. Statements that read or write rows are
     // prepared once per connection and reused; the result is valid until the next statement.
@@ -156,6 +159,9 @@ private:
     int m_port = 0;
     ServerChooser m_chooser;
     int m_transactionDepth = 0;
+    // The thread and event-loop level of the unit of work whose transaction is open.
+    QThread *m_owner = nullptr;
+    int m_ownerLoopLevel = 0;
     bool m_aborted = false; // an inner level rolled back: the outer levels may only end
     bool m_everOpened = false; // opened by the program and not closed by it
     // Prepared on this connection; a node's address stays put while the map grows. On a
@@ -172,9 +178,11 @@ private:
 };
 
 // Runs a block as one transaction: rolled back unless committed, also when an exception
-// leaves the block. Nested guards join the outer transaction; an inner one that rolls back
-// undoes the whole of it, and the outer levels refuse statements and commits until the
-// outermost guard ends.
+// leaves the block. Nested guards of the same unit of work join the outer transaction; an
+// inner one that rolls back undoes the whole of it, and the outer levels refuse statements and
+// commits until the outermost guard ends. A guard of another unit (another thread, or an event
+// loop run while the transaction is open) is refused with DbError: it never becomes part of a
+// transaction that is not its own.
 class Transaction {
 public:
     explicit Transaction(Database &db);

@@ -5,6 +5,10 @@
 
 #include <QLocalServer>
 #include <QtTest>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -62,6 +66,10 @@ private Q_SLOTS:
     void innerRollbackEndsTheWholeTransaction();
     void boundValuesComeBackAsTheyWent_data() { test::AddEngineRows(); }
     void boundValuesComeBackAsTheyWent();
+    // Work started from an event loop run inside an open transaction, or from another thread,
+    // is refused instead of joining it; the transaction's own unit goes on.
+    void anotherUnitNeverJoins_data() { test::AddEngineRows(); }
+    void anotherUnitNeverJoins();
 };
 
 void TstConnection::embeddedFileBesideProgramOrInFolder()
@@ -373,6 +381,47 @@ void TstConnection::innerRollbackEndsTheWholeTransaction()
     test::AddRow(t.db(), "PARAM", {{"Avain", "UUSI"}});
     next.commit();
     QCOMPARE(rowsOf(t.db(), "PARAM"), 1);
+}
+
+void TstConnection::anotherUnitNeverJoins()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    {
+        Transaction build(t.db());
+        test::AddRow(t.db(), "PARAM", {{"Avain", "RAPORTTI"}});
+        // A dialog's loop, say, in which another window saves.
+        QString refused;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            try {
+                Transaction sale(t.db());
+                test::AddRow(t.db(), "PARAM", {{"Avain", "MYYNTI"}});
+                sale.commit();
+            } catch (const DbError &e) {
+                refused = e.message();
+            }
+            loop.quit();
+        });
+        loop.exec();
+        QCOMPARE(refused, Database::AnotherUnitText());
+        QString fromThread;
+        std::thread([&] {
+            try {
+                Transaction other(t.db());
+            } catch (const DbError &e) {
+                fromThread = e.message();
+            }
+        }).join();
+        QCOMPARE(fromThread, Database::AnotherUnitText());
+        // Its own parts still join it.
+        Transaction part(t.db());
+        test::AddRow(t.db(), "PARAM", {{"Avain", "OSA"}});
+        part.commit();
+        build.commit();
+    }
+    QCOMPARE(rowsOf(t.db(), "PARAM"), 2);
 }
 
 QTEST_GUILESS_MAIN(TstConnection)
