@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <map>
+#include <optional>
 
 namespace vadov::reports {
 
@@ -119,31 +120,37 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
     const bool receipts = request.type == CashReportType::Receipts;
     const bool groups = request.type == CashReportType::GroupSales;
 
-    store::Transaction transaction(db);
-    // Finished reports first: this workstation's closed ones and any older than a day.
-    QStringList finished = request.finishedReports;
-    {
-        store::TableCursor taken(db, QStringLiteral("KASRAPNO"));
-        taken.setIndexFieldNames(QStringLiteral("Luotu"));
-        taken.setReadFields({QStringLiteral("RapNo")});
-        taken.open();
-        taken.setRange({}, {request.now.addDays(-1)});
-        for (taken.first(); taken.hasRow() && !taken.eof(); taken.next())
-            finished.append(taken.text(QStringLiteral("RapNo")));
-    }
-    finished.removeDuplicates();
-    for (const QString &number : std::as_const(finished)) {
-        for (const char *table : {"TMPKAS01", "TMPKAS02", "TMPKAS03", "TMPKAS04", "KASRAPNO"})
-            store::DeleteByKey(db, QString::fromLatin1(table), QStringLiteral("RapNo"), {number});
-    }
+    // The report's rows are written in one transaction: a failure leaves no half report. The
+    // sales reports read their rows before it begins, so that the database's write lock (the
+    // embedded file has one) is held only while the few summed rows are written.
+    std::optional<store::Transaction> transaction;
+    const auto beginWrites = [&] {
+        transaction.emplace(db);
+        // Finished reports first: this workstation's closed ones and any older than a day.
+        QStringList finished = request.finishedReports;
+        {
+            store::TableCursor taken(db, QStringLiteral("KASRAPNO"));
+            taken.setIndexFieldNames(QStringLiteral("Luotu"));
+            taken.setReadFields({QStringLiteral("RapNo")});
+            taken.open();
+            taken.setRange({}, {request.now.addDays(-1)});
+            for (taken.first(); taken.hasRow() && !taken.eof(); taken.next())
+                finished.append(taken.text(QStringLiteral("RapNo")));
+        }
+        finished.removeDuplicates();
+        for (const QString &number : std::as_const(finished)) {
+            for (const char *table : {"TMPKAS01", "TMPKAS02", "TMPKAS03", "TMPKAS04", "KASRAPNO"})
+                store::DeleteByKey(db, QString::fromLatin1(table), QStringLiteral("RapNo"), {number});
+        }
 
-    // The number is the heading row's key: taken only by the build whose row got in.
-    store::RowInserter headings(db, QStringLiteral("TMPKAS01"),
-                                {QStringLiteral("RapNo"), QStringLiteral("Vakio"), QStringLiteral("KassaNo")}, store::OnConflict::Ignore);
-    do {
-        result.reportNumber = QString::number(QRandomGenerator::global()->bounded(9'999'999));
-    } while (!headings.insert({result.reportNumber, QStringLiteral("1"), request.till}));
-    store::AppendRow(db, QStringLiteral("KASRAPNO"), {{QStringLiteral("RapNo"), result.reportNumber}, {QStringLiteral("Luotu"), request.now}});
+        // The number is the heading row's key: taken only by the build whose row got in.
+        store::RowInserter headings(db, QStringLiteral("TMPKAS01"),
+                                    {QStringLiteral("RapNo"), QStringLiteral("Vakio"), QStringLiteral("KassaNo")}, store::OnConflict::Ignore);
+        do {
+            result.reportNumber = QString::number(QRandomGenerator::global()->bounded(9'999'999));
+        } while (!headings.insert({result.reportNumber, QStringLiteral("1"), request.till}));
+        store::AppendRow(db, QStringLiteral("KASRAPNO"), {{QStringLiteral("RapNo"), result.reportNumber}, {QStringLiteral("Luotu"), request.now}});
+    };
 
     NamesByKey vatNames(db, QStringLiteral("KASALV"), QStringLiteral("AlvKoodi"), QStringLiteral("AlvSelite"));
     QStringList paymentLabels;
@@ -159,6 +166,7 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
     std::map<QDate, Sums> daily;
     const bool perDay = !receipts && request.from < request.to;
     if (receipts) {
+        beginWrites();
         // The cash report is summed, listed and copied by the server: its figures are sums
         // of amounts rounded to cents, which the server adds up in whole cents.
         QHash<std::pair<QString, QString>, std::pair<qint64, qint64>> cents; // total, VAT
@@ -264,15 +272,16 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
             }
             ++done;
             if (progress && !progress(static_cast<int>(std::min<qint64>(100, (done * 100 + count / 2) / count))))
-                return {}; // stopped: the transaction rolls back
+                return {}; // stopped: nothing was written
         }
+        beginWrites();
     }
     if (!result.found) {
         // Nothing to report: the number goes back, but the finished reports' rows stay
         // removed, so that the list of them may be emptied.
         for (const char *table : {"TMPKAS01", "KASRAPNO"})
             store::DeleteByKey(db, QString::fromLatin1(table), QStringLiteral("RapNo"), {result.reportNumber});
-        transaction.commit();
+        transaction->commit();
         return {false, QString(), true};
     }
 
@@ -324,7 +333,7 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
     heading.setValue(QStringLiteral("Yhteensa"), total);
     heading.setValue(QStringLiteral("Vero"), vatTotal);
     heading.post();
-    transaction.commit();
+    transaction->commit();
     result.finishedRemoved = true;
     return result;
 }

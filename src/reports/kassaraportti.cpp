@@ -1,6 +1,7 @@
 #include "kassaraportti.h"
 
 #include "cashbuild.h"
+#include "cashbuildjob.h"
 
 #include "shell/dayfield.h"
 #include "store/lookups.h"
@@ -8,7 +9,6 @@
 #include "shell/hints.h"
 #include "shell/radiogroup.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -70,7 +70,7 @@ TMdiCPrKassaRaportti::TMdiCPrKassaRaportti(shell::WorkstationContext &context, Q
 
 void TMdiCPrKassaRaportti::BBtnMuodostaClick()
 {
-    if (m_building)
+    if (m_job)
         return;
     const int type = RGTyyppi->itemIndex();
     if (type < 0 || type > 2)
@@ -81,34 +81,35 @@ void TMdiCPrKassaRaportti::BBtnMuodostaClick()
     }
     auto &c = context();
     CashBuildRequest request{static_cast<CashReportType>(type), c.settings.Defaults.CashRegister, DEdtAlkaen->date(),
-                                   DEdtAsti->date(), DEdtAlkaen->text() + QStringLiteral(" - ") + DEdtAsti->text(),
-                                   c.finishedReports};
-    const Translator translate = [&c](const QString &key, const QString &finnish) { return c.Translate(key, finnish); };
-    // The meter repaints while the rows are read; the build is not started again meanwhile,
-    // and closing the window stops it.
-    m_building = true;
-    m_stop = false;
+                             DEdtAsti->date(), DEdtAlkaen->text() + QStringLiteral(" - ") + DEdtAsti->text(), c.finishedReports};
+    // The build runs on a connection and in a thread of its own: the windows go on working,
+    // and nothing saved meanwhile is part of its transaction. Closing the window stops it.
+    m_job = std::make_unique<CashBuildJob>(c.database().settings(), std::move(request), c.settings.Defaults.Language);
+    connect(m_job.get(), &CashBuildJob::progressed, OvcMeter, &QProgressBar::setValue);
+    connect(m_job.get(), &CashBuildJob::finished, this, &TMdiCPrKassaRaportti::buildFinished);
+    m_job->setProgressHook(buildHook);
     BBtnMuodosta->setEnabled(false);
-    CashBuildResult result;
-    const bool ok = c.guarded(this, [&] {
-        // Reports are aged by one clock, whichever workstation built them.
-        request.now = store::ServerNow(c.database());
-        result = BuildCashReport(c.database(), request, translate, [this](int percent) {
-            if (percent != OvcMeter->value()) {
-                OvcMeter->setValue(percent);
-                QApplication::processEvents();
-            }
-            return !m_stop;
-        });
-    });
-    m_building = false;
+    OvcMeter->setValue(0);
+    m_job->start();
+}
+
+void TMdiCPrKassaRaportti::buildFinished(bool ok, const CashBuildResult &result, const QString &error, bool stopped)
+{
+    const std::unique_ptr<CashBuildJob> job = std::move(m_job);
+    job->disconnect(this);
     BBtnMuodosta->setEnabled(true);
-    if (m_stop) {
-        closeWindow(); // asked to close while building: the build stopped, nothing stored
-        return;
-    }
-    if (!ok)
-        return;
+    // Asked to close while building (the build stopped, nothing stored), or handed over.
+    const bool close = m_closeWhenBuilt || (ok && takeReport(job->request(), result));
+    if (!ok && !stopped && !m_closeWhenBuilt)
+        context().messages().error(this, error);
+    Q_EMIT buildDone();
+    if (close)
+        closeWindow();
+}
+
+bool TMdiCPrKassaRaportti::takeReport(const CashBuildRequest &request, const CashBuildResult &result)
+{
+    auto &c = context();
     if (result.finishedRemoved) {
         // Only the reports named in this build: a preview closed meanwhile stays listed.
         for (const QString &number : request.finishedReports)
@@ -116,22 +117,23 @@ void TMdiCPrKassaRaportti::BBtnMuodostaClick()
     }
     if (!result.found) {
         c.messages().information(this, c.Translate(QStringLiteral("MdiCPrKassaRaportti.C08"), QStringLiteral("Valitulta ajalta ei löytynyt kuitteja.")));
-        return;
+        return false;
     }
     // Receipts sold through an outage and not yet stored are not in the report: it says so.
     if (const int waiting = c.waitingReceipts ? c.waitingReceipts(request.till) : 0; waiting > 0) {
         c.messages().information(this, c.Translate(QStringLiteral("MdiCPrKassaRaportti.C20"), WaitingReceiptsText()).arg(request.till).arg(waiting));
     }
     const int kinds[] = {2, 4, 6};
-    c.RequestReport(kinds[type], result.reportNumber, QString(), QString(), type);
-    closeWindow();
+    c.RequestReport(kinds[static_cast<int>(request.type)], result.reportNumber, QString(), QString(), static_cast<int>(request.type));
+    return true;
 }
 
 void TMdiCPrKassaRaportti::closeEvent(QCloseEvent *event)
 {
-    if (m_building) {
+    if (m_job) {
         // Closing while a build runs asks it to stop; the window closes when it has.
-        m_stop = true;
+        m_closeWhenBuilt = true;
+        m_job->stop();
         event->ignore();
         return;
     }

@@ -3,6 +3,10 @@
 #include "shell/childwindow.h"
 #include "shell/windowtable.h"
 
+#include "cashbuildjob.h"
+
+#include <memory>
+
 class QDateEdit;
 class QProgressBar;
 class QPushButton;
@@ -33,14 +37,24 @@ public:
     QProgressBar *OvcMeter;
 
     void BBtnMuodostaClick();
-    bool building() const { return m_building; }
+    bool building() const { return m_job != nullptr; }
+    // Given to each build (tests hold a build at a step, or make it fail there).
+    CashBuildJob::ProgressHook buildHook;
+
+Q_SIGNALS:
+    // A build ended (stored, found nothing, stopped or failed) and the window has done with it.
+    void buildDone();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    bool m_building = false;
-    bool m_stop = false;
+    void buildFinished(bool ok, const CashBuildResult &result, const QString &error, bool stopped);
+    // A built report handed over to the preview; false when the period had nothing.
+    bool takeReport(const CashBuildRequest &request, const CashBuildResult &result);
+
+    std::unique_ptr<CashBuildJob> m_job;
+    bool m_closeWhenBuilt = false;
 };
 
 // The reports' own windows: the cash report window.

@@ -36,6 +36,7 @@
 #include <QTableView>
 #include <QScrollBar>
 #include <QtTest>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QAccessible>
 
@@ -621,7 +622,7 @@ void TstMainWindow::cashReportWindowBuildsAndHandsOver()
     QVERIFY(window);
     window->BBtnMuodosta->click();
     QCOMPARE(window->DEdtAlkaen->date(), QDate::currentDate());
-    QCOMPARE(s->messages->informations.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(s->messages->informations.size(), 1, 60000);
     QVERIFY(win.mdiArea()->subWindowList().size() == 1);
 
     // A sale of this workstation's till today, as product sales.
@@ -630,17 +631,21 @@ void TstMainWindow::cashReportWindowBuildsAndHandsOver()
     test::AddRow(w.database.db(), "KASKUITT", {{"KassaNo", 7}, {"KNro", 1}, {"KRivi", 2}, {"KTyyppi", 1}, {"KPvm", QDate::currentDate()},
                                                 {"KTNimi", "Summa/Käteinen"}, {"KSumma", 13.0}, {"KLvv", 1.18}, {"KLvvkdi", "88"}});
 
-    // While the meter moves the button is off; "Sulje" then stops the build and the window
-    // closes without a report.
-    bool enabledDuringBuild = true;
-    QTimer::singleShot(0, window, [window, &enabledDuringBuild] {
-        enabledDuringBuild = window->BBtnMuodosta->isEnabled();
-        window->BBtnExit->click();
-    });
+    // While the build runs (held at its first step here) the button is off; "Sulje" then
+    // stops the build and the window closes without a report.
+    QSemaphore proceed;
+    std::atomic_bool held{false};
+    window->buildHook = [&](int) {
+        if (!held.exchange(true))
+            proceed.acquire();
+    };
     QPointer<QWidget> stopped = window;
     window->BBtnMuodosta->click();
-    QTRY_VERIFY(!stopped);
-    QVERIFY(!enabledDuringBuild);
+    QVERIFY(!window->BBtnMuodosta->isEnabled());
+    window->BBtnExit->click();
+    QVERIFY(stopped);
+    proceed.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!stopped, 60000);
     QCOMPARE(win.context().reportRequest.RunRepKind, 0);
     QCOMPARE(test::RowCount(w.database.db(), "TMPKAS01"), 0);
 
@@ -665,7 +670,7 @@ void TstMainWindow::cashReportWindowBuildsAndHandsOver()
     window->DEdtAlkaen->setDate(QDate::currentDate().addDays(-20));
     window->DEdtAsti->setDate(QDate::currentDate().addDays(-10));
     window->BBtnMuodosta->click();
-    QCOMPARE(s->messages->informations.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(s->messages->informations.size(), 2, 60000);
     for (const char *table : {"TMPKAS01", "TMPKAS02", "TMPKAS03", "TMPKAS04", "KASRAPNO"})
         QCOMPARE(test::RowCount(w.database.db(), table), 0);
     QVERIFY(win.context().finishedReports.isEmpty());

@@ -1,4 +1,10 @@
 #include "support/testdatabase.h"
+#include "support/workstation.h"
+
+#include "reports/kassaraportti.h"
+#include "shell/radiogroup.h"
+#include "store/registerrows.h"
+#include "till/receiptsaver.h"
 
 #include "reports/cashbuild.h"
 #include "reports/cashlayouts.h"
@@ -8,6 +14,8 @@
 #include "store/tablecursor.h"
 
 #include <QPainter>
+#include <QPushButton>
+#include <QSemaphore>
 #include <QPicture>
 #include <QtTest>
 
@@ -104,6 +112,10 @@ private Q_SLOTS:
     void emptyBuildRemovesFinishedReports();
     void twoWorkstationsBuildAtOnce_data() { test::AddEngineRows(); }
     void twoWorkstationsBuildAtOnce();
+    // A sale and a register save made while a build runs on its own connection stay stored
+    // when the build is then stopped, and when it fails.
+    void savesMadeDuringABuildStay_data();
+    void savesMadeDuringABuildStay();
     void previewStaysWholeDuringAnotherBuild_data() { test::AddEngineRows(); }
     void previewStaysWholeDuringAnotherBuild();
 };
@@ -477,6 +489,73 @@ void TstCashBuild::previewStaysWholeDuringAnotherBuild()
     });
     QCOMPARE(pages.size(), expected.size());
     QVERIFY(pages == expected);
+}
+
+void TstCashBuild::savesMadeDuringABuildStay_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("fails");
+    for (const QString &engine : test::Engines()) {
+        QTest::addRow("%s, stopped", qPrintable(engine)) << engine << false;
+        QTest::addRow("%s, failed", qPrintable(engine)) << engine << true;
+    }
+}
+
+void TstCashBuild::savesMadeDuringABuildStay()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, fails);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    receipts(w.database.db(), 50, QDate::currentDate());
+    auto c = w.makeContext([](Settings &s) { s.Defaults.CashRegister = 1; });
+
+    auto *window = new TMdiCPrKassaRaportti(*c);
+    window->show();
+    QSignalSpy done(window, &TMdiCPrKassaRaportti::buildDone);
+    QSemaphore proceed;
+    std::atomic_bool held{false};
+    window->buildHook = [&](int) {
+        if (held.exchange(true))
+            return;
+        proceed.acquire();
+        if (fails)
+            throw store::DbError(QStringLiteral("the build's connection went"));
+    };
+    window->RGTyyppi->setItemIndex(1); // product sales: the rows are walked one by one
+    window->BBtnMuodosta->click();
+    QVERIFY(window->building());
+    QTRY_VERIFY_WITH_TIMEOUT(held.load(), 60000);
+
+    // While the build is held in the middle of its work, the till sells and a register is saved.
+    till::Receipt receipt;
+    receipt.addRow(till::MakeRow(QStringLiteral("1"), QStringLiteral("Uinti"), 1, 6.5, QStringLiteral("10"), 10.0));
+    const int number = till::ReceiptSaver(c->database(), 1)
+                           .LisaaKuitti(receipt, till::PaymentType::Cash, {}, {}, {}, QDateTime::currentDateTime())
+                           .number;
+    QCOMPARE(number, 51);
+    QCOMPARE(store::SaveRegisterRow(c->database(), {QStringLiteral("KASALV"), QStringLiteral("AlvKoodi"), {QStringLiteral("99")}, std::nullopt,
+                                                    {{QStringLiteral("AlvKoodi"), QStringLiteral("99")}, {QStringLiteral("AlvPros"), 5.0}}, {}}),
+             store::SaveOutcome::Saved);
+
+    if (!fails)
+        QVERIFY(!window->close()); // stops the build; the window closes when it has
+    proceed.release();
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 60000);
+    if (fails)
+        QVERIFY2(w.messages->errors.value(0).contains(QStringLiteral("connection went")), qPrintable(w.messages->errors.join(QLatin1Char('\n'))));
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 60000);
+
+    const auto other = w.database.connectAgain();
+    QCOMPARE(test::RowCount(*other, "KASTALLE"), 1);
+    QCOMPARE(store::ReceiptCounter(*other, 1), 51);
+    auto vat = other->exec(QStringLiteral("SELECT COUNT(*) FROM \"kasalv\" WHERE \"alvkoodi\" = '99'"));
+    QVERIFY(vat.next());
+    QCOMPARE(vat.value(0).toInt(), 1);
+    QCOMPARE(test::RowCount(*other, "TMPKAS01"), 0); // and the build stored nothing
+    if (fails)
+        delete window;
 }
 
 QTEST_MAIN(TstCashBuild)

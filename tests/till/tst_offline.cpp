@@ -291,8 +291,8 @@ void TstOffline::numberTakenMeanwhile()
     {
         reports::TMdiCPrKassaRaportti report(*desk.context);
         report.BBtnMuodosta->click();
-        QVERIFY2(desk.messages->informations.contains(reports::TMdiCPrKassaRaportti::WaitingReceiptsText().arg(1).arg(2)),
-                 qPrintable(desk.messages->informations.join(QLatin1Char('\n'))));
+        QTRY_VERIFY2_WITH_TIMEOUT(desk.messages->informations.contains(reports::TMdiCPrKassaRaportti::WaitingReceiptsText().arg(1).arg(2)),
+                                  qPrintable(desk.messages->informations.join(QLatin1Char('\n'))), 60000);
     }
 
     // The administrator sees the stop, and resolves it on purpose: the waiting receipts take
