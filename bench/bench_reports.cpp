@@ -371,7 +371,7 @@ void fillYear(Database &db)
     InsertRows(db, QStringLiteral("KASASI"), {"\"kassano\"", "\"knro\"", "\"asno\"", "\"asnimi\""}, kYearReceipts * 4 / 6 / 10, [](int i) {
         return QVariantList{1, 1 + i * 10, QString::number(1000 + i % 5000).rightJustified(15), QStringLiteral("Asiakas %1").arg(i % 5000)};
     });
-    db.exec(QStringLiteral("ANALYZE"));
+    // Not analysed: a facility's database never is, and its plans must hold without statistics.
 }
 
 std::map<std::string, std::unique_ptr<BenchDatabase>> &yearFixtures()
@@ -401,12 +401,6 @@ void labelOf(benchmark::State &state)
     state.SetLabel(EngineOf(state) + " " + types[state.range(1)] + (state.range(2) == 0 ? " January" : " year"));
 }
 
-void dropReport(Database &db, const QString &number)
-{
-    for (const char *table : {"TMPKAS01", "TMPKAS02", "TMPKAS03", "TMPKAS04", "KASRAPNO"})
-        DeleteByKey(db, QString::fromLatin1(table), QStringLiteral("RapNo"), {number});
-}
-
 void BM_CashBuild(benchmark::State &state)
 {
     BenchDatabase *f = yearFixture(state);
@@ -428,7 +422,7 @@ void BM_CashBuild(benchmark::State &state)
         rows.open();
         rows.setRange({result.reportNumber}, {result.reportNumber});
         written = rows.recordCount();
-        dropReport(*f->db, result.reportNumber);
+        DropCashReport(*f->db, result.reportNumber);
         state.ResumeTiming();
     }
     state.counters["rows_written"] = static_cast<double>(written);
@@ -494,7 +488,7 @@ void BM_CashBuildFloor(benchmark::State &state)
             c.run(sql);
         c.run(QStringLiteral("COMMIT"));
         state.PauseTiming();
-        dropReport(*f->db, QStringLiteral("F"));
+        DropCashReport(*f->db, QStringLiteral("F"));
         state.ResumeTiming();
     }
 }

@@ -108,6 +108,12 @@ private:
 
 } // namespace
 
+void DropCashReport(store::Database &db, const QString &reportNumber)
+{
+    for (const char *table : {"TMPKAS01", "TMPKAS02", "TMPKAS03", "TMPKAS04", "KASRAPNO"})
+        store::DeleteByKey(db, QString::fromLatin1(table), QStringLiteral("RapNo"), {reportNumber});
+}
+
 int DayRowNumber(const QDate &day)
 {
     return day.year() * 10000 + day.month() * 100 + day.day();
@@ -138,10 +144,8 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
                 finished.append(taken.text(QStringLiteral("RapNo")));
         }
         finished.removeDuplicates();
-        for (const QString &number : std::as_const(finished)) {
-            for (const char *table : {"TMPKAS01", "TMPKAS02", "TMPKAS03", "TMPKAS04", "KASRAPNO"})
-                store::DeleteByKey(db, QString::fromLatin1(table), QStringLiteral("RapNo"), {number});
-        }
+        for (const QString &number : std::as_const(finished))
+            DropCashReport(db, number);
 
         // The number is the heading row's key: taken only by the build whose row got in.
         store::RowInserter headings(db, QStringLiteral("TMPKAS01"),

@@ -41,6 +41,9 @@ struct CashBuildResult {
 CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &request, const Translator &translate,
                                 const std::function<bool(int percent)> &progress = {});
 
+// Removes a report's rows from every work table, its number with them.
+void DropCashReport(store::Database &db, const QString &reportNumber);
+
 // A sales report over several days also lists the sales of each day of the period (days
 // without sales with 0) in TMPKAS04 beside its total row (Knro 1): under this number
 // (yyyymmdd), the day as "d.M.yyyy" in Selite, its sum and VAT in Yhteensa and AlvYhteensa.

@@ -103,12 +103,16 @@ qint64 ListReceipts(Database &db, int till, const QDate &from, const QDate &to, 
     const QString where = daysOfTill(k, till, from, to, engine, binds);
     const auto sumRow = [&](const QString &alias) { return QStringLiteral("COALESCE(%1, 0) = 1").arg(column(t, "KTyyppi", alias)); };
     // The receipt's first sum row: no sum row of the same receipt over the days comes before it.
-    const QString earlier = daysOfTill(e, till, from, to, engine, binds);
-    const QString before = QStringLiteral("(%1 < %2 OR (%1 = %2 AND %3 < %4))")
-                               .arg(keyColumn(t, "KPvm", e), keyColumn(t, "KPvm", k), keyColumn(t, "KRivi", e), keyColumn(t, "KRivi", k));
-    const QString firstSumRow = QStringLiteral("NOT EXISTS (SELECT 1 FROM ") + TableSql(t) + QLatin1Char(' ') + e + QStringLiteral(" WHERE ")
-        + earlier + QStringLiteral(" AND ") + keyColumn(t, "KNro", e) + QStringLiteral(" = ") + keyColumn(t, "KNro", k)
-        + QStringLiteral(" AND ") + sumRow(e) + QStringLiteral(" AND ") + before + QLatin1Char(')');
+    // The receipt is found by its key (till and number), which the table's primary order
+    // serves with the receipt's few rows; the days only filter those. Looked for among the
+    // period's rows instead, each sum row would scan the whole period: the file's planner,
+    // which has no statistics, is kept from choosing that by leaving its day unindexable.
+    const QString eDay = (engine == Engine::Sqlite ? QStringLiteral("+") : QString()) + keyColumn(t, "KPvm", e);
+    binds << KeyValue(t.fields[t.fieldIndex(QStringLiteral("KPvm"))], from, engine);
+    const QString firstSumRow = QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 %2 WHERE %3 = %4 AND %5 = %6 AND %7 >= ? AND %8 AND (%7 < %9 OR (%7 = %9 AND %10 < %11)))")
+                                    .arg(TableSql(t), e, keyColumn(t, "KassaNo", e), keyColumn(t, "KassaNo", k), keyColumn(t, "KNro", e),
+                                         keyColumn(t, "KNro", k), eDay, sumRow(e), keyColumn(t, "KPvm", k))
+                                    .arg(keyColumn(t, "KRivi", e), keyColumn(t, "KRivi", k));
     const QString sameReceipt = QStringLiteral("%1 = %2 AND %3 = %4")
                                     .arg(keyColumn(customers, "KassaNo", s), keyColumn(t, "KassaNo", k), keyColumn(customers, "KNro", s),
                                          keyColumn(t, "KNro", k));
