@@ -2,6 +2,7 @@
 #include "backup.h"
 #include "demodata.h"
 #include "journal.h"
+#include "report.h"
 
 #include "core/cipher.h"
 #include "core/settings.h"
@@ -11,6 +12,7 @@
 #include "till/tilljournal.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
@@ -18,6 +20,7 @@
 #include <memory>
 
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
@@ -57,6 +60,13 @@ Commands:
   journal renumber [TILL]    resolve a numbering conflict on purpose: the waiting
                              receipts take the numbers after the database's (each
                              keeps the number its slip shows, listed), then stored
+  report cash|products|groups [--till N] --from DAY [--to DAY]
+         (--pdf FILE | --csv FILE)
+                             the cash report window's report of a till over days
+                             (DAY: d.M.yyyy, yyyy-MM-dd, today or yesterday; --to
+                             defaults to --from, --till to this workstation's till),
+                             written whole or not at all; exit 3 when the period has
+                             no receipts, 4 when the database cannot be reached
   --help                     this text
 )";
 
@@ -301,12 +311,35 @@ int dbStatus(const Context &c)
     return connected ? 0 : 4;
 }
 
+int report(const Context &c, const QStringList &args)
+{
+    admin::ReportRun run{c.connection(), c.settings, till::TillJournal::PathBeside(c.iniPath), feedbackFor(QStringLiteral("Building")),
+                         feedbackFor(QStringLiteral("Writing"))};
+    QTextStream err(stderr);
+    return admin::Report(run, args, out(), err);
+}
+
+// Whether the command draws pages (a report): it needs fonts, so a GUI application, which
+// draws off screen when no display is asked for.
+bool drawsPages(int argc, char *argv[])
+{
+    const int first = argc > 2 && std::strcmp(argv[1], "--ini") == 0 ? 3 : 1;
+    return argc > first && std::strcmp(argv[first], "report") == 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    std::unique_ptr<QCoreApplication> application;
+    if (drawsPages(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QStringList args = QCoreApplication::arguments().mid(1);
     Context c;
     if (args.size() >= 2 && args[0] == QLatin1String("--ini")) {
         c.iniPath = QFileInfo(args[1]).absoluteFilePath();
@@ -357,6 +390,8 @@ int main(int argc, char *argv[])
             return backup(c, args);
         if (command == QLatin1String("restore"))
             return restore(c, args);
+        if (command == QLatin1String("report"))
+            return report(c, args);
         if (command == QLatin1String("journal"))
             return admin::Journal(till::TillJournal::PathBeside(c.iniPath), c.connection(), args, out());
     } catch (const Error &e) {

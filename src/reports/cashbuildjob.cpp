@@ -5,6 +5,14 @@
 
 namespace vadov::reports {
 
+Translator TranslatorOn(store::Database &db, const QString &language)
+{
+    auto localize = std::make_shared<shell::TLyxLocalize>(&db, nullptr);
+    localize->Language = language;
+    localize->Sovellus = QStringLiteral("Portela");
+    return [localize](const QString &key, const QString &finnish) { return localize->Translate(key, finnish); };
+}
+
 CashBuildJob::CashBuildJob(store::ConnectionSettings database, CashBuildRequest request, QString language, QObject *parent)
     : QObject(parent), m_database(std::move(database)), m_request(std::move(request)), m_language(std::move(language))
 {
@@ -35,10 +43,7 @@ void CashBuildJob::run()
     try {
         store::Database db(m_database);
         db.open();
-        shell::TLyxLocalize localize(&db, nullptr);
-        localize.Language = m_language;
-        localize.Sovellus = QStringLiteral("Portela");
-        const Translator translate = [&localize](const QString &key, const QString &finnish) { return localize.Translate(key, finnish); };
+        const Translator translate = TranslatorOn(db, m_language);
         // Reports are aged by one clock, whichever workstation built them.
         m_request.now = store::ServerNow(db);
         int shown = -1;

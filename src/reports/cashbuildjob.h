@@ -13,6 +13,10 @@
 
 namespace vadov::reports {
 
+// The report texts in `language` from the translation table of the database, read on that
+// connection (so in the thread that uses it).
+Translator TranslatorOn(store::Database &db, const QString &language);
+
 // A cash report built away from the windows: on a connection of its own to the workstation's
 // database, in a thread of its own. Its transaction is its own, so a sale or a register saved
 // meanwhile is never part of it, and stopping it (or its failing) rolls back the build alone.

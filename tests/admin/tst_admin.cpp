@@ -101,6 +101,8 @@ private Q_SLOTS:
     void stoppedWorkLeavesNothingHalfWritten_data() { test::AddEngineRows(); }
     void stoppedWorkLeavesNothingHalfWritten();
     void refusesWrongFiles();
+    void reportsForAScheduledTask_data() { test::AddEngineRows(); }
+    void reportsForAScheduledTask();
 };
 
 void TstAdmin::preparesADatabase()
@@ -363,6 +365,79 @@ void TstAdmin::refusesWrongFiles()
     }
     // Nothing was made on the way.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"muistio.txt", "Portela.ini"}));
+}
+
+// A manager's nightly task: the day's reports of a till into files, and every way it can go wrong.
+void TstAdmin::reportsForAScheduledTask()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Portela.ini");
+    writeIni(ini, t.settings());
+    const QDate day(2026, 12, 1);
+    till::ReceiptSaver saver(t.db(), 3);
+    for (int i = 0; i < 3; ++i) {
+        till::Receipt receipt;
+        receipt.addRow(till::MakeRow("3001", "Kahvi", 1 + i, 2.5, "14", 14));
+        receipt.addRow(till::MakeRow("3002", "Uintilippu", 1, 6.0, "10", 10));
+        saver.LisaaKuitti(receipt, till::PaymentType::Cash, "1", "Anna", {}, QDateTime(day, QTime(10 + i, 0)));
+    }
+
+    const QString pdf = dir.filePath("kassa.pdf"), csv = dir.filePath("kassa.csv");
+    Result r = runAdmin(ini, {"report", "cash", "--till", "3", "--from", "1.12.2026", "--pdf", pdf, "--csv", csv});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(r.out.contains("till 3, 1.12.2026 - 1.12.2026"));
+    QFile written(pdf);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.read(5) == "%PDF-");
+    QFile table(csv);
+    QVERIFY(table.open(QIODevice::ReadOnly));
+    const QString rows = QString::fromUtf8(table.readAll());
+    QVERIFY2(rows.contains("Uintilippu") && rows.contains("33,00"), qPrintable(rows)); // 3 x 6,00 + 6 x 2,50
+    // The report was for the files: no work rows stay behind.
+    QCOMPARE(test::RowCount(t.db(), "TMPKAS01"), 0);
+    QCOMPARE(test::RowCount(t.db(), "TMPKAS03"), 0);
+
+    r = runAdmin(ini, {"report", "products", "--till", "3", "--from", "2026-12-01", "--to", "2026-12-01", "--csv", csv});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(table.seek(0));
+    QVERIFY2(QString::fromUtf8(table.readAll()).contains("Kahvi"), "the products report replaced the file");
+
+    // Nothing written where anything went wrong; an earlier file stays as it was.
+    store::ConnectionSettings away;
+    away.transport = Transport::TcpIp;
+    away.alias = "vadov";
+    away.serverAddress = "127.0.0.1";
+    away.port = 1; // nothing listens there
+    away.user = "vadov";
+    const QString awayIni = dir.filePath("Poissa.ini");
+    writeIni(awayIni, away);
+    const QString other = dir.filePath("muu.pdf");
+    const struct {
+        QString ini;
+        QStringList args;
+        int code;
+        const char *said;
+    } cases[] = {
+        {ini, {"report", "cash", "--till", "3", "--from", "2.12.2026", "--pdf", other}, 3, "no receipts"},
+        {ini, {"report", "cash", "--till", "3", "--from", "31.11.2026", "--pdf", other}, 1, "31.11.2026 is not a day"},
+        {ini, {"report", "cash", "--till", "3", "--from", "2.12.2026", "--to", "1.12.2026", "--pdf", other}, 1, "ends"},
+        {ini, {"report", "cash", "--till", "0", "--from", "today", "--pdf", other}, 1, "till number"},
+        {ini, {"report", "cash", "--from", "today", "--pdf", other}, 1, "no till number"},
+        {ini, {"report", "cash", "--till", "3", "--from", "today"}, 1, "--pdf FILE or --csv FILE"},
+        {ini, {"report", "kassa", "--from", "today", "--pdf", other}, 1, "unknown report"},
+        {ini, {"report", "cash", "--till", "3", "--from", "1.12.2026", "--pdf", dir.filePath("ei/ole/kassa.pdf")}, 1, "could not be written"},
+        {awayIni, {"report", "cash", "--till", "3", "--from", "yesterday", "--pdf", other}, 4, "cannot be reached"},
+    };
+    for (const auto &c : cases) {
+        r = runAdmin(c.ini, c.args);
+        QVERIFY2(r.code == c.code, qPrintable(c.args.join(' ') + ": " + QString::number(r.code) + " " + r.err));
+        QVERIFY2(r.err.contains(c.said), qPrintable(r.err));
+        QVERIFY(!QFile::exists(other));
+    }
+    QCOMPARE(test::RowCount(t.db(), "TMPKAS01"), 0);
 }
 
 QTEST_GUILESS_MAIN(TstAdmin)
