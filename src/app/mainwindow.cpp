@@ -10,6 +10,7 @@
 #include "reports/kassaraportti.h"
 #include "reports/listings.h"
 #include "reports/preview.h"
+#include "reports/shownreport.h"
 #include "till/pagereceipt.h"
 #include "till/prkassakuitti.h"
 #include "till/offlineselling.h"
@@ -522,6 +523,8 @@ void TMdiMain::noteFinishedWhenClosed(QWidget *preview, const QString &reportNum
     // The context outlives every window, which all end before it.
     shell::WorkstationContext *c = m_context.get();
     connect(preview, &QObject::destroyed, this, [c, reportNumber] { c->finishedReports.append(reportNumber); });
+    // Until then its rows stay, however long it is open.
+    new reports::ShownReportKeeper([c]() -> store::Database & { return c->database(); }, reportNumber, preview);
 }
 
 reports::CompanyLines TMdiMain::companyLines() const

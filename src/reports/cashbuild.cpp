@@ -114,6 +114,18 @@ void DropCashReport(store::Database &db, const QString &reportNumber)
         store::DeleteByKey(db, QString::fromLatin1(table), QStringLiteral("RapNo"), {reportNumber});
 }
 
+void KeepCashReport(store::Database &db, const QString &reportNumber, const QDateTime &now)
+{
+    store::TableCursor numbers(db, QStringLiteral("KASRAPNO"));
+    numbers.setIndexFieldNames(QStringLiteral("RapNo"));
+    numbers.open();
+    if (!numbers.findKey({reportNumber}))
+        return;
+    numbers.edit();
+    numbers.setValue(QStringLiteral("Luotu"), now);
+    numbers.post();
+}
+
 int DayRowNumber(const QDate &day)
 {
     return day.year() * 10000 + day.month() * 100 + day.day();

@@ -44,6 +44,10 @@ CashBuildResult BuildCashReport(store::Database &db, const CashBuildRequest &req
 // Removes a report's rows from every work table, its number with them.
 void DropCashReport(store::Database &db, const QString &reportNumber);
 
+// Marks a report as still shown at `now`: a build removes other workstations' reports a day
+// after this moment, not a day after they were built.
+void KeepCashReport(store::Database &db, const QString &reportNumber, const QDateTime &now);
+
 // A sales report over several days also lists the sales of each day of the period (days
 // without sales with 0) in TMPKAS04 beside its total row (Knro 1): under this number
 // (yyyymmdd), the day as "d.M.yyyy" in Selite, its sum and VAT in Yhteensa and AlvYhteensa.

@@ -8,6 +8,7 @@
 
 #include "reports/cashbuild.h"
 #include "reports/cashlayouts.h"
+#include "reports/shownreport.h"
 #include "core/money.h"
 #include "store/cashsums.h"
 #include "store/lookups.h"
@@ -85,6 +86,23 @@ int reportRows(store::Database &db, const QString &report)
     return count;
 }
 
+// Every page a renderer paints, as picture bytes; `afterFirstPage` runs once the first is painted.
+QList<QByteArray> pagesOf(Renderer &renderer, const std::function<void()> &afterFirstPage = {})
+{
+    QList<QByteArray> pages;
+    for (;;) {
+        QPicture page;
+        QPainter painter(&page);
+        const bool painted = renderer.paintNextPage(painter);
+        painter.end();
+        if (!painted)
+            return pages;
+        pages.append(QByteArray(page.data(), page.size()));
+        if (pages.size() == 1 && afterFirstPage)
+            afterFirstPage();
+    }
+}
+
 } // namespace
 
 class TstCashBuild : public QObject {
@@ -118,6 +136,8 @@ private Q_SLOTS:
     void savesMadeDuringABuildStay();
     void previewStaysWholeDuringAnotherBuild_data() { test::AddEngineRows(); }
     void previewStaysWholeDuringAnotherBuild();
+    void reportShownForDaysStays_data() { test::AddEngineRows(); }
+    void reportShownForDaysStays();
 };
 
 void TstCashBuild::cashReport()
@@ -465,22 +485,8 @@ void TstCashBuild::previewStaysWholeDuringAnotherBuild()
     receipts(t.db(), 200, day);
     const QString shown = build(t.db(), CashReportType::Receipts, day, day).reportNumber;
     const Layout layout = CashReportLayout(t.db(), {"Liikuntakeskus", ""}, shown, kFinnish);
-    const auto pagesOf = [](Renderer &renderer, const std::function<void()> &afterFirstPage) -> QList<QByteArray> {
-        QList<QByteArray> pages;
-        for (;;) {
-            QPicture page;
-            QPainter painter(&page);
-            const bool painted = renderer.paintNextPage(painter);
-            painter.end();
-            if (!painted)
-                return pages;
-            pages.append(QByteArray(page.data(), page.size()));
-            if (pages.size() == 1)
-                afterFirstPage();
-        }
-    };
     Renderer whole(layout), interrupted(layout);
-    const QList<QByteArray> expected = pagesOf(whole, [] {});
+    const QList<QByteArray> expected = pagesOf(whole);
     QVERIFY(expected.size() > 2);
     // Another workstation builds (and clears what it may) while this one turns the pages.
     const QList<QByteArray> pages = pagesOf(interrupted, [&] {
@@ -489,6 +495,39 @@ void TstCashBuild::previewStaysWholeDuringAnotherBuild()
     });
     QCOMPARE(pages.size(), expected.size());
     QVERIFY(pages == expected);
+}
+
+// A preview left open for days keeps its report: the builds of other workstations, which
+// remove reports a day old, leave one that is still shown.
+void TstCashBuild::reportShownForDaysStays()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    const QDate day(2026, 12, 1);
+    receipts(t.db(), 120, day);
+    const QString shown = build(t.db(), CashReportType::Receipts, day, day).reportNumber;
+    const Layout layout = CashReportLayout(t.db(), {"Liikuntakeskus", ""}, shown, kFinnish);
+    const ReportTable expected = TableOf(layout);
+    QVERIFY(expected.rows.size() > 120);
+
+    ShownReportKeeper keeper([&t]() -> store::Database & { return t.db(); }, shown, nullptr);
+    const auto twoDaysLater = [&] {
+        KeepCashReport(t.db(), shown, store::ServerNow(t.db()).addDays(-2)); // last marked two days ago
+    };
+    const auto anotherBuild = [&] {
+        auto other = t.connectAgain();
+        QVERIFY(BuildCashReport(*other, {CashReportType::ProductSales, 1, day, day, "1.12.2026", {}, store::ServerNow(*other)}, kFinnish).found);
+    };
+    twoDaysLater();
+    QVERIFY(keeper.renew());
+    anotherBuild();
+    QVERIFY(TableOf(layout).rows == expected.rows);
+
+    // Not marked since: the report goes as any report a day old.
+    twoDaysLater();
+    anotherBuild();
+    QVERIFY(TableOf(layout).rows.isEmpty());
 }
 
 void TstCashBuild::savesMadeDuringABuildStay_data()
