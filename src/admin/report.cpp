@@ -1,7 +1,7 @@
 #include "report.h"
 
 #include "reports/banded.h"
-#include "reports/cashbuildjob.h"
+#include "reports/backgroundjob.h"
 #include "reports/cashlayouts.h"
 #include "store/lookups.h"
 #include "till/tilljournal.h"

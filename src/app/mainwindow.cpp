@@ -436,7 +436,7 @@ QWidget *TMdiMain::OpenChild(ChildKind kind)
     return widget;
 }
 
-QWidget *TMdiMain::OpenReport(reports::Layout layout, bool exports)
+QWidget *TMdiMain::OpenReport(store::Database &db, reports::LayoutMaker make, bool exports)
 {
     if (!m_context->LoggedIn) {
         // A request that came while nobody is logged in is not dropped without a word.
@@ -445,7 +445,7 @@ QWidget *TMdiMain::OpenReport(reports::Layout layout, bool exports)
         return nullptr;
     }
     QWidget *preview = nullptr;
-    if (!m_context->guarded(this, [&] { preview = new reports::TReportPreview(*m_context, std::move(layout), exports); }))
+    if (!m_context->guarded(this, [&] { preview = new reports::TReportPreview(*m_context, db, std::move(make), exports); }))
         return nullptr;
     QMdiSubWindow *child = m_mdi->addSubWindow(preview);
     child->setAttribute(Qt::WA_DeleteOnClose);
@@ -480,11 +480,6 @@ void TMdiMain::PrMyyjaRaportti()
     m_context->messages().information(this, QStringLiteral("Myyjäraportti valmistuu piakkoin!"));
 }
 
-static reports::Translator translatorOf(shell::WorkstationContext &c)
-{
-    return [&c](const QString &key, const QString &finnish) { return c.Translate(key, finnish); };
-}
-
 QWidget *TMdiMain::PrKassaKuitti(const QString &till, const QString &receiptNumber, bool fromJournal)
 {
     auto &c = *m_context;
@@ -501,7 +496,12 @@ QWidget *TMdiMain::PrKassaKuitti(const QString &till, const QString &receiptNumb
         // A receipt kept in the till's journal is printed from there, saying that it waits.
         const bool waiting = fromJournal && c.offlineSelling;
         store::Database &db = waiting ? c.offlineSelling->journal().db() : c.database();
-        preview = OpenReport(till::PageReceipt(db, companyLines(), tillNumber, number, translatorOf(c), waiting), false);
+        preview = OpenReport(
+            db,
+            [company = companyLines(), tillNumber, number, waiting](store::Database &on, const reports::Translator &translate) {
+                return till::PageReceipt(on, company, tillNumber, number, translate, waiting);
+            },
+            false);
     });
     if (preview) {
         // The preview opens maximised, which Qt would pass on to the windows after it: when it
@@ -536,7 +536,12 @@ QWidget *TMdiMain::PrKassaRaportti(const QString &reportNumber)
 {
     auto &c = *m_context;
     QWidget *preview = nullptr;
-    c.guarded(this, [&] { preview = OpenReport(reports::CashReportLayout(c.database(), companyLines(), reportNumber, translatorOf(c)), true); });
+    preview = OpenReport(
+        c.database(),
+        [company = companyLines(), reportNumber](store::Database &on, const reports::Translator &translate) {
+            return reports::CashReportLayout(on, company, reportNumber, translate);
+        },
+        true);
     noteFinishedWhenClosed(preview, reportNumber);
     return preview;
 }
@@ -545,7 +550,12 @@ QWidget *TMdiMain::PrTuotemyyntiRaportti(const QString &reportNumber, int mode)
 {
     auto &c = *m_context;
     QWidget *preview = nullptr;
-    c.guarded(this, [&] { preview = OpenReport(reports::SalesLayout(c.database(), companyLines(), reportNumber, mode, translatorOf(c)), true); });
+    preview = OpenReport(
+        c.database(),
+        [company = companyLines(), reportNumber, mode](store::Database &on, const reports::Translator &translate) {
+            return reports::SalesLayout(on, company, reportNumber, mode, translate);
+        },
+        true);
     noteFinishedWhenClosed(preview, reportNumber);
     return preview;
 }
@@ -557,12 +567,18 @@ QWidget *TMdiMain::PrTuoteryhmamyyntiRaportti(const QString &reportNumber, int m
 
 QWidget *TMdiMain::mnuRapTuoteClick()
 {
-    return OpenReport(reports::ProductListing(m_context->database(), companyLines(), translatorOf(*m_context)), true);
+    return OpenReport(
+        m_context->database(),
+        [company = companyLines()](store::Database &on, const reports::Translator &translate) { return reports::ProductListing(on, company, translate); },
+        true);
 }
 
 QWidget *TMdiMain::mnuRapAlvClick()
 {
-    return OpenReport(reports::VatListing(m_context->database(), companyLines(), translatorOf(*m_context)), true);
+    return OpenReport(
+        m_context->database(),
+        [company = companyLines()](store::Database &on, const reports::Translator &translate) { return reports::VatListing(on, company, translate); },
+        true);
 }
 
 void TMdiMain::PositionChild(QMdiSubWindow *child)

@@ -5,6 +5,7 @@
 #include "shell/context.h"
 #include "shell/login.h"
 #include "reports/listings.h"
+#include "reports/reportwritejob.h"
 #include "shell/windowtable.h"
 
 #include <QMainWindow>
@@ -54,7 +55,7 @@ public:
     QWidget *mnuRapTuoteClick();
     QWidget *mnuRapAlvClick();
     // A report preview as a maximised child window.
-    QWidget *OpenReport(reports::Layout layout, bool exports);
+    QWidget *OpenReport(store::Database &db, reports::LayoutMaker make, bool exports);
     // Serves the report request the report timer fired for.
     void TimerRunRepTimer();
     QWidget *PrKassaKuitti(const QString &till, const QString &receiptNumber, bool fromJournal = false);

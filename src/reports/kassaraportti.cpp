@@ -95,8 +95,10 @@ void TMdiCPrKassaRaportti::BBtnMuodostaClick()
 
 void TMdiCPrKassaRaportti::buildFinished(bool ok, const CashBuildResult &result, const QString &error, bool stopped)
 {
-    const std::unique_ptr<CashBuildJob> job = std::move(m_job);
+    // The job is telling this from its own signal: it goes when that is done.
+    CashBuildJob *job = m_job.release();
     job->disconnect(this);
+    job->deleteLater();
     BBtnMuodosta->setEnabled(true);
     // Asked to close while building (the build stopped, nothing stored), or handed over.
     const bool close = m_closeWhenBuilt || (ok && takeReport(job->request(), result));

@@ -58,41 +58,9 @@ private:
     QImage m_image;
 };
 
-namespace {
-
-// The progress of a long write over the preview, with the button that stops it.
-class WriteProgress {
-public:
-    WriteProgress(TReportPreview *preview, const QString &label)
-        : m_preview(preview), m_dialog(label, QStringLiteral("Keskeytä"), 0, 100, preview)
-    {
-        m_dialog.setObjectName(QStringLiteral("WriteProgress"));
-        m_dialog.setWindowTitle(preview->windowTitle());
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(400);
-        m_dialog.setAutoReset(false);
-        m_dialog.setAutoClose(false);
-        m_dialog.setValue(0);
-    }
-
-    Progress progress()
-    {
-        return [this](int percent) {
-            m_dialog.setValue(percent); // a modal dialog lets the events in, "Keskeytä" among them
-            Q_EMIT m_preview->progressed(percent);
-            return !m_dialog.wasCanceled();
-        };
-    }
-
-private:
-    TReportPreview *m_preview;
-    QProgressDialog m_dialog;
-};
-
-} // namespace
-
-TReportPreview::TReportPreview(shell::WorkstationContext &context, Layout layout, bool exports, QWidget *parent)
-    : ChildWindow(context, QStringLiteral("TReportPreview"), parent), m_layout(std::move(layout)),
+TReportPreview::TReportPreview(shell::WorkstationContext &context, store::Database &db, LayoutMaker make, bool exports, QWidget *parent)
+    : ChildWindow(context, QStringLiteral("TReportPreview"), parent), m_database(db.settings()), m_make(std::move(make)),
+      m_layout(m_make(db, [&context](const QString &key, const QString &finnish) { return context.Translate(key, finnish); })),
       m_renderer(std::make_unique<Renderer>(m_layout))
 {
     setObjectName(QStringLiteral("ReportPreview"));
@@ -141,22 +109,23 @@ TReportPreview::TReportPreview(shell::WorkstationContext &context, Layout layout
     connect(BtnPdf, &QPushButton::clicked, this,
             [this] { saveAs(QStringLiteral("PDF (*.pdf)"), [this](const QString &path) { return savePdf(path); }); });
     if (exports) {
-        connect(BtnTeksti, &QPushButton::clicked, this, [this] {
-            saveAs(QStringLiteral("Teksti (*.txt)"), [this](const QString &path) { return saveExport(path, PlainText(TableOf(m_layout))); });
-        });
-        connect(BtnCsv, &QPushButton::clicked, this, [this] {
-            saveAs(QStringLiteral("CSV (*.csv)"), [this](const QString &path) { return saveExport(path, Csv(TableOf(m_layout))); });
-        });
-        connect(BtnRtf, &QPushButton::clicked, this, [this] {
-            saveAs(QStringLiteral("RTF (*.rtf)"),
-                   [this](const QString &path) { return saveExport(path, Rtf(TableOf(m_layout), m_layout.title)); });
-        });
+        const std::pair<QPushButton *, std::pair<Export, const char *>> kinds[] = {
+            {BtnTeksti, {Export::Text, "Teksti (*.txt)"}}, {BtnCsv, {Export::Csv, "CSV (*.csv)"}}, {BtnRtf, {Export::Rtf, "RTF (*.rtf)"}}};
+        for (const auto &[button, kind] : kinds) {
+            connect(button, &QPushButton::clicked, this, [this, kind] {
+                saveAs(QString::fromLatin1(kind.second), [this, kind](const QString &path) { return saveExport(path, kind.first); });
+            });
+        }
     }
     FormCreate();
     showPage(1);
 }
 
-TReportPreview::~TReportPreview() = default;
+TReportPreview::~TReportPreview()
+{
+    // A write under way stops at its next page; the printer it paints on goes after it.
+    m_job.reset();
+}
 
 bool TReportPreview::makePagesUpTo(int page)
 {
@@ -196,59 +165,120 @@ void TReportPreview::saveAs(const QString &filter, const std::function<bool(cons
         save(path);
 }
 
-bool TReportPreview::savePdf(const QString &path)
+bool TReportPreview::startWrite(const QString &label, ReportWriteJob::Write write, std::function<void(bool written, bool stopped)> after)
 {
-    bool written = false, stopped = false;
-    {
-        WriteProgress progress(this, QStringLiteral("Tallennetaan PDF-tiedostoa..."));
-        const Progress told = progress.progress();
-        context().guarded(this, [&] {
-            written = WritePdf(m_layout, path, [&](int percent) { return !(stopped = !told(percent)); });
-        });
+    if (m_job)
+        return false;
+    const QString language = context().settings.Defaults.Language;
+    m_job = std::make_unique<ReportWriteJob>(m_database, language, m_make, std::move(write));
+    m_job->setProgressHook(writeHook);
+    // Not modal: the workstation's windows go on working while it writes.
+    m_progress = new QProgressDialog(label, QStringLiteral("Keskeytä"), 0, 100, this);
+    m_progress->setObjectName(QStringLiteral("WriteProgress"));
+    m_progress->setWindowTitle(windowTitle());
+    m_progress->setWindowModality(Qt::NonModal);
+    m_progress->setMinimumDuration(400);
+    m_progress->setAutoReset(false);
+    m_progress->setAutoClose(false);
+    m_progress->setValue(0);
+    connect(m_progress, &QProgressDialog::canceled, m_job.get(), &BackgroundJob::stop);
+    connect(m_job.get(), &BackgroundJob::progressed, this, [this](int percent) {
+        m_progress->setValue(percent);
+        Q_EMIT progressed(percent);
+    });
+    connect(m_job.get(), &ReportWriteJob::finished, this,
+            [this, after = std::move(after)](bool written, bool stopped, const QString &error) { writeEnded(written, stopped, error, after); });
+    for (QPushButton *b : {BtnTulosta, BtnPdf, BtnTeksti, BtnCsv, BtnRtf}) {
+        if (b)
+            b->setEnabled(false);
     }
-    if (!written && !stopped)
-        context().messages().error(this, QStringLiteral("Tiedostoon %1 kirjoittaminen ei onnistu.").arg(path));
-    return written;
+    m_job->start();
+    return true;
 }
 
-bool TReportPreview::saveExport(const QString &path, const QByteArray &contents)
+void TReportPreview::writeEnded(bool ok, bool stopped, const QString &error, std::function<void(bool, bool)> after)
 {
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit();
-    if (!written)
-        context().messages().error(this, QStringLiteral("Tiedostoon %1 kirjoittaminen ei onnistu.").arg(path));
-    return written;
+    // The job is telling this from its own signal: it goes when that is done.
+    m_job->disconnect(this);
+    m_job.release()->deleteLater();
+    delete m_progress;
+    m_progress = nullptr;
+    for (QPushButton *b : {BtnTulosta, BtnPdf, BtnTeksti, BtnCsv, BtnRtf}) {
+        if (b)
+            b->setEnabled(true);
+    }
+    if (!error.isEmpty())
+        context().messages().error(this, error);
+    after(ok, stopped);
+    Q_EMIT written(ok);
+}
+
+bool TReportPreview::savePdf(const QString &path)
+{
+    return startWrite(
+        QStringLiteral("Tallennetaan PDF-tiedostoa..."),
+        [path](const Layout &layout, const Progress &progress) { return WritePdf(layout, path, progress); },
+        [this, path](bool written, bool stopped) {
+            if (!written && !stopped)
+                context().messages().error(this, QStringLiteral("Tiedostoon %1 kirjoittaminen ei onnistu.").arg(path));
+        });
+}
+
+bool TReportPreview::saveExport(const QString &path, Export kind)
+{
+    return startWrite(
+        QStringLiteral("Tallennetaan..."),
+        [path, kind](const Layout &layout, const Progress &progress) {
+            const ReportTable table = TableOf(layout);
+            if (!progress(50))
+                return false;
+            const QByteArray contents = kind == Export::Text ? PlainText(table) : kind == Export::Csv ? Csv(table) : Rtf(table, layout.title);
+            QSaveFile file(path);
+            const bool written = file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit();
+            return written && progress(100);
+        },
+        [this, path](bool written, bool stopped) {
+            if (!written && !stopped)
+                context().messages().error(this, QStringLiteral("Tiedostoon %1 kirjoittaminen ei onnistu.").arg(path));
+        });
 }
 
 bool TReportPreview::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QSizeF(m_layout.pageWidth, m_layout.pageHeight), QPageSize::Millimeter));
-    printer.setFullPage(true);
-    printer.setDocName(m_layout.title);
-    QPrintDialog dialog(&printer, this);
+    if (m_job)
+        return false;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPageSize(QPageSize(QSizeF(m_layout.pageWidth, m_layout.pageHeight), QPageSize::Millimeter));
+    printer->setFullPage(true);
+    printer->setDocName(m_layout.title);
+    QPrintDialog dialog(printer.get(), this);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    return printTo(printer);
+    m_printer = std::move(printer);
+    return printTo(*m_printer);
 }
 
 bool TReportPreview::printTo(QPrinter &printer)
 {
-    WriteProgress progress(this, QStringLiteral("Tulostetaan..."));
-    bool printed = false;
-    const bool ok = context().guarded(this, [&] {
-        QPainter painter;
-        if (!painter.begin(&printer))
-            return;
-        Renderer renderer(m_layout);
-        printed = PaintPages(renderer, painter, [&printer] { return printer.newPage(); }, progress.progress());
-        if (!printed)
-            printer.abort(); // the spooler gets no part of a stopped print
-        painter.end();
-    });
-    if (!printed && !printer.outputFileName().isEmpty())
-        QFile::remove(printer.outputFileName()); // printed to a file: none half-written
-    return ok && printed;
+    return startWrite(
+        QStringLiteral("Tulostetaan..."),
+        [&printer](const Layout &layout, const Progress &progress) {
+            QPainter painter;
+            if (!painter.begin(&printer))
+                return false;
+            Renderer renderer(layout);
+            const bool printed = PaintPages(renderer, painter, [&printer] { return printer.newPage(); }, progress);
+            if (!printed)
+                printer.abort(); // the spooler gets no part of a stopped print
+            painter.end();
+            return printed;
+        },
+        [this, &printer](bool printed, bool) {
+            if (!printed && !printer.outputFileName().isEmpty())
+                QFile::remove(printer.outputFileName()); // printed to a file: none half-written
+            if (m_printer.get() == &printer)
+                m_printer.reset();
+        });
 }
 
 } // namespace vadov::reports

@@ -529,7 +529,10 @@ void TstMainWindow::registerListingsInPreview()
     QCOMPARE(preview->LabSivu->text(), QStringLiteral("Sivu 2"));
 
     QTemporaryDir dir;
+    QSignalSpy written(preview, &reports::TReportPreview::written);
     QVERIFY(preview->savePdf(dir.filePath("tuotteet.pdf")));
+    QVERIFY(written.wait(60000));
+    QVERIFY(written.at(0).at(0).toBool());
     QProcess text;
     text.start("pdftotext", {dir.filePath("tuotteet.pdf"), "-"});
     QVERIFY(text.waitForFinished(30000));

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QSemaphore>
 #include <QtTest>
 
 using namespace vadov;
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void pdfTellsHowFarItIs();
     void stoppedPdfLeavesNoFile_data() { test::AddEngineRows(); }
     void stoppedPdfLeavesNoFile();
+    void previewShowsProgressAndStops_data() { test::AddEngineRows(); }
     void previewShowsProgressAndStops();
     void printShowsProgressAndStops();
 };
@@ -124,12 +127,42 @@ void TstListingProgress::stoppedPdfLeavesNoFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tuotteet.pdf"});
 }
 
+namespace {
+
+const LayoutMaker kListing = [](store::Database &db, const Translator &translate) {
+    return ProductListing(db, {"Liikuntakeskus", ""}, translate);
+};
+
+// Holds a preview's next write in its thread once it has gone `percent` far, until let go.
+class HeldWrite {
+public:
+    HeldWrite(TReportPreview &preview, int percent)
+    {
+        preview.writeHook = [this, percent](int told) {
+            if (told >= percent && !m_held.exchange(true)) {
+                m_reached.release();
+                m_goOn.acquire();
+            }
+        };
+    }
+    bool reached() const { return m_reached.available() > 0; }
+    void letGo() { m_goOn.release(); }
+
+private:
+    std::atomic_bool m_held{false};
+    QSemaphore m_reached, m_goOn;
+};
+
+} // namespace
+
 void TstListingProgress::previewShowsProgressAndStops()
 {
-    test::Workstation w("sqlite");
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
     addProducts(w.database.db());
     auto context = w.makeContext();
-    TReportPreview preview(*context, ProductListing(context->database(), {"Liikuntakeskus", ""}, kFinnish), true);
+    TReportPreview preview(*context, context->database(), kListing, true);
     QTemporaryDir dir;
     const QString path = dir.filePath("tuotteet.pdf");
     {
@@ -137,34 +170,57 @@ void TstListingProgress::previewShowsProgressAndStops()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("the earlier listing");
     }
-
-    // The dialog follows the write; its "Keskeytä" stops it when a third is written.
     QList<int> told;
-    bool dialogFollows = true;
-    auto connection = connect(&preview, &TReportPreview::progressed, &preview, [&](int percent) {
-        told.append(percent);
+    connect(&preview, &TReportPreview::progressed, &preview, [&](int percent) { told.append(percent); });
+    QSignalSpy written(&preview, &TReportPreview::written);
+
+    // Held at a third in its own thread, the write leaves the window working: a page turns
+    // (read on the window's own connection) and "Keskeytä" stops the write.
+    {
+        HeldWrite held(preview, 33);
+        QVERIFY(preview.savePdf(path));
+        QVERIFY(!preview.savePdf(path)); // one write at a time
+        QVERIFY(!preview.BtnPdf->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(held.reached(), 60000);
+        preview.showPage(2);
+        QCOMPARE(preview.pageShown(), 2);
         auto *dialog = preview.findChild<QProgressDialog *>("WriteProgress");
-        dialogFollows = dialogFollows && dialog && dialog->maximum() == 100 && dialog->value() == percent
-            && dialog->labelText() == QStringLiteral("Tallennetaan PDF-tiedostoa...");
-        if (dialog && percent >= 33)
-            dialog->cancel();
-    });
-    QVERIFY(!preview.savePdf(path));
-    QVERIFY(dialogFollows);
-    QVERIFY(!told.isEmpty() && told.last() >= 33 && told.last() < 40);
+        QVERIFY(dialog && dialog->maximum() == 100 && dialog->labelText() == QStringLiteral("Tallennetaan PDF-tiedostoa..."));
+        QVERIFY(dialog->windowModality() == Qt::NonModal);
+        QPushButton *stop = dialog->findChild<QPushButton *>();
+        QVERIFY(stop && stop->text() == QStringLiteral("Keskeytä"));
+        stop->click();
+        held.letGo();
+        QVERIFY(written.wait(60000));
+    }
+    QCOMPARE(written.takeFirst().at(0).toBool(), false);
+    QVERIFY(!told.isEmpty() && told.last() >= 33 && told.last() < 100);
     QCOMPARE(contentsOf(path), QByteArray("the earlier listing"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tuotteet.pdf"});
     QVERIFY(w.messages->errors.isEmpty()); // stopped, not failed: nothing to tell
     QVERIFY(!preview.findChild<QProgressDialog *>("WriteProgress"));
-    disconnect(connection);
+    QVERIFY(preview.BtnPdf->isEnabled());
 
-    // Not stopped, the PDF is written whole over the earlier file.
+    // Not stopped, the PDF is written whole over the earlier file; the CSV as well.
     told.clear();
-    connect(&preview, &TReportPreview::progressed, &preview, [&](int percent) { told.append(percent); });
+    preview.writeHook = {};
     QVERIFY(preview.savePdf(path));
+    QVERIFY(written.wait(60000));
+    QCOMPARE(written.takeFirst().at(0).toBool(), true);
     QCOMPARE(told.last(), 100);
     QCOMPARE(pdfPages(path), (kProducts + 51) / 52);
+    const QString csv = dir.filePath("tuotteet.csv");
+    QVERIFY(preview.saveExport(csv, TReportPreview::Export::Csv));
+    QVERIFY(written.wait(60000));
+    QCOMPARE(written.takeFirst().at(0).toBool(), true);
+    QCOMPARE(contentsOf(csv).count('\n'), kProducts + 1);
     QVERIFY(w.messages->errors.isEmpty());
+
+    // A file that cannot be written is said.
+    QVERIFY(preview.savePdf(dir.filePath("ei/ole/tuotteet.pdf")));
+    QVERIFY(written.wait(60000));
+    QCOMPARE(written.takeFirst().at(0).toBool(), false);
+    QCOMPARE(w.messages->errors.size(), 1);
 }
 
 void TstListingProgress::printShowsProgressAndStops()
@@ -172,29 +228,37 @@ void TstListingProgress::printShowsProgressAndStops()
     test::Workstation w("sqlite");
     addProducts(w.database.db());
     auto context = w.makeContext();
-    TReportPreview preview(*context, ProductListing(context->database(), {"Liikuntakeskus", ""}, kFinnish), true);
+    TReportPreview preview(*context, context->database(), kListing, true);
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("tuloste.pdf"));
     printer.setFullPage(true);
-
     QList<int> told;
-    auto connection = connect(&preview, &TReportPreview::progressed, &preview, [&](int percent) {
-        told.append(percent);
+    connect(&preview, &TReportPreview::progressed, &preview, [&](int percent) { told.append(percent); });
+    QSignalSpy written(&preview, &TReportPreview::written);
+
+    {
+        HeldWrite held(preview, 20);
+        QVERIFY(preview.printTo(printer));
+        QTRY_VERIFY_WITH_TIMEOUT(held.reached(), 60000);
         auto *dialog = preview.findChild<QProgressDialog *>("WriteProgress");
         QVERIFY(dialog && dialog->labelText() == QStringLiteral("Tulostetaan..."));
-        if (percent >= 20)
-            dialog->cancel();
-    });
-    QVERIFY(!preview.printTo(printer));
-    QVERIFY(!told.isEmpty() && told.last() >= 20 && told.last() < 30);
+        QPushButton *stop = dialog->findChild<QPushButton *>();
+        QVERIFY(stop && stop->text() == QStringLiteral("Keskeytä"));
+        stop->click();
+        held.letGo();
+        QVERIFY(written.wait(60000));
+    }
+    QCOMPARE(written.takeFirst().at(0).toBool(), false);
+    QVERIFY(!told.isEmpty() && told.last() < 100);
     QVERIFY(!QFile::exists(dir.filePath("tuloste.pdf")));
-    disconnect(connection);
 
     told.clear();
-    connect(&preview, &TReportPreview::progressed, &preview, [&](int percent) { told.append(percent); });
+    preview.writeHook = {};
     QVERIFY(preview.printTo(printer));
+    QVERIFY(written.wait(60000));
+    QCOMPARE(written.takeFirst().at(0).toBool(), true);
     QCOMPARE(told.last(), 100);
     QCOMPARE(pdfPages(dir.filePath("tuloste.pdf")), (kProducts + 51) / 52);
 }
