@@ -283,13 +283,11 @@ bool TMdiMain::FormCreate()
     }
 
     shell::MessageClient &client = c.messageClient();
-    client.TimerPingTime().setInterval(shell::MessageClient::PingIntervalMs(c.settings.MessageSrv.PingTime));
     // A shut-down order ends the program at once, without asking any window.
     connect(&client, &shell::MessageClient::shutdownOrdered, qApp, [] { QCoreApplication::exit(0); });
-    if (c.settings.MessageSrv.Use) {
+    if (c.settings.MessageSrv.Use)
         client.ConnectMsgSrv();
-        client.TimerPingTime().start();
-    }
+    client.RestartPingTimer();
 
     c.guarded(this, [&] { c.companyHeader = shell::ReadCompanyHeader(away ? c.offlineSelling->journal().db() : c.database()); });
     startOfflineSelling();

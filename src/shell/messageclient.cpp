@@ -15,7 +15,7 @@ MessageClient::MessageClient(Settings &settings, SettingWriter writeSetting, QOb
     m_pingTimer.setInterval(PingIntervalMs(m_settings.MessageSrv.PingTime));
     connect(&m_pingTimer, &QTimer::timeout, this, [this] {
         m_pingTimer.stop();
-        if (!m_settings.MessageSrv.Use)
+        if (!m_settings.MessageSrv.Use || m_pingTimer.interval() <= 0)
             return;
         SendPing();
         m_pingTimer.start();
@@ -111,14 +111,14 @@ void MessageClient::SendPing()
 
 int MessageClient::PingIntervalMs(int seconds)
 {
-    return std::clamp(seconds, kMinPingSeconds, kMaxPingSeconds) * 1000;
+    return seconds <= 0 ? 0 : std::min(seconds, kMaxPingSeconds) * 1000;
 }
 
 void MessageClient::RestartPingTimer()
 {
     m_pingTimer.stop();
     m_pingTimer.setInterval(PingIntervalMs(m_settings.MessageSrv.PingTime));
-    if (m_settings.MessageSrv.Use)
+    if (m_settings.MessageSrv.Use && m_pingTimer.interval() > 0)
         m_pingTimer.start();
 }
 
@@ -191,7 +191,7 @@ void MessageClient::handleLine(QByteArray line)
                 bool ok = false;
                 const int interval = pieces.value(6).toInt(&ok);
                 // What the timer can hold is what is kept for the next start.
-                const int value = ok && interval > 0 ? std::clamp(interval, kMinPingSeconds, kMaxPingSeconds)
+                const int value = ok && interval > 0 ? std::min(interval, kMaxPingSeconds)
                                                      : m_settings.MessageSrv.PingTime;
                 if (value > 0 && value != m_settings.MessageSrv.PingTime) {
                     m_settings.MessageSrv.PingTime = value;

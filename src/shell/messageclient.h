@@ -44,9 +44,8 @@ public:
     void SendLogon();
     void SendPing();
     void RestartPingTimer();
-    // The ping timer's interval for an interval in seconds: at least a second, so a zero
-    // never floods the server, and at most what a timer holds.
-    static constexpr int kMinPingSeconds = 1;
+    // The ping timer's interval for an interval in seconds, at most what a timer holds; 0 for
+    // an interval of 0 or below, which sends no pings at all.
     static constexpr int kMaxPingSeconds = std::numeric_limits<int>::max() / 1000;
     static int PingIntervalMs(int seconds);
     // Closes the connection (the main window closing).

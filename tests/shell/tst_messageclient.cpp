@@ -110,11 +110,20 @@ void TstMessageClient::pingsAfterSilence()
     QVERIFY(line.connect());
     QCOMPARE(line.client->TimerPingTime().interval(), 1000);
     QVERIFY(line.client->TimerPingTime().isActive());
-    // A zero in the settings file does not make the timer fire without pause.
-    QCOMPARE(shell::MessageClient::PingIntervalMs(0), 1000);
     QCOMPARE(shell::MessageClient::PingIntervalMs(3000000), shell::MessageClient::kMaxPingSeconds * 1000);
     QTRY_VERIFY_WITH_TIMEOUT(line.count("Ping") >= 1, 5000);
     QCOMPARE(line.peer.messagesOfType("Ping").first().text, QStringLiteral("Ping^-^Vadov1^-^0^Ping^"));
+
+    // An interval of 0 or below in the settings file sends no pings at all, also after the
+    // server asks the workstation to log on again.
+    for (const int seconds : {0, -5}) {
+        Line quiet([seconds](Settings &s) { s.MessageSrv.PingTime = seconds; });
+        QVERIFY(quiet.connect());
+        QTRY_COMPARE(quiet.count("Moi"), 1);
+        QVERIFY(!quiet.client->TimerPingTime().isActive());
+        quiet.client->RestartPingTimer();
+        QVERIFY(!quiet.client->TimerPingTime().isActive());
+    }
 }
 
 void TstMessageClient::newPingInterval_data()
