@@ -88,6 +88,14 @@ bool ChildWindow::mnemonic(int key, bool activate)
     }
     if (targets.isEmpty())
         return false;
+    if (const QWidget *owner = m_letterOwners.value(letter); owner && targets.size() > 1) {
+        for (const Target &t : std::as_const(targets)) {
+            if (t.widget == owner) {
+                targets = {t};
+                break;
+            }
+        }
+    }
     if (!activate)
         return true;
     const auto focusOf = [](const Target &t) -> QWidget * {

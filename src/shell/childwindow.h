@@ -2,6 +2,8 @@
 
 #include "context.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 namespace vadov::shell {
@@ -28,6 +30,10 @@ public:
     // acts (a button is pressed, a label's field gets the focus; several with one letter
     // take the focus in turn).
     bool mnemonic(int key, bool activate);
+    // Where one letter belongs to several of the window's controls, `owner` takes it whenever
+    // it is visible and enabled: the control a person means by that letter in that place.
+    // The others keep the letter only while the owner is not there.
+    void giveLetter(QChar letter, QWidget *owner) { m_letterOwners.insert(letter.toUpper(), owner); }
 
 protected:
     // Translates the window; the end of every child window's constructor.
@@ -45,6 +51,7 @@ private:
     const QString m_className;
     bool m_placementRestored = false;
     bool m_closed = false;
+    QHash<QChar, QPointer<QWidget>> m_letterOwners;
 };
 
 } // namespace vadov::shell

@@ -96,6 +96,7 @@ TMdiCUpdKuitti::TMdiCUpdKuitti(shell::WorkstationContext &context, QWidget *pare
     ClearScreen(true);
     tillGuarded([this] { MyyjaHaku(m_context.settings.Defaults.Seller); });
     LabKassaNo->setText(QString::number(m_kassaNo));
+    m_clearTimer->setObjectName(QStringLiteral("TimerClear"));
     m_clearTimer->setSingleShot(true);
     m_clearTimer->setInterval(50);
     connect(m_clearTimer, &QTimer::timeout, this, [this] { ClearScreen(false); });
@@ -158,6 +159,11 @@ void TMdiCUpdKuitti::buildWindow()
     ChkTulosta = new QCheckBox(QStringLiteral("Tulosta kuitti"), this);
     ChkTulosta->setObjectName(QStringLiteral("ChkTulosta"));
     BBtnRValmis = shell::MakeButton(this, "BBtnRValmis", QStringLiteral("&Rivi valmis"), QStringLiteral("|Siirrä rivi kuitille."));
+    // Alt+R finishes the row being typed and Alt+S closes the till, as a cashier means them;
+    // "Poista rivi" and "LSeteli" share those letters, and a habitual Enter after a letter
+    // that only moved the focus would delete a row or pay by voucher.
+    giveLetter(QLatin1Char('R'), BBtnRValmis);
+    giveLetter(QLatin1Char('S'), BBtnSulje);
     auto *entry = new QGridLayout;
     entry->addWidget(label(this, "LabMyyja", QStringLiteral("Myyjä"), EdtMyyjaNimi), 0, 0);
     auto *sellerRow = new QHBoxLayout;
@@ -553,11 +559,11 @@ void TMdiCUpdKuitti::BBtnRValmisClick()
             field->selectAll();
             return;
         }
-        // A row is a product of the register, or a free row with a name and a price.
-        if (!product && (EdtNimike->text().trimmed().isEmpty() || entered.unitPrice == 0.0)) {
+        // A row is a product of the register, or a free row with a name (at any price, 0,00
+        // too: a free entry is sold as such).
+        if (!product && EdtNimike->text().trimmed().isEmpty()) {
             m_context.messages().information(
-                this, translate(QStringLiteral("MdiCUpdKuitti.C03"),
-                                QStringLiteral("Rivillä ei ole tuotetta: anna tuotekoodi tai nimike ja hinta.")));
+                this, translate(QStringLiteral("MdiCUpdKuitti.C03"), QStringLiteral("Rivillä ei ole tuotetta: anna tuotekoodi tai nimike.")));
             EdtTuote->setFocus();
             return;
         }

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void rowNeedsProductOrNamedPrice();
     void enterOnPaymentButtonPays_data() { test::AddEngineRows(); }
     void enterOnPaymentButtonPays();
+    void altLettersAsTheCashierMeansThem();
     void clearedTownIsLookedUpAgain();
     void groupButtonWindowSaves();
     void otherPaymentAfterUnknownOutcome_data() { test::AddEngineRows(); }
@@ -474,6 +475,44 @@ void TstKuitti::rowNeedsProductOrNamedPrice()
     till.BBtnRValmis->click();
     QCOMPARE(till.receipt().count(), 1);
     QCOMPARE(w.messages->informations.size(), 2);
+    // A free row: a name at 0,00 is sold as such.
+    till.EdtTuote->clear();
+    till.EdtNimike->setText("Vapaalippu");
+    till.EdtHinta->setText("0,00");
+    till.BBtnRValmis->click();
+    QCOMPARE(till.receipt().count(), 2);
+    QCOMPARE(till.receipt().rows().last().name, QStringLiteral("Vapaalippu"));
+    QCOMPARE(till.receipt().rows().last().unitPrice, 0.0);
+    QCOMPARE(w.messages->informations.size(), 2);
+}
+
+// Alt letters that two controls of the till share go to the one a cashier means.
+void TstKuitti::altLettersAsTheCashierMeansThem()
+{
+    test::Workstation w("sqlite");
+    seed(w.database.db());
+    auto ctx = w.makeContext();
+    auto *till = new TMdiCUpdKuitti(*ctx);
+    till->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TMdiCUpdKuitti> alive(till);
+    till->show();
+    QVERIFY(QTest::qWaitForWindowActive(till, 10000));
+    // The till clears its screen once it has opened.
+    QTimer *clear = till->findChild<QTimer *>("TimerClear");
+    QVERIFY(clear);
+    QTRY_VERIFY(!clear->isActive());
+    till->EdtTuote->setFocus();
+    QTest::keyClicks(till->EdtTuote, "5001");
+    // Alt+R finishes the row ("Poista rivi" shares the letter) ...
+    QVERIFY(till->mnemonic(Qt::Key_R, true));
+    QTRY_COMPARE(till->receipt().count(), 1);
+    QTest::keyClicks(till->EdtTuote, "5001");
+    QVERIFY(till->mnemonic(Qt::Key_R, true));
+    QTRY_COMPARE(till->receipt().count(), 2);
+    // ... and Alt+S closes the till ("LSeteli" shares it), paying nothing.
+    QVERIFY(till->mnemonic(Qt::Key_S, true));
+    QTRY_VERIFY(alive.isNull());
+    QCOMPARE(test::RowCount(w.database.db(), "KASKUITT"), 0);
 }
 
 void TstKuitti::enterOnPaymentButtonPays()
