@@ -76,6 +76,14 @@ void TMdiCPrKassaRaportti::BBtnMuodostaClick()
     if (type < 0 || type > 2)
         return;
     for (QDateEdit *field : {DEdtAlkaen, DEdtAsti}) {
+        // A day typed that cannot be read is said, never taken for today.
+        try {
+            shell::DayOf(field);
+        } catch (const ConversionError &e) {
+            context().messages().error(this, e.message());
+            field->setFocus();
+            return;
+        }
         if (shell::IsEmptyDay(field))
             field->setDate(QDate::currentDate());
     }

@@ -41,6 +41,17 @@ class DayEdit : public QDateEdit {
 public:
     using QDateEdit::QDateEdit;
 
+    // What is typed is taken as leaving the field would take it: a button clicked with the
+    // mouse (which leaves the focus where it is) reads the day the desk sees.
+    void settle()
+    {
+        const QString shown = date() == minimumDate() ? specialValueText() : textFromDateTime(dateTime());
+        if (lineEdit()->text() == shown && UnreadableDay(this).isEmpty())
+            return;
+        takeTyped();
+        keepUnreadable();
+    }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
@@ -184,6 +195,9 @@ QString UnreadableDay(const QDateEdit *field)
 
 std::optional<QDate> DayOf(const QDateEdit *field)
 {
+    // Settling changes what the field holds only to what it already shows.
+    if (auto *typed = dynamic_cast<const DayEdit *>(field))
+        const_cast<DayEdit *>(typed)->settle();
     const QString unreadable = UnreadableDay(field);
     if (!unreadable.isEmpty())
         throw ConversionError(QStringLiteral("'%1' ei ole kelvollinen päivämäärä.").arg(unreadable));

@@ -2,6 +2,7 @@
 #include "support/workstation.h"
 
 #include "reports/kassaraportti.h"
+#include "shell/dayfield.h"
 #include "shell/radiogroup.h"
 #include "store/registerrows.h"
 #include "till/receiptsaver.h"
@@ -14,6 +15,7 @@
 #include "store/lookups.h"
 #include "store/tablecursor.h"
 
+#include <QDateEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSemaphore>
@@ -138,6 +140,7 @@ private Q_SLOTS:
     void previewStaysWholeDuringAnotherBuild();
     void reportShownForDaysStays_data() { test::AddEngineRows(); }
     void reportShownForDaysStays();
+    void unreadableDayIsSaid();
 };
 
 void TstCashBuild::cashReport()
@@ -595,6 +598,27 @@ void TstCashBuild::savesMadeDuringABuildStay()
     QCOMPARE(test::RowCount(*other, "TMPKAS01"), 0); // and the build stored nothing
     if (fails)
         delete window;
+}
+
+// A report day typed that cannot be read is said, with the focus back on it, and nothing is
+// built: it is never taken for today.
+void TstCashBuild::unreadableDayIsSaid()
+{
+    test::Workstation w("sqlite");
+    receipts(w.database.db(), 5, QDate::currentDate());
+    auto c = w.makeContext([](Settings &s) { s.Defaults.CashRegister = 1; });
+    TMdiCPrKassaRaportti window(*c);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window, 10000));
+    window.DEdtAlkaen->setFocus(Qt::TabFocusReason); // its text selected, as Tab brings the desk there
+    QTest::keyClicks(QApplication::focusWidget(), "31.2.2026");
+    QTest::mouseClick(window.BBtnMuodosta, Qt::LeftButton); // the focus stays in the field
+    QCOMPARE(shell::UnreadableDay(window.DEdtAlkaen), QStringLiteral("31.2.2026")); // kept for correcting
+    QCOMPARE(w.messages->errors.size(), 1);
+    QVERIFY2(w.messages->errors.first().contains("31.2.2026"), qPrintable(w.messages->errors.first()));
+    QVERIFY(!window.building());
+    QVERIFY(window.DEdtAlkaen->hasFocus());
+    QCOMPARE(test::RowCount(w.database.db(), "TMPKAS01"), 0);
 }
 
 QTEST_MAIN(TstCashBuild)
