@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "core/workstationpaths.h"
+#include "shell/guardedapplication.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -11,7 +12,7 @@ using namespace vadov;
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    shell::GuardedApplication app(argc, argv);
     // The application's name is what the task bar shows. No display name: the platform would
     // add it to every window title ("KASSA — Vadov"), and sibling programs find this one by
     // its title "KASSA".
@@ -25,7 +26,10 @@ int main(int argc, char *argv[])
     if (!pathProblem.isEmpty())
         settings.Problems.append(pathProblem);
     auto context = std::make_unique<shell::WorkstationContext>(std::move(settings), paths.settingsFile, paths.dataDir);
+    shell::WorkstationContext *workstation = context.get();
     app::TMdiMain window(std::move(context));
+    // An error no window caught is shown in the workstation's own box.
+    app.showError = [workstation](const QString &text) { workstation->messages().error(QApplication::activeWindow(), text); };
     if (!window.FormCreate())
         return 1;
     // Without a window manager (a kiosk, a virtual display) maximising is not enough by itself.
