@@ -17,9 +17,6 @@ PostCodeField::PostCodeField(shell::WorkstationContext &context, QLineEdit *code
                              Options options, QObject *parent)
     : QObject(parent), m_context(context), m_code(code), m_town(town), m_pick(pick), m_lookup(lookup), m_options(options)
 {
-    // The caption stands beside a row of three controls, where a screen reader does not find it.
-    if (m_code->accessibleName().isEmpty())
-        m_code->setAccessibleName(QStringLiteral("Postinumero"));
     shell::SetEditReadOnly(m_town, true);
     m_code->installEventFilter(this);
     if (m_pick)

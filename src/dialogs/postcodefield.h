@@ -37,8 +37,7 @@ public:
 
     // `code` and `town` are the window's edits (the town made read-only here), `pick` its "..."
     // button and `lookup` the window's post code search: its value, or its first two returned
-    // fields when it returns them, are taken. A code without an accessible name gets
-    // "Postinumero".
+    // fields when it returns them, are taken. The code is spoken by its label, as it is shown.
     PostCodeField(shell::WorkstationContext &context, QLineEdit *code, QLineEdit *town, QPushButton *pick, TLookUpDlg *lookup,
                   Options options, QObject *parent);
 

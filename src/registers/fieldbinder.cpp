@@ -207,16 +207,28 @@ QList<QPair<QString, QVariant>> FieldBinder::values() const
             break;
         }
         case Kind::Number: {
-            // A text that is no number is taken as empty, as leaving the field shows it; a
-            // number the column cannot hold is refused naming the field as the window does.
-            const auto number = ReadTypedNumber(static_cast<QLineEdit *>(b.control)->text());
-            value = number ? QVariant(*number) : b.empty;
+            // What is stored is what the field shows: a text that is no number, a number with
+            // more decimals than the field shows, or one its column cannot hold is refused,
+            // naming the field, with the focus back on it. An empty field stores `empty`.
+            auto *edit = static_cast<QLineEdit *>(b.control);
+            const QString typed = edit->text();
+            const auto number = ReadTypedNumber(typed);
+            const auto refuse = [edit](const QString &why) {
+                edit->setFocus();
+                edit->selectAll();
+                return ConversionError(QStringLiteral("%1: %2").arg(LabelOf(edit), why));
+            };
+            if (!number && !typed.trimmed().isEmpty())
+                throw refuse(QStringLiteral("'%1' ei ole luku.").arg(typed.trimmed()));
             const auto range = wholeRange(f.type);
             if (number && range && (*number != std::floor(*number) || *number < range->first || *number > range->second))
-                throw ConversionError(QStringLiteral("%1: arvon pitää olla kokonaisluku %2–%3.")
-                                          .arg(LabelOf(b.control))
-                                          .arg(static_cast<qlonglong>(range->first))
-                                          .arg(static_cast<qlonglong>(range->second)));
+                throw refuse(QStringLiteral("arvon pitää olla kokonaisluku %1–%2.")
+                                 .arg(static_cast<qlonglong>(range->first))
+                                 .arg(static_cast<qlonglong>(range->second)));
+            if (number && b.decimals >= 0 && ReadTypedNumber(NumberText(*number, b.decimals)) != number)
+                throw refuse(b.decimals == 0 ? QStringLiteral("arvon pitää olla kokonaisluku.")
+                                             : QStringLiteral("arvossa saa olla enintään %1 desimaalia.").arg(b.decimals));
+            value = number ? QVariant(*number) : b.empty;
             break;
         }
         case Kind::Codes: {

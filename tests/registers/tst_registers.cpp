@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QAccessible>
 #include <QtTest>
 
 #include <functional>
@@ -90,8 +91,8 @@ private Q_SLOTS:
     void pattern();
     void concurrentSavesOneWins_data() { test::AddEngineRows(); }
     void concurrentSavesOneWins();
-    void badNumberIsEmptied_data() { test::AddEngineRows(); }
-    void badNumberIsEmptied();
+    void badNumberIsRefused_data() { test::AddEngineRows(); }
+    void badNumberIsRefused();
     void productFieldsCheckedWhereTyped_data();
     void productFieldsCheckedWhereTyped();
     void productWithoutItsListsIsNotSaved_data();
@@ -108,6 +109,8 @@ private Q_SLOTS:
     void postCodeLeftAnyWay();
     void companyAtTheDesk_data() { test::AddEngineRows(); }
     void companyAtTheDesk();
+    void typedNumbersAreWhatIsStored_data() { test::AddEngineRows(); }
+    void typedNumbersAreWhatIsStored();
 };
 
 void TstRegisters::pattern_data()
@@ -249,7 +252,7 @@ void TstRegisters::concurrentSavesOneWins()
     QCOMPARE(refused.load(), kWorkstations - 1);
 }
 
-void TstRegisters::badNumberIsEmptied()
+void TstRegisters::badNumberIsRefused()
 {
     QFETCH(QString, engine);
     VADOV_SKIP_UNLESS_ENGINE(engine);
@@ -261,15 +264,15 @@ void TstRegisters::badNumberIsEmptied()
     press(Qt::Key_Tab);
     QTRY_COMPARE(QApplication::focusWidget(), window.EdtSelite);
     // Left with Tab, a percentage that is no number is emptied; entered with Enter, it is
-    // stored as the empty one (0), without a word.
+    // refused naming the field, with the focus back on it, and nothing is stored.
     typeInto(window.EdtProsentti, "2x4");
     press(Qt::Key_Tab);
     QCOMPARE(window.EdtProsentti->text(), QString());
     typeInto(window.EdtProsentti, "2x4");
     press(Qt::Key_Return);
-    QTRY_COMPARE(test::RowCount(w.database.db(), "KASALV"), 1);
-    QVERIFY(w.messages->informations.isEmpty());
-    QCOMPARE(store::FindRegisterRow(w.database.db(), "KASALV", "AlvKoodi", {"24"})->values.value(2).toDouble(), 0.0);
+    QTRY_COMPARE(w.messages->informations, QStringList{QStringLiteral("Prosentti: '2x4' ei ole luku.")});
+    QCOMPARE(test::RowCount(w.database.db(), "KASALV"), 0);
+    QVERIFY(window.EdtProsentti->hasFocus());
 }
 
 void TstRegisters::productFieldsCheckedWhereTyped_data()
@@ -511,6 +514,8 @@ void TstRegisters::sellersAndTheirSales()
     QCOMPARE(window.EdtYhteensa->text(), QStringLiteral("12,50"));
     QCOMPARE(window.EdtKateYhteensa->text(), QStringLiteral("6,25"));
     QCOMPARE(LabelOf(window.EdtKateYhteensa), QStringLiteral("Kate yhteensä")); // each total says what it is
+    // A screen reader says the post code field's visible label.
+    QCOMPARE(QAccessible::queryAccessibleInterface(window.EdtPostiNo)->text(QAccessible::Name), QStringLiteral("Postiosoite"));
     QCOMPARE(window.DBGridMyynnit->model()->index(0, 6).data().toString(), QStringLiteral("10,00"));
 
     // The seller report request: the seller right-aligned and the days as shown.
@@ -763,6 +768,47 @@ void TstRegisters::companyAtTheDesk()
     QTRY_VERIFY(!open);
     QCOMPARE(stored("YritysNimi"), QStringLiteral("Toinen Oy"));
     QCOMPARE(stored("PuhNo"), QStringLiteral("03 123"));
+}
+
+// A number field stores what it shows: text that is no number, or more decimals than it
+// shows, is said with the focus back on the field, and nothing is stored.
+void TstRegisters::typedNumbersAreWhatIsStored()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    auto context = w.makeContext();
+    store::Database &db = w.database.db();
+    test::AddRow(db, "KASTUOTE", {{"TKoodi", "1001"}, {"TNimi", "Uinti"}, {"THinta", 6.5}});
+    const auto storedPrice = [&db] {
+        auto row = db.exec("SELECT thinta FROM kastuote");
+        return row.next() ? row.value(0) : QVariant();
+    };
+    TMdiCUpdTuote window(*context);
+    showActive(window);
+    window.keyField()->setText("Uinti");
+    leave(window.keyField());
+    QVERIFY(window.Found());
+    const struct {
+        const char *typed;
+        const char *said;
+    } refused[] = {
+        {"abc", "Hinta: 'abc' ei ole luku."},
+        {"15,50 €", "Hinta: '15,50 €' ei ole luku."},
+        {"7,555", "Hinta: arvossa saa olla enintään 2 desimaalia."},
+    };
+    for (const auto &r : refused) {
+        window.EdtMaara->setFocus();
+        window.EdtHinta->setText(QString::fromUtf8(r.typed));
+        window.BtnTalleta->click();
+        QCOMPARE(w.messages->informations.value(w.messages->informations.size() - 1), QString::fromUtf8(r.said));
+        QCOMPARE(storedPrice().toDouble(), 6.5);
+        QVERIFY(window.EdtHinta->hasFocus());
+    }
+    window.EdtHinta->setText("7,50");
+    window.BtnTalleta->click();
+    QCOMPARE(storedPrice().toDouble(), 7.5);
+    QCOMPARE(w.messages->informations.size(), 3);
 }
 
 QTEST_MAIN(TstRegisters)
