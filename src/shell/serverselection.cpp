@@ -9,7 +9,7 @@ namespace vadov::shell {
 Tserver_selection_form::Tserver_selection_form(const QStringList &servers, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("server_selection_form"));
-    setWindowTitle(QStringLiteral("Database Server Selection"));
+    setWindowTitle(QStringLiteral("NexusDb Server Selection"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     server_list = new QListWidget(this);
     server_list->setObjectName(QStringLiteral("server_list"));

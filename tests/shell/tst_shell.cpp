@@ -413,6 +413,7 @@ void TstShell::findAsiOfMissingCustomer()
 void TstShell::serverSelectionNeedsAChoice()
 {
     Tserver_selection_form form({"127.0.0.1:5432", "/var/run/postgresql:5432"});
+    QCOMPARE(form.windowTitle(), QStringLiteral("NexusDb Server Selection")); // the family's own caption
     QVERIFY(!form.sel_but->isEnabled());
     form.accept();
     QVERIFY(form.result() != QDialog::Accepted);
