@@ -188,10 +188,7 @@ bool TReportPreview::startWrite(const QString &label, ReportWriteJob::Write writ
     });
     connect(m_job.get(), &ReportWriteJob::finished, this,
             [this, after = std::move(after)](bool written, bool stopped, const QString &error) { writeEnded(written, stopped, error, after); });
-    for (QPushButton *b : {BtnTulosta, BtnPdf, BtnTeksti, BtnCsv, BtnRtf}) {
-        if (b)
-            b->setEnabled(false);
-    }
+    setWritesEnabled(false);
     m_job->start();
     return true;
 }
@@ -203,14 +200,27 @@ void TReportPreview::writeEnded(bool ok, bool stopped, const QString &error, std
     m_job.release()->deleteLater();
     delete m_progress;
     m_progress = nullptr;
-    for (QPushButton *b : {BtnTulosta, BtnPdf, BtnTeksti, BtnCsv, BtnRtf}) {
-        if (b)
-            b->setEnabled(true);
-    }
+    setWritesEnabled(true);
     if (!error.isEmpty())
         context().messages().error(this, error);
     after(ok, stopped);
     Q_EMIT written(ok);
+}
+
+void TReportPreview::setWritesEnabled(bool enabled)
+{
+    for (QPushButton *b : {BtnTulosta, BtnPdf, BtnTeksti, BtnCsv, BtnRtf}) {
+        if (b)
+            b->setEnabled(enabled);
+    }
+}
+
+std::function<void(bool, bool)> TReportPreview::fileNotWrittenSaid(const QString &path)
+{
+    return [this, path](bool written, bool stopped) {
+        if (!written && !stopped)
+            context().messages().error(this, QStringLiteral("Tiedostoon %1 kirjoittaminen ei onnistu.").arg(path));
+    };
 }
 
 bool TReportPreview::savePdf(const QString &path)
@@ -218,10 +228,7 @@ bool TReportPreview::savePdf(const QString &path)
     return startWrite(
         QStringLiteral("Tallennetaan PDF-tiedostoa..."),
         [path](const Layout &layout, const Progress &progress) { return WritePdf(layout, path, progress); },
-        [this, path](bool written, bool stopped) {
-            if (!written && !stopped)
-                context().messages().error(this, QStringLiteral("Tiedostoon %1 kirjoittaminen ei onnistu.").arg(path));
-        });
+        fileNotWrittenSaid(path));
 }
 
 bool TReportPreview::saveExport(const QString &path, Export kind)
@@ -237,10 +244,7 @@ bool TReportPreview::saveExport(const QString &path, Export kind)
             const bool written = file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size() && file.commit();
             return written && progress(100);
         },
-        [this, path](bool written, bool stopped) {
-            if (!written && !stopped)
-                context().messages().error(this, QStringLiteral("Tiedostoon %1 kirjoittaminen ei onnistu.").arg(path));
-        });
+        fileNotWrittenSaid(path));
 }
 
 bool TReportPreview::print()

@@ -69,6 +69,10 @@ private:
     void saveAs(const QString &filter, const std::function<bool(const QString &)> &save);
     // Starts a write under `label`; `after` runs in this thread once it has ended.
     bool startWrite(const QString &label, ReportWriteJob::Write write, std::function<void(bool written, bool stopped)> after);
+    // The print, PDF and export buttons, disabled while a write runs.
+    void setWritesEnabled(bool enabled);
+    // What a file's write does when it ended: says a failure (not a stop).
+    std::function<void(bool written, bool stopped)> fileNotWrittenSaid(const QString &path);
     void writeEnded(bool written, bool stopped, const QString &error, std::function<void(bool, bool)> after);
 
     store::ConnectionSettings m_database;

@@ -146,6 +146,18 @@ public:
         };
     }
     bool reached() const { return m_reached.available() > 0; }
+    // "Keskeytä" of the write's dialog under `label` clicked, and the write let go: true when
+    // the dialog and its button were there.
+    bool stopFromDialog(TReportPreview &preview, const QString &label)
+    {
+        auto *dialog = preview.findChild<QProgressDialog *>("WriteProgress");
+        QPushButton *stop = dialog ? dialog->findChild<QPushButton *>() : nullptr;
+        const bool found = dialog && dialog->labelText() == label && stop && stop->text() == QStringLiteral("Keskeytä");
+        if (stop)
+            stop->click();
+        letGo();
+        return found;
+    }
     void letGo() { m_goOn.release(); }
 
 private:
@@ -185,12 +197,8 @@ void TstListingProgress::previewShowsProgressAndStops()
         preview.showPage(2);
         QCOMPARE(preview.pageShown(), 2);
         auto *dialog = preview.findChild<QProgressDialog *>("WriteProgress");
-        QVERIFY(dialog && dialog->maximum() == 100 && dialog->labelText() == QStringLiteral("Tallennetaan PDF-tiedostoa..."));
-        QVERIFY(dialog->windowModality() == Qt::NonModal);
-        QPushButton *stop = dialog->findChild<QPushButton *>();
-        QVERIFY(stop && stop->text() == QStringLiteral("Keskeytä"));
-        stop->click();
-        held.letGo();
+        QVERIFY(dialog && dialog->maximum() == 100 && dialog->windowModality() == Qt::NonModal);
+        QVERIFY(held.stopFromDialog(preview, QStringLiteral("Tallennetaan PDF-tiedostoa...")));
         QVERIFY(written.wait(60000));
     }
     QCOMPARE(written.takeFirst().at(0).toBool(), false);
@@ -242,12 +250,7 @@ void TstListingProgress::printShowsProgressAndStops()
         HeldWrite held(preview, 20);
         QVERIFY(preview.printTo(printer));
         QTRY_VERIFY_WITH_TIMEOUT(held.reached(), 60000);
-        auto *dialog = preview.findChild<QProgressDialog *>("WriteProgress");
-        QVERIFY(dialog && dialog->labelText() == QStringLiteral("Tulostetaan..."));
-        QPushButton *stop = dialog->findChild<QPushButton *>();
-        QVERIFY(stop && stop->text() == QStringLiteral("Keskeytä"));
-        stop->click();
-        held.letGo();
+        QVERIFY(held.stopFromDialog(preview, QStringLiteral("Tulostetaan...")));
         QVERIFY(written.wait(60000));
     }
     QCOMPARE(written.takeFirst().at(0).toBool(), false);
