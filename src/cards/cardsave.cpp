@@ -301,8 +301,12 @@ void DeleteCard(store::Database &db, const QString &number, const QString &short
 {
     store::Transaction transaction(db);
     store::LockKey(db, kCards, kByNumber, {number});
-    if (!shortCode.isEmpty())
-        store::DeleteByKey(db, kRights, kByRight, {shortCode});
+    // The rights belong to the short code: they go with the last card that has it.
+    if (!shortCode.isEmpty()) {
+        auto others = db.exec(QStringLiteral("SELECT COUNT(*) FROM kortti WHERE korttilyh = ? AND korttinro <> ?"), {shortCode, number});
+        if (others.next() && others.value(0).toLongLong() == 0)
+            store::DeleteByKey(db, kRights, kByRight, {shortCode});
+    }
     store::DeleteByKey(db, kCards, kByNumber, {number});
     transaction.commit();
 }

@@ -88,7 +88,8 @@ struct CardSaveResult {
 // writer: either all of it is stored or nothing.
 CardSaveResult SaveCard(store::Database &db, const CardSave &save);
 
-// Deletes a card with all its place rights; its change rows, events and net copies stay.
+// Deletes a card, and its place rights when no other card has its short code; its change rows,
+// events and net copies stay.
 void DeleteCard(store::Database &db, const QString &number, const QString &shortCode);
 // Deletes one place right; false when it was not there.
 bool DeletePlaceRight(store::Database &db, const QString &shortCode, const QString &place);

@@ -19,6 +19,7 @@
 #include "shell/context.h"
 #include "shell/defaultbutton.h"
 #include "shell/formrows.h"
+#include "shell/leavingrule.h"
 #include "shell/hints.h"
 #include "shell/messages.h"
 #include "store/param.h"
@@ -209,9 +210,16 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
     connect(Paikka->BBtnPoistaPaikka, &QPushButton::clicked, this, &TMdiCUpdKortti::deletePlace);
     connect(BBtnAsi, &QPushButton::clicked, this, [this] { pickCustomer(false); });
     connect(BBtnYritysKo, &QPushButton::clicked, this, [this] { pickCustomer(true); });
+    // Leaving a field by Tab, by the mouse or by Enter runs its rule before anything else.
+    shell::AddLeavingRule(EdtKorttiNro, [this] { return EdtKorttiNro->isReadOnly() || numberExit(); });
+    shell::AddLeavingRule(EdtAsNoKo, [this] { return BBtnAsi->hasFocus() || customerExit(); });
+    shell::AddLeavingRule(EdtYriNo, [this] {
+        if (!BBtnYritysKo->hasFocus())
+            GetYri();
+        return true;
+    });
+    // Seen before the number's rule: the reader's Enter.
     EdtKorttiNro->installEventFilter(this);
-    EdtAsNoKo->installEventFilter(this);
-    EdtYriNo->installEventFilter(this);
 }
 
 void TMdiCUpdKortti::loadCodeLists()
@@ -669,35 +677,44 @@ void TMdiCUpdKortti::pickCustomer(bool company)
     setCardLit(true);
 }
 
-void TMdiCUpdKortti::numberExit()
+bool TMdiCUpdKortti::numberExit()
 {
     const auto &d = context().settings.Defaults;
-    if (d.UseRFIDCards && m_rfidMark) {
-        m_rfidMark = false;
+    const bool fromReader = std::exchange(m_rfidMark, false);
+    // A number looked up already (a second Enter, or a second swipe's Enter on the number the
+    // first one made) is not the reader's text: it is neither converted again nor searched.
+    if (m_lookedUp == EdtKorttiNro->text())
+        return true;
+    if (d.UseRFIDCards && fromReader) {
         try {
             const QString number = ReaderTextToCardNumber(EdtKorttiNro->text(), d.UseRFIDUSBMifare);
             if (!number.isEmpty())
                 EdtKorttiNro->setText(number);
         } catch (const ConversionError &e) {
-            context().messages().information(this, e.message()); // the field keeps the text; nothing is searched
+            // The field keeps the text for correcting; nothing is searched, also not when
+            // the message takes the focus away.
             m_lookedUp = EdtKorttiNro->text();
-            return;
+            context().messages().information(this, e.message());
+            return false;
         }
     }
-    // Enter has looked the number up already; leaving the field then changes nothing.
     if (m_lookedUp == EdtKorttiNro->text())
-        return;
+        return true;
     KorttiNroHaku(EdtKorttiNro->text(), false);
     m_lookedUp = EdtKorttiNro->text();
+    return true;
 }
 
-void TMdiCUpdKortti::customerExit()
+bool TMdiCUpdKortti::customerExit()
 {
+    const QString typed = StripKey15(EdtAsNoKo->text());
     const QString number = TarkistaAsiakas(EdtAsNoKo->text());
     if (number != EdtAsNoKo->text())
         EdtAsNoKo->setText(number);
     GetAsi();
     takeCompanyFromCustomer();
+    // A change of customer the desk declined leaves the field for another look.
+    return number == typed;
 }
 
 bool TMdiCUpdKortti::eventFilter(QObject *watched, QEvent *event)
@@ -709,17 +726,9 @@ bool TMdiCUpdKortti::eventFilter(QObject *watched, QEvent *event)
             // button of the window, or the swipe would open the search over the card.
             if (context().settings.Defaults.UseRFIDUSBHexReader)
                 m_rfidMark = true;
-            numberExit();
+            shell::LeaveField(EdtKorttiNro);
             return true;
         }
-    }
-    if (event->type() == QEvent::FocusOut) {
-        if (watched == EdtKorttiNro && !EdtKorttiNro->isReadOnly())
-            numberExit();
-        else if (watched == EdtAsNoKo && !BBtnAsi->hasFocus())
-            customerExit();
-        else if (watched == EdtYriNo && !BBtnYritysKo->hasFocus())
-            GetYri();
     }
     return ChildWindow::eventFilter(watched, event);
 }

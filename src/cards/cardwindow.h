@@ -99,8 +99,9 @@ private:
     // A stored value's text (ISO days and times, points) in the forms the desk reads.
     static QString deskText(const QString &stable);
     void GetYri();
-    void numberExit();
-    void customerExit();
+    // Leaving rules: false keeps the focus in the field.
+    bool numberExit();
+    bool customerExit();
     void search();
     void pickCustomer(bool company);
     void saveClicked();

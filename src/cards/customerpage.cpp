@@ -10,8 +10,10 @@
 #include "dialogs/postcodefield.h"
 #include "shell/context.h"
 #include "shell/dayfield.h"
+#include "shell/numberfield.h"
 #include "shell/formrows.h"
 #include "shell/hints.h"
+#include "shell/leavingrule.h"
 #include "shell/messages.h"
 #include "store/lookups.h"
 #include "store/param.h"
@@ -125,6 +127,15 @@ TCustomerPage::TCustomerPage(shell::WorkstationContext &context, QWidget *parent
              {"PostiToimiPaikka", EdtPostiToimiPaikka}, {"PuhNo", EdtPuhNo}, {"MatkaPuh", EdtPuhNoGsm}, {"YhteysHenkilo", EdtYhteysHenkilo},
              {"Email1", EdtEMail}, {"Huomioitavaa1", EdtHuomioitavaa1}, {"Huomioitavaa2", EdtHuomioitavaa2}})
         m_binder.text(QString::fromLatin1(field), e, e->maxLength());
+    shell::MakeNumberField(OvcNEdtSaldo, shell::NumberForm::Picture(QStringLiteral("#######.##"), true));
+    // A share outside its range is told as the share's own message, with the field's reason.
+    shell::MakeNumberField(OvcNEdtAsOsuus, shell::NumberForm::Picture(QStringLiteral("###.##"), true).within(-1, 101),
+                           [this](QLineEdit *, const QString &problem) {
+                               m_context.messages().confirm(
+                                   this, m_context.Translate(QStringLiteral("MdiCUpdAsi.C04"),
+                                                             QStringLiteral("Syötetty arvo on virheellinen:|Arvon on oltava välillä: -1 - 101"))
+                                             + QStringLiteral("|") + problem);
+                           });
     m_binder.number(QStringLiteral("Laskutettu"), OvcNEdtSaldo, 2, 0.0);
     m_binder.number(QStringLiteral("LaskutettuEdVuosi"), OvcNEdtAsOsuus, 2, 100.0);
     const dialogs::TDBKoodisto groups = ReadCodeList(context, this, QStringLiteral("ASIRYHMA"), QStringLiteral("Koodi"));
@@ -236,8 +247,16 @@ TCustomerPage::TCustomerPage(shell::WorkstationContext &context, QWidget *parent
         setLit(true);
         EdtHuomioitavaa1->setFocus();
     });
-    for (QLineEdit *e : {EdtAsNo, EdtAsLasNo, OvcNEdtAsOsuus})
-        e->installEventFilter(this);
+    shell::AddLeavingRule(EdtAsNo, [this] {
+        if (!BtnSeuraava->hasFocus())
+            numberExit();
+        return true;
+    });
+    shell::AddLeavingRule(EdtAsLasNo, [this] {
+        if (!BtnYritys->hasFocus())
+            FindAsiYri();
+        return true;
+    });
     DEditSyntymaAika->installEventFilter(this);
 }
 
@@ -451,8 +470,6 @@ bool TCustomerPage::Talleta()
         c.messages().information(this, e.message());
         return false;
     }
-    if (!shareInRange())
-        return false;
     std::optional<QDate> born;
     try {
         born = shell::DayOf(DEditSyntymaAika);
@@ -528,36 +545,10 @@ void TCustomerPage::numberExit()
         Haku(PadKey15(number));
 }
 
-bool TCustomerPage::shareInRange()
-{
-    double share = 100.0;
-    try {
-        share = ReadAmount(OvcNEdtAsOsuus->text());
-    } catch (const ConversionError &) {
-        share = 1000.0; // no number at all: outside the range as well
-    }
-    if (share >= -1.0 && share <= 101.0)
-        return true;
-    m_context.messages().confirm(this, m_context.Translate(QStringLiteral("MdiCUpdAsi.C04"),
-                                                           QStringLiteral("Syötetty arvo on virheellinen:|Arvon on oltava välillä: -1 - 101"))
-                                           + QStringLiteral("|") + OvcNEdtAsOsuus->text());
-    return false;
-}
-
 bool TCustomerPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && watched == DEditSyntymaAika)
         m_bornAtEntry = bornText();
-    if (event->type() == QEvent::FocusOut && watched == OvcNEdtAsOsuus && !m_loading && !shareInRange()) {
-        // Kept for correcting: the desk comes back to the field.
-        QMetaObject::invokeMethod(OvcNEdtAsOsuus, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
-    }
-    if (event->type() == QEvent::FocusOut) {
-        if (watched == EdtAsNo && !BtnSeuraava->hasFocus())
-            numberExit();
-        else if (watched == EdtAsLasNo && !BtnYritys->hasFocus())
-            FindAsiYri();
-    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -74,7 +74,6 @@ private:
     QList<std::pair<QString, QString>> ticks() const;
     QList<std::pair<QString, QString>> offered() const;
     // The share typed, checked where it is left: outside -1 ... 101 it is said and kept.
-    bool shareInRange();
     // The birth date field as text, to tell whether the desk changed it.
     QString bornText() const;
 

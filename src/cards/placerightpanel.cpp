@@ -7,6 +7,7 @@
 #include "shell/context.h"
 #include "shell/dayfield.h"
 #include "shell/formrows.h"
+#include "shell/numberfield.h"
 #include "shell/hints.h"
 #include "store/param.h"
 #include "store/registerrows.h"
@@ -118,6 +119,12 @@ TPlaceRightPanel::TPlaceRightPanel(shell::WorkstationContext &context, QWidget *
     connect(CmbBoxAikaRyhma, &QComboBox::activated, this, [this] { setLit(true); });
     for (QLineEdit *e : {EdtKayntiLkm, EdtKaytyLkm, EdtJaljella})
         connect(e, &QLineEdit::textEdited, this, [this] { setLit(true); });
+    // Counts are whole; in price mode the price has two decimals and the remaining count
+    // may have run below zero.
+    const shell::NumberForm count = shell::NumberForm::Count(10).within(0, static_cast<double>(MaxVisits(false)));
+    shell::MakeNumberField(EdtKayntiLkm, m_priceMode ? shell::NumberForm::Picture(QStringLiteral("#######.##")) : count);
+    shell::MakeNumberField(EdtKaytyLkm, count);
+    shell::MakeNumberField(EdtJaljella, shell::NumberForm::Count(10).within(-2147483648.0, static_cast<double>(MaxVisits(true))));
     for (QLineEdit *e : {EdtKayntiLkm, EdtKaytyLkm}) {
         connect(e, &QLineEdit::editingFinished, this, [this] {
             if (!m_priceMode)
@@ -420,12 +427,7 @@ PlaceRightValues TPlaceRightPanel::values()
     r.keepValidUntil = m_keepUntil;
     if (m_priceMode) {
         r.remaining = ReadCount(EdtJaljella->text(), QStringLiteral("Jäljellä"), MaxVisits(true));
-        try {
-            r.price = ReadAmount(EdtKayntiLkm->text());
-        } catch (const ConversionError &e) {
-            throw ConversionError(m_context.Translate(QStringLiteral("MdiCUpdKortti.C01"), QStringLiteral("Hinta")) + QStringLiteral(": ")
-                                  + e.message());
-        }
+        r.price = shell::NumberOf(EdtKayntiLkm).value_or(0.0);
     } else {
         r.bought = ReadCount(EdtKayntiLkm->text(), QStringLiteral("Ostettu"));
         r.used = ReadCount(EdtKaytyLkm->text(), QStringLiteral("Käyty"));

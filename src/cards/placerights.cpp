@@ -81,16 +81,15 @@ QDate LastDay()
 int ReadCount(const QString &text, const QString &label, qint64 most)
 {
     const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    static const QRegularExpression digits(QStringLiteral("^[-+]?[0-9]+$"));
+    if (!digits.match(t).hasMatch())
+        throw ConversionError(QStringLiteral("%1: \"%2\" ei ole kokonaisluku.").arg(label, t));
     bool whole = false;
     const qint64 value = t.toLongLong(&whole);
-    if (!whole) {
-        // A run of digits too long for 64 bits is still a number, only far too large.
-        static const QRegularExpression digits(QStringLiteral("^[-+]?\\d+$"));
-        if (digits.match(t).hasMatch())
-            throw ConversionError(QStringLiteral("%1: %2 ei mahdu kenttään.").arg(label, t));
-        return 0;
-    }
-    if (value > most || value < std::numeric_limits<qint32>::min())
+    // A run of digits too long for 64 bits is still a number, only far too large.
+    if (!whole || value > most || value < std::numeric_limits<qint32>::min())
         throw ConversionError(QStringLiteral("%1: %2 ei mahdu kenttään.").arg(label, t));
     return static_cast<int>(value);
 }

@@ -60,9 +60,9 @@ qint64 MaxVisits(bool priceMode);
 QDate FirstDay();
 QDate LastDay();
 
-// A count field's text as its number: anything that is no whole number is 0, as the counts
-// have always been read; a whole number the field or the column cannot hold raises
-// ConversionError naming `label`, so that it is never stored cut or wrapped.
+// A count field's text as its number; an empty field is 0. Text that is no whole number
+// ("1O") or a number the field or the column cannot hold raises ConversionError naming
+// `label`, so that nothing is stored from it, cut or wrapped.
 int ReadCount(const QString &text, const QString &label, qint64 most = 2147483647);
 
 } // namespace vadov::cards

@@ -3,6 +3,7 @@
 #include "lookup.h"
 
 #include "shell/context.h"
+#include "shell/leavingrule.h"
 #include "shell/messages.h"
 #include "store/lookups.h"
 
@@ -10,6 +11,8 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <utility>
 
 namespace vadov::dialogs {
 
@@ -19,6 +22,13 @@ PostCodeField::PostCodeField(shell::WorkstationContext &context, QLineEdit *code
 {
     shell::SetEditReadOnly(m_town, true);
     m_code->installEventFilter(this);
+    // Runs before the steering below, and on Enter too.
+    shell::AddLeavingRule(m_code, [this] {
+        m_typedAtExit = m_code->text() != m_shown;
+        if (m_typedAtExit)
+            lookUp(m_code->text());
+        return true;
+    });
     if (m_pick)
         connect(m_pick, &QPushButton::clicked, this, &PostCodeField::pick);
 }
@@ -26,6 +36,8 @@ PostCodeField::PostCodeField(shell::WorkstationContext &context, QLineEdit *code
 void PostCodeField::setShown(const QString &code)
 {
     m_shown = code;
+    // A stored code may be one the register does not know, with a town typed for it.
+    shell::SetEditReadOnly(m_town, m_options.emptyUnknownCode || code.trimmed().isEmpty());
 }
 
 void PostCodeField::lookUp(const QString &code)
@@ -38,6 +50,8 @@ void PostCodeField::lookUp(const QString &code)
     else
         m_code->setText(code);
     m_town->setText(office.value_or(QString()));
+    // The register's town is shown as it is; for a code it does not know the desk types it.
+    shell::SetEditReadOnly(m_town, office.has_value() || m_code->text().trimmed().isEmpty());
     m_shown = m_code->text();
     Q_EMIT changed();
 }
@@ -49,6 +63,7 @@ void PostCodeField::pick()
     if (m_lookup->RetValList.size() >= 2) {
         m_code->setText(m_lookup->RetValList.value(0));
         m_town->setText(m_lookup->RetValList.value(1));
+        shell::SetEditReadOnly(m_town, true);
         m_shown = m_code->text();
         Q_EMIT changed();
     } else {
@@ -65,9 +80,7 @@ bool PostCodeField::eventFilter(QObject *watched, QEvent *event)
     const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
     if (reason == Qt::PopupFocusReason) // a pop-up menu over the field is no leaving of it
         return QObject::eventFilter(watched, event);
-    const bool typed = m_code->text() != m_shown;
-    if (typed)
-        lookUp(m_code->text());
+    const bool typed = std::exchange(m_typedAtExit, false);
     // Only a Tab onwards is steered: Shift+Tab and a click go where the user sent them, or
     // nobody could get back above the field. An empty code left unchanged goes on to the
     // look-up button beside it.

@@ -62,6 +62,7 @@ private:
     QPushButton *m_pick;
     TLookUpDlg *m_lookup;
     Options m_options;
+    bool m_typedAtExit = false; // the code was looked up as the field was left
     QString m_shown;
 };
 

@@ -5,6 +5,7 @@
 #include "dialogs/postcodefield.h"
 #include "shell/defaultbutton.h"
 #include "shell/formrows.h"
+#include "shell/numberfield.h"
 #include "shell/hints.h"
 #include "shell/messages.h"
 #include "shell/radiogroup.h"
@@ -28,12 +29,10 @@ namespace {
 
 const QString kOne = QStringLiteral("1");
 
-// A whole number typed, 0 for anything that is not one.
-int wholeOrZero(const QString &text)
+// A whole number field's number, 0 when empty; its form holds nothing else.
+int wholeOrZero(const QLineEdit *field)
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
+    return static_cast<int>(shell::NumberOf(field).value_or(0));
 }
 
 // A number field's text after leaving it: cleaned, or empty when it is no number.
@@ -98,6 +97,9 @@ TMDICUpdYritys::TMDICUpdYritys(shell::WorkstationContext &context, QWidget *pare
     EdtKassaEhto = shell::MakeEdit(basics, "EdtKassaEhto", 3);
     EdtKassaAle = shell::MakeEdit(basics, "EdtKassaAle", 3);
     EdtNettoEhto = shell::MakeEdit(basics, "EdtNettoEhto", 3);
+    shell::MakeNumberField(EdtKassaEhto, shell::NumberForm::Count(3));
+    shell::MakeNumberField(EdtKassaAle, shell::NumberForm::Picture(QStringLiteral("##"), true));
+    shell::MakeNumberField(EdtNettoEhto, shell::NumberForm::Count(3));
     EdtKassaAle->setAccessibleName(QStringLiteral("Alennus"));
     EdtNettoEhto->setAccessibleName(QStringLiteral("Nettoehto"));
     auto *terms = shell::MakeLine(basics, {EdtKassaEhto, shell::MakeLabelFor(basics, EdtKassaAle, QStringLiteral("Alennus")), EdtKassaAle,
@@ -107,6 +109,7 @@ TMDICUpdYritys::TMDICUpdYritys(shell::WorkstationContext &context, QWidget *pare
     plain(EdtKrnro, "EdtKrnro", 10, QStringLiteral("Kaupparekisterinro"));
     plain(EdtKotipaikka, "EdtKotipaikka", 25, QStringLiteral("Kotipaikka"));
     plain(EdtKassaNo, "EdtKassaNo", 10, QStringLiteral("Ajoaikainen kassanumero"));
+    shell::MakeNumberField(EdtKassaNo, shell::NumberForm::Count(10).within(0, Settings::kMaxCashRegister));
 
     auto *money = new QWidget(PageControl);
     money->setObjectName(QStringLiteral("TabTili"));
@@ -271,9 +274,9 @@ QList<QPair<QString, QVariant>> TMDICUpdYritys::companyValues() const
         return text.isEmpty() ? QString() : text.rightJustified(3);
     };
     values += {{QStringLiteral("Vakio"), kOne},
-               {QStringLiteral("KassaEhto"), wholeOrZero(EdtKassaEhto->text())},
-               {QStringLiteral("KassaAle"), std::clamp(wholeOrZero(EdtKassaAle->text()), -32768, 32767)},
-               {QStringLiteral("NettoEhto"), wholeOrZero(EdtNettoEhto->text())},
+               {QStringLiteral("KassaEhto"), wholeOrZero(EdtKassaEhto)},
+               {QStringLiteral("KassaAle"), wholeOrZero(EdtKassaAle)},
+               {QStringLiteral("NettoEhto"), wholeOrZero(EdtNettoEhto)},
                {QStringLiteral("ValuuttaNo1"), currency(EdtValuuttaNo1)},
                {QStringLiteral("ValuuttaNo2"), currency(EdtValuuttaNo2)},
                {QStringLiteral("Kerrotaan"), RGValuuttaKerrotaan->itemIndex() == 0}};

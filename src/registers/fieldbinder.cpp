@@ -1,6 +1,7 @@
 #include "fieldbinder.h"
 
 #include "core/numbers.h"
+#include "shell/numberfield.h"
 
 #include <QLabel>
 
@@ -35,37 +36,29 @@ std::optional<std::pair<double, double>> wholeRange(store::FieldType type)
 
 } // namespace
 
-std::optional<double> ReadTypedNumber(const QString &typed)
-{
-    QString text = typed;
-    text.remove(QLatin1Char(' '));
-    if (text.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = NormalizeDecimal(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-QString LabelOf(const QWidget *control)
-{
-    if (!control)
-        return {};
-    for (const QLabel *label : control->window()->findChildren<QLabel *>()) {
-        if (label->buddy() == control) {
-            QString caption = label->text();
-            return caption.remove(QLatin1Char('&')).trimmed();
-        }
-    }
-    return control->accessibleName();
-}
-
 QString NumberText(double value, int decimals)
 {
     if (decimals >= 0)
         return FormatDecimal(value, decimals);
     return NormalizeDecimal(QString::number(value, 'g', 15));
+}
+
+QString StoredNumberText(double value, int decimals)
+{
+    // A stored value with more decimals than the field shows is shown whole, so that what the
+    // field shows is what is stored; leaving the field asks for a value of its form.
+    const QString shown = NumberText(value, decimals);
+    return decimals >= 0 && shell::ReadNumber(shown) != shell::ReadNumber(NumberText(value, -1)) ? NumberText(value, -1) : shown;
+}
+
+shell::NumberForm NumberFormFor(const store::FieldDef &field, int decimals)
+{
+    if (const auto range = wholeRange(field.type)) {
+        shell::NumberForm form = shell::NumberForm::Count(range->second > 99999 ? 10 : 5);
+        return form.within(range->first, range->second);
+    }
+    // Amounts and rates: nine digits before the comma, either sign.
+    return shell::NumberForm::Picture(QStringLiteral("#########.") + QString(decimals < 0 ? 6 : decimals, QLatin1Char('#')), true);
 }
 
 FieldBinder::FieldBinder(const QString &table) : m_table(tableNamed(table)) {}
@@ -92,7 +85,11 @@ void FieldBinder::text(const QString &name, QLineEdit *edit, int maxLength)
 
 void FieldBinder::number(const QString &name, QLineEdit *edit, int decimals, const QVariant &empty)
 {
-    add({Kind::Number, m_table.fieldIndex(field(name).name), edit, decimals, empty});
+    const store::FieldDef &f = field(name);
+    // A window may have given the field a narrower form of its own.
+    if (!shell::NumberFormOf(edit))
+        shell::MakeNumberField(edit, NumberFormFor(f, decimals));
+    add({Kind::Number, m_table.fieldIndex(f.name), edit, decimals, empty});
 }
 
 void FieldBinder::codes(const QString &name, QComboBox *box, QStringList codes, int fallback)
@@ -144,7 +141,7 @@ void FieldBinder::load(const QVariantList &values)
             static_cast<QLineEdit *>(b.control)->setText(f.rightAligned ? value.toString().trimmed() : value.toString());
             break;
         case Kind::Number:
-            static_cast<QLineEdit *>(b.control)->setText(value.isNull() ? QString() : NumberText(value.toDouble(), b.decimals));
+            static_cast<QLineEdit *>(b.control)->setText(value.isNull() ? QString() : StoredNumberText(value.toDouble(), b.decimals));
             break;
         case Kind::Codes: {
             const int at = static_cast<int>(b.codes.indexOf(value.toString()));
@@ -171,8 +168,11 @@ void FieldBinder::clear()
         switch (b.kind) {
         case Kind::Text:
         case Kind::Shown:
-        case Kind::Number:
             static_cast<QLineEdit *>(b.control)->clear();
+            break;
+        case Kind::Number:
+            // An empty window shows what an empty field stores.
+            static_cast<QLineEdit *>(b.control)->setText(b.empty.isNull() ? QString() : NumberText(b.empty.toDouble(), b.decimals));
             break;
         case Kind::Codes: {
             auto *box = static_cast<QComboBox *>(b.control);
@@ -207,27 +207,18 @@ QList<QPair<QString, QVariant>> FieldBinder::values() const
             break;
         }
         case Kind::Number: {
-            // What is stored is what the field shows: a text that is no number, a number with
-            // more decimals than the field shows, or one its column cannot hold is refused,
-            // naming the field, with the focus back on it. An empty field stores `empty`.
+            // What is stored is what the field shows: text that is no number of the field's
+            // form is refused, naming the field, with the focus back on it. An empty field
+            // stores `empty`.
             auto *edit = static_cast<QLineEdit *>(b.control);
-            const QString typed = edit->text();
-            const auto number = ReadTypedNumber(typed);
-            const auto refuse = [edit](const QString &why) {
+            std::optional<double> number;
+            try {
+                number = shell::NumberOf(edit);
+            } catch (const ConversionError &) {
                 edit->setFocus();
                 edit->selectAll();
-                return ConversionError(QStringLiteral("%1: %2").arg(LabelOf(edit), why));
-            };
-            if (!number && !typed.trimmed().isEmpty())
-                throw refuse(QStringLiteral("'%1' ei ole luku.").arg(typed.trimmed()));
-            const auto range = wholeRange(f.type);
-            if (number && range && (*number != std::floor(*number) || *number < range->first || *number > range->second))
-                throw refuse(QStringLiteral("arvon pitää olla kokonaisluku %1–%2.")
-                                 .arg(static_cast<qlonglong>(range->first))
-                                 .arg(static_cast<qlonglong>(range->second)));
-            if (number && b.decimals >= 0 && ReadTypedNumber(NumberText(*number, b.decimals)) != number)
-                throw refuse(b.decimals == 0 ? QStringLiteral("arvon pitää olla kokonaisluku.")
-                                             : QStringLiteral("arvossa saa olla enintään %1 desimaalia.").arg(b.decimals));
+                throw;
+            }
             value = number ? QVariant(*number) : b.empty;
             break;
         }

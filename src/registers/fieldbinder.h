@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/formrows.h"
+#include "shell/numberfield.h"
 #include "store/schema.h"
 
 #include <QList>
@@ -20,11 +22,14 @@ namespace vadov::registers {
 // ("1,5"); the decimal comma either way.
 QString NumberText(double value, int decimals);
 
-// A typed number (blanks ignored, either decimal separator); nothing for an empty text or one
-// that is no number.
-std::optional<double> ReadTypedNumber(const QString &typed);
-// The caption a window shows for a control: its label's text without the mnemonic.
-QString LabelOf(const QWidget *control);
+// A stored number as its field shows it: with `decimals` decimals, or whole when those would
+// show another number than the one stored.
+QString StoredNumberText(double value, int decimals);
+// The form a number field of a column takes when its window gives none: the column's whole
+// numbers, or nine digits and `decimals` decimals (-1: six) of either sign.
+shell::NumberForm NumberFormFor(const store::FieldDef &field, int decimals);
+
+using shell::LabelOf;
 
 // Binds the fields of one table to the controls that edit them, from the schema's field
 // definitions: a text edit takes the field's width as its limit, a right-aligned number is
@@ -39,8 +44,9 @@ public:
 
     // A text, stored as typed (right-aligned numbers padded to the field's width).
     void text(const QString &field, QLineEdit *edit, int maxLength = 0);
-    // A number shown with `decimals` decimals (-1: full precision); an empty edit, or one
-    // whose text is no number, stores `empty` (no value or 0).
+    // A number shown with `decimals` decimals (-1: full precision), typed in a number field
+    // (the column's form unless the window gave it one); an empty edit stores `empty` (no value
+    // or 0), which an emptied window also shows.
     void number(const QString &field, QLineEdit *edit, int decimals, const QVariant &empty = QVariant());
     // A drop-down list standing for codes: position i stands for codes[i]. A stored code
     // not in the list shows `fallback` (-1: nothing chosen); nothing chosen stores "".

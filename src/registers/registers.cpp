@@ -25,7 +25,8 @@ TMdiCUpdAlv::TMdiCUpdAlv(shell::WorkstationContext &context, QWidget *parent)
     setWindowTitle(QStringLiteral("ALV-Koodin päivitys"));
     EdtKoodi = addKey("EdtKoodi", QStringLiteral("Koodi"));
     EdtSelite = addText("EdtSelite", QStringLiteral("Selite"), QStringLiteral("AlvSelite"));
-    EdtProsentti = addNumber("EdtProsentti", QStringLiteral("Prosentti"), QStringLiteral("AlvPros"), 2, 0.0);
+    EdtProsentti = addNumber("EdtProsentti", QStringLiteral("Prosentti"), QStringLiteral("AlvPros"), 2, 0.0,
+                             shell::NumberForm::Picture(QStringLiteral("#######.##")));
     setFirstDataField(EdtSelite);
     Lookup->TableName = QStringLiteral("KASALV");
     Lookup->FormCaption = QStringLiteral("Alv-koodit");

@@ -116,17 +116,15 @@ QLineEdit *TRegisterWindow::addText(const char *name, const QString &label, cons
     return edit;
 }
 
-QLineEdit *TRegisterWindow::addNumber(const char *name, const QString &label, const QString &field, int decimals, const QVariant &empty)
+QLineEdit *TRegisterWindow::addNumber(const char *name, const QString &label, const QString &field, int decimals, const QVariant &empty,
+                                      const std::optional<shell::NumberForm> &form)
 {
     auto *edit = named<QLineEdit>(this, name);
     edit->setAlignment(Qt::AlignRight);
     edit->setMaxLength(20);
+    if (form)
+        shell::MakeNumberField(edit, *form);
     m_binder.number(field, edit, decimals, empty);
-    // A text that is no number is emptied when the field is left: it is stored as empty.
-    edit->installEventFilter(new FocusOutWatcher(edit, [edit] {
-        if (!edit->text().trimmed().isEmpty() && !ReadTypedNumber(edit->text()))
-            edit->clear();
-    }));
     m_target->addRow(shell::MakeLabelFor(this, edit, label), edit);
     return edit;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "fieldbinder.h"
+#include "shell/numberfield.h"
 
 #include "shell/childwindow.h"
 #include "shell/messages.h"
@@ -75,7 +76,9 @@ protected:
     // The description: the key's edit, then the data fields in the form.
     QLineEdit *addKey(const char *name, const QString &label, int maxLength = 0);
     QLineEdit *addText(const char *name, const QString &label, const QString &field, int maxLength = 0);
-    QLineEdit *addNumber(const char *name, const QString &label, const QString &field, int decimals, const QVariant &empty = QVariant());
+    // A number field of the column's form, or of `form` where the window's picture is narrower.
+    QLineEdit *addNumber(const char *name, const QString &label, const QString &field, int decimals, const QVariant &empty = QVariant(),
+                         const std::optional<shell::NumberForm> &form = std::nullopt);
     QComboBox *addCodes(const char *name, const QString &label, const QString &field, const QString &codeTable, const QString &codeOrder,
                         int fallback = -1);
     QComboBox *addPositions(const char *name, const QString &label, const QString &field, const QStringList &items);

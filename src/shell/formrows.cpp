@@ -28,6 +28,19 @@ QLabel *MakeLabelFor(QWidget *parent, QWidget *buddy, const QString &caption)
     return label;
 }
 
+QString LabelOf(const QWidget *control)
+{
+    if (!control)
+        return {};
+    for (const QLabel *label : control->window()->findChildren<QLabel *>()) {
+        if (label->buddy() == control) {
+            QString caption = label->text();
+            return caption.remove(QLatin1Char('&')).trimmed();
+        }
+    }
+    return control->accessibleName();
+}
+
 QWidget *MakeLine(QWidget *parent, std::initializer_list<QWidget *> widgets)
 {
     auto *row = new QWidget(parent);

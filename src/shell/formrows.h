@@ -16,6 +16,9 @@ namespace vadov::shell {
 QLineEdit *MakeEdit(QWidget *parent, const char *name, int maxLength, bool readOnly = false);
 // A caption for a control: Alt and its letter take the focus there ("Lab" + the control's name).
 QLabel *MakeLabelFor(QWidget *parent, QWidget *buddy, const QString &caption);
+// The caption a window shows for a control: its label's text without the mnemonic, or its
+// accessible name when no label names it.
+QString LabelOf(const QWidget *control);
 // Controls side by side on one row of a form.
 QWidget *MakeLine(QWidget *parent, std::initializer_list<QWidget *> widgets);
 // Gives every control whose caption stands in a label outside its own parent (a field put on a

@@ -8,6 +8,7 @@
 #include "dialogs/lookup.h"
 #include "shell/defaultbutton.h"
 #include "shell/hints.h"
+#include "shell/numberfield.h"
 
 #include "core/keyforms.h"
 #include "core/numbers.h"
@@ -156,6 +157,9 @@ void TMdiCUpdKuitti::buildWindow()
     EdtMaara->setAlignment(Qt::AlignRight);
     EdtHinta = edit(this, "EdtHinta", 12, QStringLiteral("|Tuotteen á-hinta."));
     EdtHinta->setAlignment(Qt::AlignRight);
+    // A whole quantity and a price in cents, either sign (a return, a refund).
+    shell::MakeNumberField(EdtMaara, shell::NumberForm::Count(5).within(-EnteredAmounts::kMaxQuantity, EnteredAmounts::kMaxQuantity));
+    shell::MakeNumberField(EdtHinta, shell::NumberForm::Picture(QStringLiteral("######.##"), true));
     ChkTulosta = new QCheckBox(QStringLiteral("Tulosta kuitti"), this);
     ChkTulosta->setObjectName(QStringLiteral("ChkTulosta"));
     BBtnRValmis = shell::MakeButton(this, "BBtnRValmis", QStringLiteral("&Rivi valmis"), QStringLiteral("|Siirrä rivi kuitille."));

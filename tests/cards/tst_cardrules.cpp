@@ -231,7 +231,8 @@ void TstCardRules::countsAtTheirLimits()
 {
     // Not a number counts as nothing; a number the column cannot hold is refused, not cut.
     QCOMPARE(ReadCount("", "Ostettu"), 0);
-    QCOMPARE(ReadCount("x2", "Ostettu"), 0);
+    QVERIFY_THROWS_EXCEPTION(ConversionError, ReadCount("x2", "Ostettu"));
+    QVERIFY_THROWS_EXCEPTION(ConversionError, ReadCount("1O", "Ostettu")); // a letter O for a zero stores nothing
     QCOMPARE(ReadCount("-2147483648", "Ostettu"), -2147483647 - 1);
     QCOMPARE(ReadCount("2147483647", "Jäljellä"), 2147483647);
     QVERIFY_THROWS_EXCEPTION(ConversionError, ReadCount("2147483657", "Ostettu"));

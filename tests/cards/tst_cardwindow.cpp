@@ -180,6 +180,8 @@ private Q_SLOTS:
     void gatesWriteMeanwhile_data() { test::AddEngineRows(); }
     void gatesWriteMeanwhile();
     void savedThenServerGone();
+    void enterDecidesTheFieldFirst_data() { test::AddEngineRows(); }
+    void enterDecidesTheFieldFirst();
 };
 
 void TstCardWindow::pagesAndLists()
@@ -495,6 +497,7 @@ void TstCardWindow::customerPage()
         test::AddRow(db, "LUOKAT02", {{"Luokka01", first}, {"Koodi", code}, {"Selite", text}});
     auto context = w.makeContext();
     TMdiCUpdKortti window(*context);
+    QVERIFY(showActive(window));
     window.PageControl->setCurrentIndex(TMdiCUpdKortti::CustomerPage);
     TCustomerPage &page = *window.Asiakas;
     QCOMPARE(page.OvcOutlineLuokka->topLevelItemCount(), 2);
@@ -527,13 +530,32 @@ void TstCardWindow::customerPage()
     QCOMPARE(test::RowCount(db, "ASLUOKKA"), 3);
     QVERIFY(page.loaded() && !page.lit());
 
-    // A share outside -1 ... 101 is refused with its message.
-    page.OvcNEdtAsOsuus->setText("150");
-    QTest::keyClicks(page.EdtAsNimi, "x");
+    // What is typed is what is stored: a currency or percent sign cannot be typed into the
+    // numbers, and a share outside -1 ... 101 is refused with its message as the field is left.
+    const auto typeNumber = [](QLineEdit *field, const QString &text) {
+        field->setFocus();
+        field->selectAll();
+        for (const QChar c : text) // as a keyboard sends them, signs of any script too
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
+    typeNumber(page.OvcNEdtSaldo, QStringLiteral("15,50 €"));
+    typeNumber(page.OvcNEdtAsOsuus, QStringLiteral("30 %"));
+    QCOMPARE(page.OvcNEdtSaldo->text(), QStringLiteral("15,50 "));
+    QCOMPARE(page.OvcNEdtAsOsuus->text(), QStringLiteral("30 "));
     window.BtnTalleta->click();
-    QCOMPARE(w.messages->confirmations.size(), 1);
-    QVERIFY(w.messages->confirmations[0].startsWith("Syötetty arvo on virheellinen:|Arvon on oltava välillä: -1 - 101|"));
+    QCOMPARE(stored("Laskutettu").toDouble(), 15.5);
+    QCOMPARE(stored("LaskutettuEdVuosi").toDouble(), 30.0);
+    typeNumber(page.OvcNEdtAsOsuus, QStringLiteral("150"));
+    QTest::keyClick(page.OvcNEdtAsOsuus, Qt::Key_Tab);
+    QTRY_COMPARE(w.messages->confirmations.size(), 1);
+    QCOMPARE(w.messages->confirmations[0],
+             QStringLiteral("Syötetty arvo on virheellinen:|Arvon on oltava välillä: -1 - 101|arvon on oltava välillä -1,00 - 101,00."));
+    QTRY_VERIFY(page.OvcNEdtAsOsuus->hasFocus());
+    QTest::keyClick(page.OvcNEdtAsOsuus, Qt::Key_Return); // Enter is refused too, and saves nothing
+    QCOMPARE(w.messages->confirmations.size(), 2);
+    QCOMPARE(stored("LaskutettuEdVuosi").toDouble(), 30.0);
     page.OvcNEdtAsOsuus->setText("100");
+    QTest::keyClicks(page.EdtAsNimi, "x");
 
     // Changed elsewhere since it was shown: refused, the page keeps its entries.
     auto elsewhere = w.database.connectAgain();
@@ -718,6 +740,7 @@ void TstCardWindow::readerEnterFinishesTheNumber()
     QCOMPARE(window.EdtKorttiLyh->text(), QStringLiteral("0000000012345678"));
     press(Qt::Key_Return); // a second swipe's Enter finds no search either
     QCOMPARE(searches.closed, 0);
+    QCOMPARE(window.EdtKorttiNro->text(), QStringLiteral("0000000012345678")); // nor reads the number as hexadecimal again
     QVERIFY(w.messages->all().isEmpty());
     // A text that is no hexadecimal number: said in the program's box, kept, nothing searched.
     window.BtnUusi->click();
@@ -930,7 +953,7 @@ void TstCardWindow::customerDeskRules()
     QCOMPARE(page.EdtPostiToimiPaikka->text(), QStringLiteral("TAMPERE"));
     // The share is checked where it is left, and the desk is brought back to it.
     typeInto(page.OvcNEdtAsOsuus, "150");
-    QCOMPARE(w.messages->confirmations.size(), 1);
+    QTRY_COMPARE(w.messages->confirmations.size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(page.OvcNEdtAsOsuus->hasFocus(), 10000);
     enter(page.OvcNEdtAsOsuus);
     type("50");
@@ -1093,3 +1116,59 @@ void TstCardWindow::savedThenServerGone()
 
 QTEST_MAIN(TstCardWindow)
 #include "tst_cardwindow.moc"
+
+// Enter in a field with a leaving rule runs the rule first; the default button is pressed only
+// when the rule lets the focus go.
+void TstCardWindow::enterDecidesTheFieldFirst()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    store::Database &db = w.database.db();
+    facility(db);
+    test::AddRow(db, "ASIAKAS", {{"AsNo", QString("2001").rightJustified(15)}, {"AsNimi", "Virtanen Anna"}});
+    auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
+    TMdiCUpdKortti window(*context);
+    QVERIFY(showActive(window));
+    const auto storedCustomer = [&db] {
+        return store::FindRegisterRow(db, "KORTTI", "KorttiNro", {"0000000012340042"})->values.value(2).toString().trimmed();
+    };
+    typeInto(window.EdtKorttiNro, "42");
+    QVERIFY(window.cardLoaded());
+
+    // Another customer typed and Enter: the change is asked about; declined, the field shows
+    // the card's customer again and nothing is saved.
+    w.messages->answer = false;
+    typeInto(window.EdtAsNoKo, "2001", Qt::Key_Return);
+    QCOMPARE(w.messages->confirmations.size(), 1);
+    QVERIFY(w.messages->confirmations[0].startsWith(QStringLiteral("Olet muuttamassa kortin asiakasta |1005 --> 2001")));
+    QCOMPARE(window.EdtAsNoKo->text(), QStringLiteral("1005"));
+    QVERIFY(window.EdtAsNoKo->hasFocus());
+    QCOMPARE(storedCustomer(), QStringLiteral("1005"));
+    // Accepted: looked up, then saved by the Enter.
+    w.messages->answer = true;
+    typeInto(window.EdtAsNoKo, "2001", Qt::Key_Return);
+    QCOMPARE(w.messages->confirmations.size(), 2);
+    QCOMPARE(storedCustomer(), QStringLiteral("2001"));
+
+    // A visit count with a letter O for a zero cannot be typed; one set otherwise is refused
+    // on saving, naming the field, and nothing is stored.
+    typeInto(window.EdtKorttiNro, "1234560077");
+    window.Paikka->CmbBoxTyyppi->setCurrentIndex(CountCard);
+    window.Paikka->EnableTyyppi();
+    typeInto(window.Paikka->EdtKayntiLkm, "1O");
+    QCOMPARE(window.Paikka->EdtKayntiLkm->text(), QStringLiteral("1"));
+    window.Paikka->EdtKayntiLkm->setText("1O");
+    window.BtnTalleta->click();
+    QVERIFY(w.messages->informations.last().startsWith(QStringLiteral("Ostettu")));
+    QVERIFY(!store::FindRegisterRow(db, "KORTTI", "KorttiNro", {"0000001234560077"}));
+
+    // Two cards share a short code: deleting one keeps the rights the other still uses.
+    test::AddRow(db, "KORTTI", {{"KorttiNro", "0000000099990042"}, {"KorttiLyh", "1234/0042"}, {"AsNo", QString("1005").rightJustified(15)}});
+    window.BtnUusi->click();
+    typeInto(window.EdtKorttiNro, "0000000099990042");
+    QVERIFY(window.cardLoaded());
+    window.BtnPoista->click();
+    QVERIFY(!store::FindRegisterRow(db, "KORTTI", "KorttiNro", {"0000000099990042"}));
+    QVERIFY(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "02"}));
+}

@@ -9,6 +9,7 @@
 #include "registers/sellers.h"
 #include "shell/radiogroup.h"
 #include "registers/users.h"
+#include "store/lookups.h"
 #include "store/registerrows.h"
 #include "store/tablecursor.h"
 #include "store/users.h"
@@ -263,16 +264,27 @@ void TstRegisters::badNumberIsRefused()
     typeInto(window.EdtKoodi, "24");
     press(Qt::Key_Tab);
     QTRY_COMPARE(QApplication::focusWidget(), window.EdtSelite);
-    // Left with Tab, a percentage that is no number is emptied; entered with Enter, it is
-    // refused naming the field, with the focus back on it, and nothing is stored.
-    typeInto(window.EdtProsentti, "2x4");
+    // An empty window's percentage is 0. A character no percentage has cannot be typed; text
+    // that still is no percentage keeps the focus with its message, left by Tab or by Enter,
+    // and nothing is stored.
+    QCOMPARE(window.EdtProsentti->text(), QStringLiteral("0,00"));
+    window.EdtProsentti->clear();
+    typeInto(window.EdtProsentti, "2x4,555");
+    QCOMPARE(window.EdtProsentti->text(), QStringLiteral("24,55"));
+    window.EdtProsentti->clear();
+    typeInto(window.EdtProsentti, ",");
     press(Qt::Key_Tab);
-    QCOMPARE(window.EdtProsentti->text(), QString());
-    typeInto(window.EdtProsentti, "2x4");
+    QTRY_COMPARE(w.messages->informations, QStringList{QStringLiteral("Prosentti: \",\" ei ole luku.")});
+    QTRY_VERIFY(window.EdtProsentti->hasFocus());
     press(Qt::Key_Return);
-    QTRY_COMPARE(w.messages->informations, QStringList{QStringLiteral("Prosentti: '2x4' ei ole luku.")});
+    QCOMPARE(w.messages->informations.size(), 2);
     QCOMPARE(test::RowCount(w.database.db(), "KASALV"), 0);
     QVERIFY(window.EdtProsentti->hasFocus());
+    // Corrected, Enter saves what the field shows.
+    typeInto(window.EdtProsentti, "5");
+    press(Qt::Key_Return);
+    QTRY_COMPARE(test::RowCount(w.database.db(), "KASALV"), 1);
+    QCOMPARE(store::FindVatPercent(w.database.db(), "24", 0), 5.0); // the wrong text was selected: typing replaced it
 }
 
 void TstRegisters::productFieldsCheckedWhereTyped_data()
@@ -285,11 +297,8 @@ void TstRegisters::productFieldsCheckedWhereTyped_data()
         const auto row = [&](const char *name, const char *field, const char *typed, const QString &message) {
             QTest::addRow("%s %s", qPrintable(engine), name) << engine << field << typed << message;
         };
-        row("quantity too large", "EdtMaara", "70000", QStringLiteral("Määrä: arvon pitää olla kokonaisluku 0–65535."));
-        row("quantity negative", "EdtMaara", "-1", QStringLiteral("Määrä: arvon pitää olla kokonaisluku 0–65535."));
-        row("quantity not whole", "EdtMaara", "1,5", QStringLiteral("Määrä: arvon pitää olla kokonaisluku 0–65535."));
         row("days too large", "EdtAika", "3000000000",
-            QStringLiteral("Aika (päivää): arvon pitää olla kokonaisluku -2147483648–2147483647."));
+            QStringLiteral("Aika (päivää): arvon on oltava välillä -2147483648 - 2147483647."));
         row("short code taken", "EdtLyhythaku", "1", QStringLiteral("Lyhythaku: \"1\" on jo rivillä \"Uinti\"."));
         row("empty short code taken", "EdtLyhythaku", "", QStringLiteral("Lyhythaku: \"\" on jo rivillä \"Sauna\"."));
     }
@@ -580,7 +589,8 @@ void TstRegisters::companyData()
         window.EdtValuuttaNo1->setText("1");
         leave(window.EdtValuuttaNo1);
         QCOMPARE(window.EdtValuuttaNimi1->text(), QStringLiteral("EUR"));
-        window.EdtKassaEhto->setText("x");
+        QTest::keyClicks(window.EdtKassaEhto, "x");
+        QCOMPARE(window.EdtKassaEhto->text(), QString()); // no letter can be typed into a number
         window.EdtPankki[0]->setText("Osuuspankki");
         window.EdtKassaNo->setText("7");
         QVERIFY(window.DBSave());
@@ -793,8 +803,8 @@ void TstRegisters::typedNumbersAreWhatIsStored()
         const char *typed;
         const char *said;
     } refused[] = {
-        {"abc", "Hinta: 'abc' ei ole luku."},
-        {"15,50 €", "Hinta: '15,50 €' ei ole luku."},
+        {"abc", "Hinta: \"abc\" ei ole luku."},
+        {"15,50 €", "Hinta: \"15,50 €\" ei ole luku."},
         {"7,555", "Hinta: arvossa saa olla enintään 2 desimaalia."},
     };
     for (const auto &r : refused) {
