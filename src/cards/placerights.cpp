@@ -117,8 +117,6 @@ CardExtButton CardExtButton::read(int number, std::optional<int> kindValue, cons
 
 QString Extend(RightValues &right, const CardExtButton &button, int type, bool priceMode, const QDate &today)
 {
-    if (button.amount < 0 && (button.kind == CardExtButton::Months || button.kind == CardExtButton::Days || button.kind == CardExtButton::Visits))
-        return QStringLiteral("Jatkon määrä %1 ei kelpaa.").arg(button.amount);
     RightValues after = right;
     const QString outOfDays = QStringLiteral("Jatkettu päivämäärä ei mahdu välille %1 - %2.")
                                   .arg(FirstDay().toString(QStringLiteral("d.M.yyyy")), LastDay().toString(QStringLiteral("d.M.yyyy")));
@@ -131,7 +129,8 @@ QString Extend(RightValues &right, const CardExtButton &button, int type, bool p
     const auto inDays = [](const QDate &day) { return day.isValid() && day >= FirstDay() && day <= LastDay(); };
     switch (button.kind) {
     case CardExtButton::Months: {
-        if (button.amount > kMostMonths)
+        // A negative amount is a facility's correction: the end moves back.
+        if (button.amount > kMostMonths || button.amount < -kMostMonths)
             return outOfDays;
         bool running = true;
         if (!after.validUntil.isValid() || today > after.validUntil) {
@@ -150,7 +149,7 @@ QString Extend(RightValues &right, const CardExtButton &button, int type, bool p
         break;
     }
     case CardExtButton::Days:
-        if (button.amount > kMostDays)
+        if (button.amount > kMostDays || button.amount < -kMostDays)
             return outOfDays;
         if (!after.validUntil.isValid() || today > after.validUntil)
             after.validUntil = today;
@@ -169,8 +168,8 @@ QString Extend(RightValues &right, const CardExtButton &button, int type, bool p
             count = (button.reset ? wholeOrZero(after.remaining) : wholeOrZero(after.bought)) + button.amount;
             field = &after.bought;
         }
-        if (count > MaxVisits(priceMode))
-            return QStringLiteral("Käyntimäärä %1 ei mahdu kenttään (enintään %2).").arg(count).arg(MaxVisits(priceMode));
+        if (count > MaxVisits(priceMode) || count < 0)
+            return QStringLiteral("Käyntimäärä %1 ei mahdu kenttään (0 - %2).").arg(count).arg(MaxVisits(priceMode));
         *field = QString::number(count);
         if (button.reset)
             after.used = QStringLiteral("0");

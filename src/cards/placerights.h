@@ -48,9 +48,10 @@ struct RightValues {
     QDate validFrom, validUntil; // invalid: empty
     QString bought, used, remaining;
 };
-// Extends the right as the button says. A result the fields or the dates cannot hold (before
-// 1.1.1900 or after 31.12.9999, more visits than the field takes) or a negative amount is
-// refused: the reason is returned and the values stay as they were. Empty: done.
+// Extends the right as the button says; a negative amount (a correction) moves the end or the
+// count back. A result the fields or the dates cannot hold (before 1.1.1900 or after
+// 31.12.9999, fewer than no visits or more than the field takes) is refused: the reason is
+// returned and the values stay as they were. Empty: done.
 QString Extend(RightValues &right, const CardExtButton &button, int type, bool priceMode, const QDate &today);
 
 // The most visits a count field holds: five digits, or in price mode the remaining count,

@@ -144,7 +144,12 @@ void FieldBinder::load(const QVariantList &values)
             static_cast<QLineEdit *>(b.control)->setText(value.isNull() ? QString() : StoredNumberText(value.toDouble(), b.decimals));
             break;
         case Kind::Codes: {
-            const int at = static_cast<int>(b.codes.indexOf(value.toString()));
+            // Codes are matched as the database's own keys are: without regard to case.
+            int at = -1;
+            for (int i = 0; i < b.codes.size() && at < 0; ++i) {
+                if (b.codes[i].compare(value.toString(), Qt::CaseInsensitive) == 0)
+                    at = i;
+            }
             auto *box = static_cast<QComboBox *>(b.control);
             box->setCurrentIndex(at >= 0 ? at : (b.fallback < box->count() ? b.fallback : -1));
             break;

@@ -114,8 +114,8 @@ bool TMdiCUpdTuote::eventFilter(QObject *watched, QEvent *event)
         // A scanner ends the barcode with Enter: it moves on to the price instead of saving.
         if (event->type() == QEvent::FocusIn)
             shell::SetDefaultButton(this, nullptr);
-        else if (event->type() == QEvent::FocusOut && BtnTalleta->isEnabled())
-            shell::SetDefaultButton(this, BtnTalleta);
+        else if (event->type() == QEvent::FocusOut)
+            shell::SetDefaultButton(this, BtnTalleta->isEnabled() ? BtnTalleta : BtnHaku); // as it was before
         else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -161,6 +161,13 @@ void TstCardRules::extensions_data()
                                        << QDate() << QStringList{"16", "0", "16"};
     QTest::newRow("visits") << 3 << 10 << false << false << jan1 << QDate() << QDate() << QStringList{"10", "4", "6"} << QDate() << QDate()
                             << QStringList{"20", "4", "16"};
+    // A facility's correction buttons ("-1 kk", "-5 kertaa") move back.
+    QTest::newRow("a month back") << 1 << -1 << false << false << QDate(2026, 4, 10) << jan1 << QDate(2026, 6, 15) << none << jan1
+                                  << QDate(2026, 5, 15) << none;
+    QTest::newRow("a week back") << 2 << -7 << false << false << QDate(2026, 4, 10) << jan1 << QDate(2026, 6, 15) << none << jan1
+                                 << QDate(2026, 6, 8) << none;
+    QTest::newRow("visits back") << 3 << -5 << false << false << jan1 << QDate() << QDate() << QStringList{"10", "4", "6"} << QDate() << QDate()
+                                 << QStringList{"5", "4", "1"};
     QTest::newRow("visits, price mode") << 3 << 10 << false << true << jan1 << QDate() << QDate() << QStringList{"25,00", "0", "6"}
                                         << QDate() << QDate() << QStringList{"25,00", "0", "16"};
 }
@@ -203,10 +210,10 @@ void TstCardRules::extensionsBeyondTheFields_data()
     QTest::newRow("months back") << 1 << qint64(-2147483647 - 1) << false << today << none;
     QTest::newRow("a day past 9999") << 2 << qint64(1) << false << QDate(9999, 12, 31) << none;
     QTest::newRow("more days than a date holds") << 2 << qint64(2147483647) << false << today << none;
-    QTest::newRow("days back") << 2 << qint64(-30) << false << today << none;
+    QTest::newRow("days back before 1900") << 2 << qint64(-3000000) << false << today << none;
     QTest::newRow("visits past five digits") << 3 << qint64(20) << false << QDate() << QStringList{"99990", "0", "99990"};
     QTest::newRow("visits past the column") << 3 << qint64(2147483647) << true << QDate() << QStringList{"", "0", "5"};
-    QTest::newRow("visits back") << 3 << qint64(-5) << false << QDate() << QStringList{"10", "0", "10"};
+    QTest::newRow("visits back below none") << 3 << qint64(-15) << false << QDate() << QStringList{"10", "0", "10"};
 }
 
 // An extension that the fields or the dates cannot hold is refused and changes nothing.

@@ -15,6 +15,7 @@
 #include "store/users.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void productFieldsCheckedWhereTyped();
     void productWithoutItsListsIsNotSaved_data();
     void productWithoutItsListsIsNotSaved();
+    void productCodesAndDefaultButton_data() { test::AddEngineRows(); }
+    void productCodesAndDefaultButton();
     void usersAndRights_data() { test::AddEngineRows(); }
     void usersAndRights();
     void currencies_data() { test::AddEngineRows(); }
@@ -358,6 +361,33 @@ void TstRegisters::productWithoutItsListsIsNotSaved()
     const store::TableDef &t = *store::FindTable("KASTUOTE");
     QCOMPARE(row->values.value(t.fieldIndex("TRyhma")).toString(), QStringLiteral("U"));
     QCOMPARE(row->values.value(t.fieldIndex("TAlvKo")).toString(), QStringLiteral("10"));
+}
+
+// Passing the barcode field of an empty window leaves "Haku" the default button; a product
+// whose stored VAT and group codes differ in case from the lists' shows them.
+void TstRegisters::productCodesAndDefaultButton()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    auto context = w.makeContext();
+    store::Database &db = w.database.db();
+    test::AddRow(db, "KASALV", {{"AlvKoodi", "A"}, {"AlvPros", 24.0}});
+    test::AddRow(db, "KASALV", {{"AlvKoodi", "B"}, {"AlvPros", 10.0}});
+    test::AddRow(db, "KASRYHMA", {{"RKoodi", "UINTI"}, {"RNimi", "Uinti"}});
+    test::AddRow(db, "KASTUOTE", {{"TKoodi", "1"}, {"TNimi", "Uinti"}, {"TAlvKo", "b"}, {"TRyhma", "uinti"}});
+    TMdiCUpdTuote window(*context);
+    showActive(window);
+    window.EdtViivakoodi->setFocus();
+    QTRY_VERIFY(window.EdtViivakoodi->hasFocus());
+    QVERIFY(!window.BtnHaku->isDefault());
+    press(Qt::Key_Tab);
+    QVERIFY(window.BtnHaku->isDefault());
+    typeInto(window.EdtTuote, "Uinti");
+    press(Qt::Key_Tab);
+    QTRY_VERIFY(window.Found());
+    QCOMPARE(window.CBAlv->currentIndex(), 1);
+    QCOMPARE(window.CBRyhma->currentText(), QStringLiteral("Uinti"));
 }
 
 void TstRegisters::usersAndRights()
