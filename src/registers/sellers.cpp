@@ -1,5 +1,7 @@
 #include "sellers.h"
 
+#include "core/error.h"
+
 #include "dialogs/koodisto.h"
 #include "dialogs/lookup.h"
 #include "dialogs/postcodefield.h"
@@ -307,16 +309,25 @@ void TMdiCUpdMyyjat::TulostaMyynnit()
 {
     auto &c = context();
     const auto refuse = [&](const QString &text, QWidget *focus) {
-        c.messages().information(this, text);
+        c.messages().notify(this, shell::MessageService::Icon::Information, QStringLiteral("Myyntiraportti"), text);
         focus->setFocus();
     };
     if (EdtMyyjaNo->text().trimmed().isEmpty())
         return refuse(QStringLiteral("Valitse myyjä!"), EdtMyyjaNo);
-    if (shell::IsEmptyDay(DEdtEnsimmainen))
+    // A day typed that cannot be read is said as such, never taken for another day.
+    std::optional<QDate> first, last;
+    for (auto [field, day] : {std::pair{DEdtEnsimmainen, &first}, std::pair{DEdtViimeinen, &last}}) {
+        try {
+            *day = shell::DayOf(field);
+        } catch (const ConversionError &e) {
+            return refuse(LabelOf(field) + QStringLiteral(": ") + e.message(), field);
+        }
+    }
+    if (!first)
         return refuse(QStringLiteral("Valitse ensimmäinen päivä!"), DEdtEnsimmainen);
-    if (shell::IsEmptyDay(DEdtViimeinen))
+    if (!last)
         return refuse(QStringLiteral("Valitse viimeinen päivä!"), DEdtViimeinen);
-    c.RequestReport(5, sellerKey(), DEdtEnsimmainen->text(), DEdtViimeinen->text());
+    c.RequestReport(5, sellerKey(), first->toString(QStringLiteral("d.M.yyyy")), last->toString(QStringLiteral("d.M.yyyy")));
 }
 
 QString TMdiCUpdMyyjat::deleteQuestion() const
@@ -332,6 +343,16 @@ bool TMdiCUpdMyyjat::confirmDelete()
 QString TMdiCUpdMyyjat::browseEndCaption() const
 {
     return QStringLiteral("Myyjärekisterin selaus");
+}
+
+QString TMdiCUpdMyyjat::changedElsewhereCaption() const
+{
+    return QStringLiteral("Myyjän tallennus");
+}
+
+shell::MessageService::Icon TMdiCUpdMyyjat::changedElsewhereIcon() const
+{
+    return shell::MessageService::Icon::Error;
 }
 
 QString TMdiCUpdMyyjat::changedElsewhereText() const

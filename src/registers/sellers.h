@@ -46,6 +46,8 @@ public:
 protected:
     QString deleteQuestion() const override;
     bool confirmDelete() override;
+    QString changedElsewhereCaption() const override;
+    shell::MessageService::Icon changedElsewhereIcon() const override;
     QString changedElsewhereText() const override;
     QString browseEndText(bool forward) const override;
     QString browseEndCaption() const override;

@@ -563,6 +563,15 @@ void TstRegisters::sellersAndTheirSales()
     QCOMPARE(context->reportRequest.RunRepArg1, QStringLiteral(" 5"));
     QCOMPARE(context->reportRequest.RunRepArg2, QStringLiteral("1.1.2026"));
     QCOMPARE(context->reportRequest.RunRepArg3, QStringLiteral("31.1.2026"));
+    // A last day that cannot be read is said in the report's box and asks for no report.
+    context->reportRequest.RunRepKind = 0;
+    window.DEdtViimeinen->selectAll();
+    QTest::keyClicks(window.DEdtViimeinen, "31.2.2026");
+    window.BtnTulosta->click();
+    QCOMPARE(context->reportRequest.RunRepKind, 0);
+    QCOMPARE(w.messages->captions.last(), QStringLiteral("Myyntiraportti"));
+    QVERIFY(w.messages->informations.last().startsWith(QStringLiteral("Viimeinen myyntipvm: '31.2.2026'")));
+    window.DEdtViimeinen->setDate(QDate(2026, 1, 31));
 
     // The post code fills the post office from the table; an unknown one empties both.
     window.EdtPostiNo->setText("33100");
