@@ -359,6 +359,15 @@ void TLookUpDlg::applyOrder(TFHaku &dialog, store::TableCursor &cursor, CursorRo
 
 bool TLookUpDlg::Execute()
 {
+    // A database that fails while the dialog opens or runs is said through the window's
+    // error box, and nothing is picked; no error leaves the button's handler.
+    bool picked = false;
+    guarded(dialogParent, [&] { picked = run(); });
+    return picked;
+}
+
+bool TLookUpDlg::run()
+{
     Value = ValueDef;
     if (!Database) {
         QApplication::beep();

@@ -156,6 +156,7 @@ public:
     void translateTexts(shell::TLyxLocalize &localize, const QString &windowName) override;
 
 private:
+    bool run();
     void applySearch(TFHaku &dialog, store::TableCursor &cursor, CursorRowsModel &model, const QString &text);
     void applyOrder(TFHaku &dialog, store::TableCursor &cursor, CursorRowsModel &model, int choice);
     bool searchable(const store::TableCursor &cursor) const;

@@ -277,6 +277,10 @@ void TstLookup::databaseErrorKeepsDialogOpen()
     QVERIFY(!lookup->Execute());
     QCOMPARE(errors.size(), 1);
     QVERIFY(stillOpen);
+    // Failing as it opens: said the same way, nothing picked, nothing thrown at the caller.
+    errors.clear();
+    QVERIFY(!lookup->Execute());
+    QCOMPARE(errors.size(), 1);
 }
 
 void TstLookup::errorWhileScrollingIsShown()
