@@ -469,7 +469,7 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<Car
         if (result.outcome == CardSaveResult::Outcome::BalanceTooLow) {
             c.messages().information(this, QStringLiteral("Kortti ei ole voimassa!"));
         } else if (result.outcome == CardSaveResult::Outcome::CardChangedElsewhere) {
-            c.messages().information(this, c.Translate(QStringLiteral("Gen.C01"), QStringLiteral("Tietuetta päivitetty muualta (Ko)!")));
+            c.messages().information(this, c.Translate(QStringLiteral("MdiCUpdKortti.C30"), QStringLiteral("Tietuetta päivitetty muualta (Ko)!")));
         } else {
             for (const FieldDifference &d : std::as_const(result.differences))
                 c.messages().information(this, c.Translate(QStringLiteral("MdiCUpdKortti.C10"), QStringLiteral("Indeksi: ")) + QString::number(d.index)

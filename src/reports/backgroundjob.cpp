@@ -1,5 +1,6 @@
 #include "backgroundjob.h"
 
+#include "shell/context.h"
 #include "shell/localize.h"
 
 namespace vadov::reports {
@@ -8,7 +9,7 @@ Translator TranslatorOn(store::Database &db, const QString &language)
 {
     auto localize = std::make_shared<shell::TLyxLocalize>(&db, nullptr);
     localize->Language = language;
-    localize->Sovellus = QStringLiteral("Portela");
+    localize->Sovellus = shell::WorkstationContext::kReportTexts; // the layouts' own texts
     return [localize](const QString &key, const QString &finnish) { return localize->Translate(key, finnish); };
 }
 

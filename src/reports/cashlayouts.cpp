@@ -53,9 +53,9 @@ TextOf amount(const char *field, int depth = 0)
     return [name = QString::fromLatin1(field), depth](const RowContext &r) { return FormatNumber(r.valueAt(depth, name), QStringLiteral("0.00")); };
 }
 
-Band pageHeaderOf(const CompanyLines &company, const Heading &heading, double tillPoints)
+Band pageHeaderOf(const CompanyLines &company, const Heading &heading, double tillPoints, const Translator &translate)
 {
-    Band header = CommonPageHeader(company, QString(), 12);
+    Band header = CommonPageHeader(company, QString(), 12, PageWord(translate));
     header.height = 32;
     header.texts[2] = Fixed(70, 0, Align::Left, ReportFont(12, true), heading.title);
     header.texts[2].width = 76;
@@ -279,7 +279,7 @@ Layout CashReportLayout(store::Database &db, const CompanyLines &company, const 
     const Heading heading = headingOf(db, reportNumber);
     Layout layout;
     layout.title = heading.title.isEmpty() ? translate(QStringLiteral("MdiQRKuitti.Title"), QStringLiteral("Kassaraportti")) : heading.title;
-    layout.pageHeader = pageHeaderOf(company, heading, 11);
+    layout.pageHeader = pageHeaderOf(company, heading, 11, translate);
 
     const QFont plain = ReportFont(10);
     const auto column = [&](const char *key, const char *finnish, double x, Align align) {
@@ -349,7 +349,7 @@ Layout SalesLayout(store::Database &db, const CompanyLines &company, const QStri
     layout.title = heading.title.isEmpty()
         ? translate(QStringLiteral("MdiQRTuoteMyynti.Title"), mode == 2 ? QStringLiteral("Tuoteryhmämyynti") : QStringLiteral("Tuotemyynti"))
         : heading.title;
-    layout.pageHeader = pageHeaderOf(company, heading, 12);
+    layout.pageHeader = pageHeaderOf(company, heading, 12, translate);
 
     const QFont plain = ReportFont(10);
     layout.columnHeader.height = 7;

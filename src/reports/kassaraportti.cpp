@@ -65,7 +65,7 @@ TMdiCPrKassaRaportti::TMdiCPrKassaRaportti(shell::WorkstationContext &context, Q
     connect(BBtnMuodosta, &QPushButton::clicked, this, &TMdiCPrKassaRaportti::BBtnMuodostaClick);
     connect(BBtnExit, &QPushButton::clicked, this, &ChildWindow::closeWindow);
     setFocusProxy(DEdtAlkaen);
-    FormCreate();
+    FormCreate(shell::WorkstationContext::kReportTexts);
 }
 
 void TMdiCPrKassaRaportti::BBtnMuodostaClick()
@@ -126,12 +126,12 @@ bool TMdiCPrKassaRaportti::takeReport(const CashBuildRequest &request, const Cas
             c.finishedReports.removeAll(number);
     }
     if (!result.found) {
-        c.messages().information(this, c.Translate(QStringLiteral("MdiCPrKassaRaportti.C08"), QStringLiteral("Valitulta ajalta ei löytynyt kuitteja.")));
+        c.messages().information(this, c.Translate(QStringLiteral("MdiCPrKassaRaportti.C08"), QStringLiteral("Valitulta ajalta ei löytynyt kuitteja."), c.kReportTexts));
         return false;
     }
     // Receipts sold through an outage and not yet stored are not in the report: it says so.
     if (const int waiting = c.waitingReceipts ? c.waitingReceipts(request.till) : 0; waiting > 0) {
-        c.messages().information(this, c.Translate(QStringLiteral("MdiCPrKassaRaportti.C20"), WaitingReceiptsText()).arg(request.till).arg(waiting));
+        c.messages().information(this, c.Translate(QStringLiteral("MdiCPrKassaRaportti.C20"), WaitingReceiptsText(), c.kReportTexts).arg(request.till).arg(waiting));
     }
     const int kinds[] = {2, 4, 6};
     c.RequestReport(kinds[static_cast<int>(request.type)], result.reportNumber, QString(), QString(), static_cast<int>(request.type));

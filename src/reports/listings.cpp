@@ -12,7 +12,12 @@
 
 namespace vadov::reports {
 
-Band CommonPageHeader(const CompanyLines &company, const QString &title, double titlePoints)
+QString PageWord(const Translator &translate)
+{
+    return translate(QStringLiteral("Gen.Sivu"), QStringLiteral("Sivu"));
+}
+
+Band CommonPageHeader(const CompanyLines &company, const QString &title, double titlePoints, const QString &page)
 {
     Band header;
     header.height = 16;
@@ -20,7 +25,7 @@ Band CommonPageHeader(const CompanyLines &company, const QString &title, double 
         Fixed(2, 0, Align::Left, ReportFont(14, true), company.line1),
         Fixed(2, 6.5, Align::Left, ReportFont(10), company.line2),
         Fixed(70, 0, Align::Left, ReportFont(titlePoints, true), title),
-        Fixed(148, 0, Align::Left, ReportFont(10), QStringLiteral("Sivu")),
+        Fixed(148, 0, Align::Left, ReportFont(10), page),
         Text(160, 0, Align::Left, ReportFont(10), Renderer::PageNumber()),
         Text(148, 5, Align::Left, ReportFont(10), Renderer::PrintedAt()),
     };
@@ -36,7 +41,7 @@ Layout ProductListing(store::Database &db, const CompanyLines &company, const Tr
 {
     Layout layout;
     layout.title = translate(QStringLiteral("MdiQRTuote.Title"), QStringLiteral("Tuoterekisteri"));
-    layout.pageHeader = CommonPageHeader(company, layout.title, 16);
+    layout.pageHeader = CommonPageHeader(company, layout.title, 16, PageWord(translate));
 
     const QFont heading = ReportFont(10, true);
     layout.columnHeader.height = 7;
@@ -114,7 +119,7 @@ Layout VatListing(store::Database &db, const CompanyLines &company, const Transl
 {
     Layout layout;
     layout.title = translate(QStringLiteral("MdiQRAlv.Title"), QStringLiteral("ALV-Koodit"));
-    layout.pageHeader = CommonPageHeader(company, layout.title, 16);
+    layout.pageHeader = CommonPageHeader(company, layout.title, 16, PageWord(translate));
     layout.columns = 2;
     layout.columnWidth = 95;
 

@@ -18,7 +18,9 @@ using Translator = std::function<QString(const QString &key, const QString &finn
 
 // The header every layout starts its pages with: the company lines, "Sivu" and the page
 // number, the printing moment, and the report's title.
-Band CommonPageHeader(const CompanyLines &company, const QString &title, double titlePoints);
+Band CommonPageHeader(const CompanyLines &company, const QString &title, double titlePoints, const QString &page = QStringLiteral("Sivu"));
+// The word before the page number, as the layouts translate it.
+QString PageWord(const Translator &translate);
 
 // The product register in name order: code (and barcode), name, group, price, the VAT code's
 // description, whether the company takes part.

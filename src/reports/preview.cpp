@@ -60,7 +60,9 @@ private:
 
 TReportPreview::TReportPreview(shell::WorkstationContext &context, store::Database &db, LayoutMaker make, bool exports, QWidget *parent)
     : ChildWindow(context, QStringLiteral("TReportPreview"), parent), m_database(db.settings()), m_make(std::move(make)),
-      m_layout(m_make(db, [&context](const QString &key, const QString &finnish) { return context.Translate(key, finnish); })),
+      m_layout(m_make(db, [&context](const QString &key, const QString &finnish) {
+          return context.Translate(key, finnish, shell::WorkstationContext::kReportTexts);
+      })),
       m_renderer(std::make_unique<Renderer>(m_layout))
 {
     setObjectName(QStringLiteral("ReportPreview"));

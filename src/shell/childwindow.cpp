@@ -27,9 +27,9 @@ ChildWindow::ChildWindow(WorkstationContext &context, const QString &className, 
 {
 }
 
-void ChildWindow::FormCreate()
+void ChildWindow::FormCreate(const QString &application)
 {
-    m_context.TranslateWindow(this);
+    m_context.TranslateWindow(this, application);
     NameControlsByLabels(this);
 }
 

@@ -36,8 +36,9 @@ public:
     void giveLetter(QChar letter, QWidget *owner) { m_letterOwners.insert(letter.toUpper(), owner); }
 
 protected:
-    // Translates the window; the end of every child window's constructor.
-    void FormCreate();
+    // Translates the window, under the given application name's texts; the end of every child
+    // window's constructor.
+    void FormCreate(const QString &application = WorkstationContext::kWindowTexts);
     // What the window keeps when it closes (settings it writes); runs once.
     virtual void FormClose() {}
 

@@ -111,6 +111,10 @@ public:
     const SettingsFile &settingsFile() const { return m_settingsFile; }
     bool WriteIni(const QString &section, const QString &key, const QString &value) const;
 
+    // The application names the translation table keeps texts under: the cash report window
+    // and the printed layouts have their own, every other window the access-control program's.
+    static inline const QString kWindowTexts = QStringLiteral("Portela");
+    static inline const QString kReportTexts = QStringLiteral("Vadov");
     // A translated message text in the workstation's language ("Portela" texts by default).
     QString Translate(const QString &key, const QString &finnish, const QString &application = QStringLiteral("Portela"));
     // Translates a window made in Finnish, as every window does when it is created.

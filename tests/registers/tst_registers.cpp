@@ -218,7 +218,8 @@ void TstRegisters::pattern()
     c.remove();
     window->BtnPoista->click();
     QVERIFY(!window->Found() && keyField->text().isEmpty());
-    QCOMPARE(w.messages->errors.size(), reg.table == "VALUUTTA" ? 1 : 0); // only the refusal above
+    // Only the refusal above, in an error box where the window names its icon.
+    QCOMPARE(w.messages->errors.size(), reg.table == "VALUUTTA" || reg.table == "MYYJA" ? 1 : 0);
 }
 
 void TstRegisters::concurrentSavesOneWins()
