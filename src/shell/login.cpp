@@ -1,5 +1,7 @@
 #include "login.h"
 
+#include "core/win1252.h"
+
 #include "core/brkapart.h"
 #include "core/cipher.h"
 #include "store/tablecursor.h"
@@ -46,12 +48,12 @@ std::optional<QString> SharedLoginRecord::read() const
     const qsizetype end = bytes.indexOf('\0');
     if (end >= 0)
         bytes.truncate(end);
-    return QString::fromUtf8(bytes);
+    return FromWin1252(bytes); // the family's single-byte code page
 }
 
 bool SharedLoginRecord::write(const QString &text) const
 {
-    QByteArray bytes = text.toUtf8().left(kCapacity - 1);
+    QByteArray bytes = ToWin1252(text).left(kCapacity - 1);
     bytes.append('\0');
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))

@@ -13,6 +13,7 @@
 #include "store/tablecursor.h"
 #include "store/users.h"
 
+#include <QFile>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
@@ -251,6 +252,13 @@ void TstShell::sharedRecordLivesWhileAProgramRuns()
             LoginRecordPresence second(path);
             QCOMPARE(record.read(), std::optional<QString>("MAIJA~pw")); // another program is running
         }
+        // The family's programs keep their texts in the single-byte code page.
+        QVERIFY(record.write(QStringLiteral("MÄÄTTÄ~pw")));
+        QFile raw(path);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QCOMPARE(raw.readAll(), QByteArray("M\xC4\xC4TT\xC4~pw", 9) + '\0');
+        QCOMPARE(record.read(), std::optional<QString>(QStringLiteral("MÄÄTTÄ~pw")));
+        QVERIFY(record.write("MAIJA~pw"));
         QCOMPARE(record.read(), std::optional<QString>("MAIJA~pw"));
     }
     QCOMPARE(record.read(), std::nullopt); // the last one took it along
