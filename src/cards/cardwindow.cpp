@@ -195,7 +195,8 @@ void TMdiCUpdKortti::buildCardPage(QWidget *page)
 
     Paikka = new TPlaceRightPanel(context(), page);
     Paikka->shortCode = [this] { return EdtKorttiLyh->text(); };
-    connect(Paikka, &TPlaceRightPanel::visitButtonAllowed, BBtnKayty, &QPushButton::setEnabled);
+    // A visit is recorded on a stored card only.
+    connect(Paikka, &TPlaceRightPanel::visitButtonAllowed, BBtnKayty, [this](bool allowed) { BBtnKayty->setEnabled(allowed && m_cardLoaded); });
 
     auto *box = new QVBoxLayout(page);
     box->addLayout(header);
@@ -297,12 +298,17 @@ void TMdiCUpdKortti::KorttiNroHaku(const QString &number, bool clearFirst)
     if (!search->shownNumber.isEmpty())
         EdtKorttiNro->setText(search->shownNumber);
     m_preferredPlace.clear();
+    const QString shortCodeBefore = EdtKorttiLyh->text();
     HakuKo(search->value, search->field, m_preferredPlace);
-    if (EdtKorttiLyh->text().isEmpty()) {
+    // A new card takes the short code of its number; a corrected number takes its own again,
+    // with the rights stored under it. Rights already edited on the page stay as edited.
+    if (!m_cardLoaded && (EdtKorttiLyh->text().isEmpty() || shortCodeBefore != search->defaultShortCode)) {
         EdtKorttiLyh->setText(search->defaultShortCode);
         // A new card may take a short code whose rights are stored already (a card replaced
         // by a new one): they are shown, so that saving checks against them.
-        if (!m_cardLoaded)
+        if (Paikka->shown() && shortCodeBefore != search->defaultShortCode && !shortCodeBefore.isEmpty())
+            Paikka->clear(); // the first number's stored rights are not this card's
+        if (!Paikka->lit())
             Paikka->GetKoPaikat(m_preferredPlace, true);
     }
 }
@@ -344,6 +350,7 @@ void TMdiCUpdKortti::HakuKo(const QString &value, CardSearch::Field field, const
         for (QPushButton *b : {BtnTalleta, Paikka->BBtnSavePaikka, Paikka->BBtnPoistaPaikka})
             b->setEnabled(true);
         BtnPoista->setEnabled(false);
+        BBtnKayty->setEnabled(false); // a visit is recorded on a stored card
         BtnVedetty->setEnabled(false);
         shell::SetDefaultButton(this, BtnTalleta);
         m_cardLoaded = false;

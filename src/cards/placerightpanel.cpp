@@ -433,6 +433,11 @@ PlaceRightValues TPlaceRightPanel::values()
         r.used = ReadCount(EdtKaytyLkm->text(), QStringLiteral("Käyty"));
     }
     r.timeGroup = timeAt >= 0 ? m_timeGroupCodes.value(timeAt) : QString();
+    // Every stored right has its time group: said here, not by the database.
+    if (r.timeGroup.isEmpty() && m_lit && r.type != NotInUse) {
+        CmbBoxAikaRyhma->setFocus();
+        throw ConversionError(m_context.Translate(QStringLiteral("MdiCUpdKortti.C31"), QStringLiteral("Aikaryhmä: valitse oikeuden aikaryhmä.")));
+    }
     r.fingerprint = ChkBoxFinger->isChecked();
     return r;
 }

@@ -803,6 +803,17 @@ void TstCardWindow::newCardOverStoredRights()
     QVERIFY(!w.messages->informations.contains(QStringLiteral("Tietuetta päivitetty muualta!")));
     QVERIFY(store::FindRegisterRow(db, "KORTTI", "KorttiNro", {"0000001234560077"}));
     QCOMPARE(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0077", "01"})->values.value(6).toInt(), 5);
+
+    // A corrected number takes its own short code, without the rights of the first one; no
+    // visit is recorded on a card not stored.
+    countRightAtThePool(db, "1234/0066");
+    window.BtnUusi->click();
+    typeInto(window.EdtKorttiNro, "1234560066");
+    QCOMPARE(window.Paikka->EdtKayntiLkm->text(), QStringLiteral("10"));
+    QVERIFY(!window.BBtnKayty->isEnabled());
+    typeInto(window.EdtKorttiNro, "1234560067");
+    QCOMPARE(window.EdtKorttiLyh->text(), QStringLiteral("1234/0067"));
+    QCOMPARE(window.Paikka->EdtKayntiLkm->text(), QString());
 }
 
 void TstCardWindow::balanceUseOfAFreeProduct()
@@ -1161,6 +1172,13 @@ void TstCardWindow::enterDecidesTheFieldFirst()
     window.Paikka->EdtKayntiLkm->setText("1O");
     window.BtnTalleta->click();
     QVERIFY(w.messages->informations.last().startsWith(QStringLiteral("Ostettu")));
+    QVERIFY(!store::FindRegisterRow(db, "KORTTI", "KorttiNro", {"0000001234560077"}));
+    // A right without its time group is said in the desk's words, not the database's.
+    window.Paikka->EdtKayntiLkm->setText("10");
+    window.Paikka->CmbBoxAikaRyhma->setCurrentIndex(-1);
+    window.BtnTalleta->click();
+    QCOMPARE(w.messages->informations.last(), QStringLiteral("Aikaryhmä: valitse oikeuden aikaryhmä."));
+    QVERIFY(w.messages->errors.isEmpty());
     QVERIFY(!store::FindRegisterRow(db, "KORTTI", "KorttiNro", {"0000001234560077"}));
 
     // Two cards share a short code: deleting one keeps the rights the other still uses.
