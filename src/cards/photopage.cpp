@@ -97,6 +97,9 @@ void TPhotoPage::clear()
 
 void TPhotoPage::showCustomer(const QString &key, const QString &number, const QString &name)
 {
+    // A picture asked for another customer never lands on this one: its answer is not waited for.
+    if (key != m_key)
+        abandonRequest();
     clear();
     m_key = key;
     EdtAsNoKu->setText(number);
@@ -126,12 +129,7 @@ void TPhotoPage::Kuvaa()
     const QString failed = m_context.Translate(QStringLiteral("MdiCUpdKortti.C15"),
                                                QStringLiteral("Kuvan haku ei onnistunut! (") + title + QStringLiteral(")"));
     // A second request replaces the first: only one picture is stored.
-    if (m_request) {
-        m_request->abort();
-        m_request->deleteLater();
-        m_request = nullptr;
-    }
-    TimerKuvaLoad.stop();
+    abandonRequest();
     QFile::remove(takenFile());
     m_request = new QLocalSocket(this);
     m_request->connectToServer(shell::SiblingSocketName(QString(), title));
@@ -151,6 +149,16 @@ void TPhotoPage::Kuvaa()
         pictureCame();
     });
     TimerKuvaLoad.start(std::max(0, m_context.settings.Vezer.Interval));
+}
+
+void TPhotoPage::abandonRequest()
+{
+    TimerKuvaLoad.stop();
+    if (m_request) {
+        m_request->abort();
+        m_request->deleteLater();
+        m_request = nullptr;
+    }
 }
 
 void TPhotoPage::pictureCame()

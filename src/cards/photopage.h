@@ -48,6 +48,7 @@ Q_SIGNALS:
 private:
     void showPicture(const QByteArray &data);
     void pictureCame();
+    void abandonRequest();
 
     shell::WorkstationContext &m_context;
     QString m_key;

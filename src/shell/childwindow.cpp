@@ -1,5 +1,7 @@
 #include "childwindow.h"
 
+#include "leavingrule.h"
+
 #include "formrows.h"
 
 #include "core/windowplacement.h"
@@ -25,6 +27,12 @@ WindowPlacementFile placements(const WorkstationContext &context)
 ChildWindow::ChildWindow(WorkstationContext &context, const QString &className, QWidget *parent)
     : QWidget(parent), m_context(context), m_className(className)
 {
+}
+
+ChildWindow::~ChildWindow()
+{
+    // The window below is gone already; the focus leaving its fields as it closes runs nothing.
+    StopLeavingRules(this);
 }
 
 void ChildWindow::FormCreate(const QString &application)

@@ -18,6 +18,7 @@ class ChildWindow : public QWidget {
 
 public:
     ChildWindow(WorkstationContext &context, const QString &className, QWidget *parent = nullptr);
+    ~ChildWindow() override;
 
     WorkstationContext &context() const { return m_context; }
     const QString &className() const { return m_className; }

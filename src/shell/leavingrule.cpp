@@ -124,6 +124,12 @@ bool LeaveField(QWidget *field)
     return go;
 }
 
+void StopLeavingRules(QWidget *window)
+{
+    for (LeavingRules *rules : window->findChildren<LeavingRules *>(QString::fromLatin1(kRulesName)))
+        rules->rules.clear();
+}
+
 bool LeavingByEnter()
 {
     return g_byEnter;

@@ -16,6 +16,9 @@ using LeavingRule = std::function<bool()>;
 void AddLeavingRule(QWidget *field, LeavingRule rule);
 // Runs the field's rules as leaving it would; true when the focus may go (or it has none).
 bool LeaveField(QWidget *field);
+// A window being destroyed runs no rule of its fields any more: its focus leaves them while
+// the window is no longer what its rules were written for.
+void StopLeavingRules(QWidget *window);
 // True while rules run for an Enter: the focus is still in the field. Otherwise the focus has
 // already gone on, and a rule that speaks does so once it has arrived.
 bool LeavingByEnter();

@@ -194,7 +194,7 @@ void MakeNumberField(QLineEdit *edit, const NumberForm &form, NumberSay say)
             QMetaObject::invokeMethod(
                 edit,
                 [field, tell] {
-                    if (field && !field->hasFocus())
+                    if (field && field->isVisible() && !field->hasFocus()) // not for a window that closed meanwhile
                         tell();
                 },
                 Qt::QueuedConnection);

@@ -17,6 +17,8 @@
 #include "dialogs/lookup.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -606,6 +608,23 @@ void TstCardWindow::photos()
     QVERIFY(window.cardLoaded());
     TPhotoPage &page = *window.Kuva;
     QCOMPARE(page.EdtAsNimiKu->text(), QStringLiteral("Korhonen Juha"));
+
+    // Asked for one customer, then the card changed before the answer: the picture lands on
+    // neither.
+    test::AddRow(db, "ASIAKAS", {{"AsNo", QString("2001").rightJustified(15)}, {"AsNimi", "Virtanen Anna"}});
+    test::AddRow(db, "KORTTI", {{"KorttiNro", "0000000012340043"}, {"KorttiLyh", "1234/0043"}, {"AsNo", QString("2001").rightJustified(15)}});
+    QFile::remove(files.filePath("Vid01.jpg"));
+    page.BtnKuvaa->click();
+    window.BtnUusi->click();
+    window.EdtKorttiNro->setText("0043");
+    leave(window.EdtKorttiNro);
+    QCOMPARE(page.EdtAsNimiKu->text(), QStringLiteral("Virtanen Anna"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(files.filePath("Vid01.jpg")), 15000); // the program has answered
+    QCoreApplication::processEvents();
+    QCOMPARE(test::RowCount(db, "ASKUVA"), 0);
+    window.BtnUusi->click();
+    window.EdtKorttiNro->setText("0042");
+    leave(window.EdtKorttiNro);
 
     // Taken by the program: stored for the customer when it has come.
     page.BtnKuvaa->click();
