@@ -89,18 +89,22 @@ ChildWindow *windowOf(QWidget *widget)
     return nullptr;
 }
 
-void sayInWindow(QLineEdit *edit, const QString &problem)
+// A problem as the desk reads it: after the field's label.
+QString namedProblem(const QLineEdit *edit, const QString &problem)
 {
-    ChildWindow *window = windowOf(edit);
-    if (!window)
-        return;
     const QString label = LabelOf(edit);
-    window->context().messages().information(window, label.isEmpty() ? problem : label + QStringLiteral(": ") + problem);
+    return label.isEmpty() ? problem : label + QStringLiteral(": ") + problem;
 }
 
-QString numberText(double value, int decimals)
+void sayInWindow(QLineEdit *edit, const QString &problem)
 {
-    return FormatDecimal(value, decimals);
+    if (ChildWindow *window = windowOf(edit))
+        window->context().messages().information(window, namedProblem(edit, problem));
+}
+
+QString notANumber(const QString &text)
+{
+    return QStringLiteral("\"%1\" ei ole luku.").arg(text.trimmed());
 }
 
 } // namespace
@@ -131,7 +135,7 @@ NumberForm NumberForm::within(double low, double high) const
 
 QString NumberForm::rangeText() const
 {
-    return numberText(minimum, decimals) + QStringLiteral(" - ") + numberText(maximum, decimals);
+    return FormatDecimal(minimum, decimals) + QStringLiteral(" - ") + FormatDecimal(maximum, decimals);
 }
 
 std::optional<double> ReadNumber(const QString &text)
@@ -155,7 +159,7 @@ QString NumberProblem(const QString &text, const NumberForm &form)
     const auto p = split(text);
     const auto value = ReadNumber(text);
     if (!p || !value)
-        return QStringLiteral("\"%1\" ei ole luku.").arg(text.trimmed());
+        return notANumber(text);
     if (p->fraction.size() > form.decimals)
         return form.decimals == 0 ? QStringLiteral("arvon on oltava kokonaisluku.")
                                   : QStringLiteral("arvossa saa olla enintään %1 desimaalia.").arg(form.decimals);
@@ -212,14 +216,12 @@ std::optional<NumberForm> NumberFormOf(const QLineEdit *edit)
 std::optional<double> NumberOf(const QLineEdit *edit)
 {
     const auto *v = validatorOf(edit);
-    const QString problem = v ? NumberProblem(edit->text(), v->form) : QString();
-    if (!problem.isEmpty()) {
-        const QString label = LabelOf(edit);
-        throw ConversionError(label.isEmpty() ? problem : label + QStringLiteral(": ") + problem);
-    }
-    const auto value = ReadNumber(edit->text());
-    if (!value && !edit->text().trimmed().isEmpty())
-        throw ConversionError(LabelOf(edit) + QStringLiteral(": \"%1\" ei ole luku.").arg(edit->text().trimmed()));
+    const QString text = edit->text();
+    const auto value = ReadNumber(text);
+    // An edit without a form still holds a number or nothing.
+    const QString problem = v ? NumberProblem(text, v->form) : !value && !text.trimmed().isEmpty() ? notANumber(text) : QString();
+    if (!problem.isEmpty())
+        throw ConversionError(namedProblem(edit, problem));
     return value;
 }
 

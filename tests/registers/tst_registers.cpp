@@ -73,6 +73,14 @@ void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
 }
 
+// A product found as the desk finds it: its name typed into the key field and left by Tab.
+bool showProduct(TMdiCUpdTuote &window, const QString &name)
+{
+    typeInto(window.EdtTuote, name);
+    press(Qt::Key_Tab);
+    return QTest::qWaitFor([&] { return window.Found(); }, 10000);
+}
+
 QString storedText(store::Database &db, const RegisterCase &r, const QString &key, const QString &field)
 {
     store::TableCursor c(db, r.table);
@@ -353,9 +361,7 @@ void TstRegisters::productWithoutItsListsIsNotSaved()
     TMdiCUpdTuote window(*context);
     QCOMPARE(w.messages->errors.size(), 1);
     showActive(window);
-    typeInto(window.EdtTuote, "Uinti");
-    press(Qt::Key_Tab);
-    QTRY_VERIFY(window.Found());
+    QVERIFY(showProduct(window, "Uinti"));
     QTest::mouseClick(window.BtnTalleta, Qt::LeftButton);
     QCOMPARE(w.messages->informations, QStringList{TRegisterWindow::ListsFailedText()});
     const auto row = store::FindRegisterRow(db, "KASTUOTE", "TNimi", {"Uinti"});
@@ -384,9 +390,7 @@ void TstRegisters::productCodesAndDefaultButton()
     QVERIFY(!window.BtnHaku->isDefault());
     press(Qt::Key_Tab);
     QVERIFY(window.BtnHaku->isDefault());
-    typeInto(window.EdtTuote, "Uinti");
-    press(Qt::Key_Tab);
-    QTRY_VERIFY(window.Found());
+    QVERIFY(showProduct(window, "Uinti"));
     QCOMPARE(window.CBAlv->currentIndex(), 1);
     QCOMPARE(window.CBRyhma->currentText(), QStringLiteral("Uinti"));
 }
