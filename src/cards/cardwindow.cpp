@@ -361,10 +361,15 @@ void TMdiCUpdKortti::HakuKo(const QString &value, CardSearch::Field field, const
 
 void TMdiCUpdKortti::GetAsi()
 {
-    if (EdtAsNoKo->text().trimmed().isEmpty())
+    // The customer page always shows the card's own customer, also none: a customer shown
+    // there before never becomes the card's by turning the pages.
+    Asiakas->ShowCardCustomer(EdtAsNoKo->text());
+    if (EdtAsNoKo->text().trimmed().isEmpty()) {
+        for (QLineEdit *e : {EdtAsNimiKo, EdtAsRyhmaKo, EdtAsHuom})
+            e->clear();
+        m_customerCompany.clear();
         return;
-    Asiakas->ClearScreen(false);
-    Asiakas->Haku(PadKey15(EdtAsNoKo->text()));
+    }
     shell::FoundCustomer found;
     context().guarded(this, [&] { found = context().FindAsi(EdtAsNoKo->text()); });
     EdtAsNimiKo->setText(found.AsNimi);

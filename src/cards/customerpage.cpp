@@ -16,7 +16,6 @@
 #include "shell/leavingrule.h"
 #include "shell/messages.h"
 #include "store/lookups.h"
-#include "store/param.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -437,10 +436,21 @@ void TCustomerPage::FindAsiYri()
     m_lastCompany = company;
 }
 
+void TCustomerPage::ShowCardCustomer(const QString &number)
+{
+    ClearScreen(false);
+    if (number.trimmed().isEmpty() || Haku(PadKey15(number)))
+        return;
+    m_loading = true;
+    EdtAsNo->setText(StripKey15(number));
+    m_loading = false;
+    setLit(false);
+}
+
 QString TCustomerPage::nextNumber()
 {
     QString number;
-    m_context.guarded(this, [&] { number = store::ParamNext(m_context.database(), QStringLiteral("AsiNo"), true); });
+    m_context.guarded(this, [&] { number = NextFreeCustomerNumber(m_context.database()); });
     return number;
 }
 

@@ -48,6 +48,9 @@ public:
     void ClearScreen(bool focus);
     // Shows the customer with the key (in key form); false when there is none (a new one).
     bool Haku(const QString &key);
+    // Shows a card's customer. A customer no longer stored is shown by its number alone,
+    // unlit: a name typed over it stores the customer again, and nothing asks before leaving.
+    void ShowCardCustomer(const QString &number);
     // False when nothing was saved (no name, a bad share, changed elsewhere, a failure).
     bool Talleta();
     void Poista();

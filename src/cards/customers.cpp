@@ -2,6 +2,8 @@
 
 #include "netcopies.h"
 
+#include "core/keyforms.h"
+#include "store/param.h"
 #include "store/rowwriter.h"
 #include "store/tablecursor.h"
 
@@ -47,6 +49,20 @@ store::SaveOutcome SaveCustomer(store::Database &db, const QString &customerKey,
         CopyCustomerToNet(db, customerKey, now);
     transaction.commit();
     return outcome;
+}
+
+QString NextFreeCustomerNumber(store::Database &db)
+{
+    // Bounded, so that a counter far behind its customers is not walked forever: its save
+    // is then refused as any row stored meanwhile.
+    constexpr int kTries = 1000;
+    QString number;
+    for (int i = 0; i < kTries; ++i) {
+        number = store::ParamNext(db, QStringLiteral("AsiNo"), true);
+        if (number.isEmpty() || !store::FindRegisterRow(db, QStringLiteral("ASIAKAS"), QStringLiteral("AsNo"), {PadKey15(number)}))
+            break;
+    }
+    return number;
 }
 
 bool DeleteCustomer(store::Database &db, const QString &customerKey)

@@ -23,6 +23,11 @@ store::SaveOutcome SaveCustomer(store::Database &db, const QString &customerKey,
                                 const QList<QPair<QString, QVariant>> &values, const std::optional<ClassChoice> &classes,
                                 bool netCopies, const QDateTime &now);
 
+// The customer counter's next number that no stored customer has: numbers the counter gives
+// again (a counter set back, or a number typed by hand earlier) are passed over, and the
+// counter moves past them. Empty when the counter is not kept.
+QString NextFreeCustomerNumber(store::Database &db);
+
 // Deletes a customer and the customer's photo; cards, classes, events and copies stay.
 // False when the customer was not stored.
 bool DeleteCustomer(store::Database &db, const QString &customerKey);

@@ -183,6 +183,8 @@ private Q_SLOTS:
     void gatesWriteMeanwhile();
     void savedThenServerGone();
     void enterDecidesTheFieldFirst_data() { test::AddEngineRows(); }
+    void customerPageFollowsTheCard_data() { test::AddEngineRows(); }
+    void customerPageFollowsTheCard();
     void enterDecidesTheFieldFirst();
 };
 
@@ -1144,8 +1146,6 @@ void TstCardWindow::savedThenServerGone()
     QCOMPARE(test::RowCount(db, "KOSEU"), 1);
 }
 
-QTEST_MAIN(TstCardWindow)
-#include "tst_cardwindow.moc"
 
 // Enter in a field with a leaving rule runs the rule first; the default button is pressed only
 // when the rule lets the focus go.
@@ -1209,3 +1209,73 @@ void TstCardWindow::enterDecidesTheFieldFirst()
     QVERIFY(!store::FindRegisterRow(db, "KORTTI", "KorttiNro", {"0000000099990042"}));
     QVERIFY(store::FindRegisterRow(db, "KORTTIPA", "KorttiLyh;Paikka", {"1234/0042", "02"}));
 }
+
+void TstCardWindow::customerPageFollowsTheCard()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::Workstation w(engine);
+    store::Database &db = w.database.db();
+    facility(db);
+    test::AddRow(db, "KORTTI", {{"KorttiNro", "0000000012340043"}, {"KorttiLyh", "1234/0043"}, {"AsNo", QString(15, ' ')},
+                                {"YrNo", QString(15, ' ')}, {"NaytaSaldoLCD", true}});
+    test::AddRow(db, "PARAM", {{"Avain", "AsiNo"}, {"ArvoInt32", 1004}}); // behind: its next number is Korhonen's
+    auto context = w.makeContext([](Settings &s) { s.Defaults.CompanyNumbers = "1234"; });
+    TMdiCUpdKortti window(*context);
+    QVERIFY(showActive(window));
+    TCustomerPage &page = *window.Asiakas;
+    const auto turnTo = [&](int index) { window.PageControl->setCurrentIndex(index); };
+
+    // A new customer takes the counter's next free number, not a stored customer's.
+    turnTo(TMdiCUpdKortti::CustomerPage);
+    typeInto(page.EdtAsNimi, "Uusi Asiakas");
+    QVERIFY(page.Talleta());
+    QCOMPARE(page.EdtAsNo->text(), QStringLiteral("1006"));
+    const auto nameOf = [&](const char *number) {
+        const auto row = store::FindRegisterRow(db, "ASIAKAS", "AsNo", {QString::fromLatin1(number).rightJustified(15)});
+        return row ? row->values.value(store::FindTable("ASIAKAS")->fieldIndex("AsNimi")).toString() : QString();
+    };
+    QCOMPARE(nameOf("1005"), QStringLiteral("Korhonen Juha"));
+    QCOMPARE(nameOf("1006"), QStringLiteral("Uusi Asiakas"));
+    QCOMPARE(store::ParamNext(db, "AsiNo", false), QStringLiteral("1006"));
+    QVERIFY(w.messages->informations.isEmpty());
+    turnTo(TMdiCUpdKortti::CardPage);
+    window.BtnUusi->click();
+
+    // A card found without a customer shows no customer, also after an earlier one was shown.
+    typeInto(window.EdtKorttiNro, "42");
+    QCOMPARE(page.EdtAsNo->text(), QStringLiteral("1005"));
+    window.ClearKoScreen(false); // as the card search does before it shows the card found
+    window.HakuKo("0000000012340043", CardSearch::Field::Number, QString());
+    QVERIFY(window.cardLoaded());
+    QVERIFY(page.EdtAsNo->text().isEmpty());
+    turnTo(TMdiCUpdKortti::CustomerPage);
+    turnTo(TMdiCUpdKortti::CardPage);
+    QVERIFY(window.EdtAsNoKo->text().isEmpty());
+    QVERIFY(!window.cardLit());
+
+    // A card whose customer is no longer stored: the pages turn freely, and a name typed
+    // on the customer page stores the customer again.
+    rawSql(db, QStringLiteral("DELETE FROM asiakas WHERE asnimi = 'Korhonen Juha'"));
+    window.BtnUusi->click();
+    typeInto(window.EdtKorttiNro, "42");
+    QVERIFY(window.cardLoaded());
+    QVERIFY(window.EdtAsNimiKo->text().isEmpty());
+    turnTo(TMdiCUpdKortti::CustomerPage);
+    QCOMPARE(page.EdtAsNo->text(), QStringLiteral("1005"));
+    QVERIFY(!page.lit());
+    turnTo(TMdiCUpdKortti::CardPage);
+    QCOMPARE(window.PageControl->currentIndex(), int(TMdiCUpdKortti::CardPage));
+    QVERIFY(w.messages->confirmations.isEmpty());
+    turnTo(TMdiCUpdKortti::CustomerPage);
+    typeInto(page.EdtAsNimi, "Korhonen Juha");
+    QVERIFY(page.lit());
+    turnTo(TMdiCUpdKortti::CardPage); // asks, and saves
+    QCOMPARE(w.messages->confirmations.size(), 1);
+    QCOMPARE(window.PageControl->currentIndex(), int(TMdiCUpdKortti::CardPage));
+    QCOMPARE(nameOf("1005"), QStringLiteral("Korhonen Juha"));
+    QCOMPARE(window.EdtAsNimiKo->text(), QStringLiteral("Korhonen Juha"));
+}
+
+QTEST_MAIN(TstCardWindow)
+#include "tst_cardwindow.moc"
