@@ -613,7 +613,7 @@ void TMdiMain::StartSibling(const QString &title, const QString &program)
     // data in another folder than its programs).
     const QString path = QFileInfo(QDir(QCoreApplication::applicationDirPath()).filePath(program)).absoluteFilePath();
     if (!QProcess::startDetached(path, {}))
-        m_context->messages().information(this, QStringLiteral("Ohjelman %1 käynnistys ei onnistu.").arg(program));
+        m_context->messages().information(this, m_context->Translate(QStringLiteral("MdiMain.C11"), QStringLiteral("Ohjelman %1 käynnistys ei onnistu.")).arg(program));
 }
 
 void TMdiMain::shutDown()

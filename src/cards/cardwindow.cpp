@@ -505,7 +505,7 @@ bool TMdiCUpdKortti::DBSaveKo(bool log, bool clearAfter, const std::optional<Car
     if (!result.readBackError.isEmpty()) {
         // Stored; only showing it again failed. The window is emptied so that the card is
         // taken afresh, never saved a second time.
-        c.messages().information(this, QStringLiteral("Kortti tallennettiin, mutta sitä ei voitu lukea uudelleen: ") + result.readBackError);
+        c.messages().information(this, c.Translate(QStringLiteral("MdiCUpdKortti.C32"), QStringLiteral("Kortti tallennettiin, mutta sitä ei voitu lukea uudelleen: ")) + result.readBackError);
         ClearKoScreen(true);
         Asiakas->ClearScreen(true);
         return true;

@@ -468,7 +468,7 @@ bool TCustomerPage::Talleta()
         return false;
     }
     if (number.isEmpty()) {
-        c.messages().information(this, QStringLiteral("Asiakasnumero puuttuu !"));
+        c.messages().information(this, c.Translate(QStringLiteral("MdiCUpdKortti.C33"), QStringLiteral("Asiakasnumero puuttuu !")));
         return false;
     }
     if (!m_lit)
@@ -484,12 +484,12 @@ bool TCustomerPage::Talleta()
     try {
         born = shell::DayOf(DEditSyntymaAika);
     } catch (const ConversionError &e) {
-        c.messages().information(this, QStringLiteral("Syntymäaika: ") + e.message());
+        c.messages().information(this, c.Translate(QStringLiteral("MdiCUpdKortti.C34"), QStringLiteral("Syntymäaika: ")) + e.message());
         return false;
     }
     // Classes are written only from a classification that was read.
     if (!m_treeLoaded) {
-        c.messages().information(this, QStringLiteral("Asiakasluokitusta ei voitu lukea: asiakasta ei tallenneta, jottei sen luokitus katoa."));
+        c.messages().information(this, c.Translate(QStringLiteral("MdiCUpdKortti.C35"), QStringLiteral("Asiakasluokitusta ei voitu lukea: asiakasta ei tallenneta, jottei sen luokitus katoa.")));
         return false;
     }
     const QString key = PadKey15(number);

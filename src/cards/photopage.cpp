@@ -179,22 +179,22 @@ bool TPhotoPage::LoadKuvaTiedosto(const QString &path)
         return false;
     auto &messages = m_context.messages();
     if (m_key.trimmed().isEmpty()) {
-        messages.information(this, QStringLiteral("Tallenna asiakas ennen kuvaa."));
+        messages.information(this, m_context.Translate(QStringLiteral("MdiCUpdKortti.C36"), QStringLiteral("Tallenna asiakas ennen kuvaa.")));
         return false;
     }
     QFile file(path);
     if (QFileInfo(path).size() > kMaxPictureBytes) {
-        messages.information(this, QStringLiteral("Kuva on liian suuri (enintään 10 Mt)."));
+        messages.information(this, m_context.Translate(QStringLiteral("MdiCUpdKortti.C37"), QStringLiteral("Kuva on liian suuri (enintään 10 Mt).")));
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        messages.information(this, QStringLiteral("Kuvaa ei voi lukea: ") + file.errorString());
+        messages.information(this, m_context.Translate(QStringLiteral("MdiCUpdKortti.C38"), QStringLiteral("Kuvaa ei voi lukea: ")) + file.errorString());
         return false;
     }
     const QByteArray data = file.read(kMaxPictureBytes + 1);
     QImage picture;
     if (data.size() > kMaxPictureBytes || !picture.loadFromData(data)) {
-        messages.information(this, QStringLiteral("Tiedosto ei ole kuva."));
+        messages.information(this, m_context.Translate(QStringLiteral("MdiCUpdKortti.C39"), QStringLiteral("Tiedosto ei ole kuva.")));
         return false;
     }
     const bool stored = m_context.guarded(this, [&] {

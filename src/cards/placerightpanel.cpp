@@ -396,7 +396,7 @@ void TPlaceRightPanel::Kasvata(int button)
         return;
     }
     const RightValues before = right;
-    const QString refused = Extend(right, m_extButtons[button], selectedType(), m_priceMode, QDate::currentDate());
+    const QString refused = Extend(right, m_extButtons[button], selectedType(), m_priceMode, QDate::currentDate(), m_context.Texts());
     if (!refused.isEmpty()) {
         m_context.messages().information(this, refused);
         return;
@@ -426,11 +426,11 @@ PlaceRightValues TPlaceRightPanel::values()
     r.keepValidFrom = m_keepFrom;
     r.keepValidUntil = m_keepUntil;
     if (m_priceMode) {
-        r.remaining = ReadCount(EdtJaljella->text(), QStringLiteral("Jäljellä"), MaxVisits(true));
+        r.remaining = ReadCount(EdtJaljella->text(), QStringLiteral("Jäljellä"), MaxVisits(true), m_context.Texts());
         r.price = shell::NumberOf(EdtKayntiLkm).value_or(0.0);
     } else {
-        r.bought = ReadCount(EdtKayntiLkm->text(), QStringLiteral("Ostettu"));
-        r.used = ReadCount(EdtKaytyLkm->text(), QStringLiteral("Käyty"));
+        r.bought = ReadCount(EdtKayntiLkm->text(), QStringLiteral("Ostettu"), kMostCount, m_context.Texts());
+        r.used = ReadCount(EdtKaytyLkm->text(), QStringLiteral("Käyty"), kMostCount, m_context.Texts());
     }
     r.timeGroup = timeAt >= 0 ? m_timeGroupCodes.value(timeAt) : QString();
     // Every stored right has its time group: said here, not by the database.

@@ -78,19 +78,19 @@ QDate LastDay()
     return QDate(9999, 12, 31);
 }
 
-int ReadCount(const QString &text, const QString &label, qint64 most)
+int ReadCount(const QString &text, const QString &label, qint64 most, const TextOf &say)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0;
     static const QRegularExpression digits(QStringLiteral("^[-+]?[0-9]+$"));
     if (!digits.match(t).hasMatch())
-        throw ConversionError(QStringLiteral("%1: \"%2\" ei ole kokonaisluku.").arg(label, t));
+        throw ConversionError(say(QStringLiteral("MdiCUpdKortti.C42"), QStringLiteral("%1: \"%2\" ei ole kokonaisluku.")).arg(label, t));
     bool whole = false;
     const qint64 value = t.toLongLong(&whole);
     // A run of digits too long for 64 bits is still a number, only far too large.
     if (!whole || value > most || value < std::numeric_limits<qint32>::min())
-        throw ConversionError(QStringLiteral("%1: %2 ei mahdu kenttään.").arg(label, t));
+        throw ConversionError(say(QStringLiteral("MdiCUpdKortti.C43"), QStringLiteral("%1: %2 ei mahdu kenttään.")).arg(label, t));
     return static_cast<int>(value);
 }
 
@@ -115,10 +115,10 @@ CardExtButton CardExtButton::read(int number, std::optional<int> kindValue, cons
     return b;
 }
 
-QString Extend(RightValues &right, const CardExtButton &button, int type, bool priceMode, const QDate &today)
+QString Extend(RightValues &right, const CardExtButton &button, int type, bool priceMode, const QDate &today, const TextOf &text)
 {
     RightValues after = right;
-    const QString outOfDays = QStringLiteral("Jatkettu päivämäärä ei mahdu välille %1 - %2.")
+    const QString outOfDays = text(QStringLiteral("MdiCUpdKortti.C44"), QStringLiteral("Jatkettu päivämäärä ei mahdu välille %1 - %2."))
                                   .arg(FirstDay().toString(QStringLiteral("d.M.yyyy")), LastDay().toString(QStringLiteral("d.M.yyyy")));
     const auto datesAfter = [&] {
         if (button.startToday || !after.validFrom.isValid())
@@ -169,7 +169,7 @@ QString Extend(RightValues &right, const CardExtButton &button, int type, bool p
             field = &after.bought;
         }
         if (count > MaxVisits(priceMode) || count < 0)
-            return QStringLiteral("Käyntimäärä %1 ei mahdu kenttään (0 - %2).").arg(count).arg(MaxVisits(priceMode));
+            return text(QStringLiteral("MdiCUpdKortti.C45"), QStringLiteral("Käyntimäärä %1 ei mahdu kenttään (0 - %2).")).arg(count).arg(MaxVisits(priceMode));
         *field = QString::number(count);
         if (button.reset)
             after.used = QStringLiteral("0");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/texts.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -52,7 +54,8 @@ struct RightValues {
 // count back. A result the fields or the dates cannot hold (before 1.1.1900 or after
 // 31.12.9999, fewer than no visits or more than the field takes) is refused: the reason is
 // returned and the values stay as they were. Empty: done.
-QString Extend(RightValues &right, const CardExtButton &button, int type, bool priceMode, const QDate &today);
+QString Extend(RightValues &right, const CardExtButton &button, int type, bool priceMode, const QDate &today,
+              const TextOf &text = FinnishText);
 
 // The most visits a count field holds: five digits, or in price mode the remaining count,
 // which the database keeps as a 32-bit number.
@@ -64,6 +67,7 @@ QDate LastDay();
 // A count field's text as its number; an empty field is 0. Text that is no whole number
 // ("1O") or a number the field or the column cannot hold raises ConversionError naming
 // `label`, so that nothing is stored from it, cut or wrapped.
-int ReadCount(const QString &text, const QString &label, qint64 most = 2147483647);
+constexpr qint64 kMostCount = 2147483647;
+int ReadCount(const QString &text, const QString &label, qint64 most = kMostCount, const TextOf &say = FinnishText);
 
 } // namespace vadov::cards

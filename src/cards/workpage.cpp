@@ -227,12 +227,12 @@ std::optional<WorkKey> TWorkPage::typedKey()
     try {
         day = shell::DayOf(EdtTMPvm);
     } catch (const ConversionError &e) {
-        m_context.messages().information(this, QStringLiteral("Päivämäärä: ") + e.message());
+        m_context.messages().information(this, m_context.Translate(QStringLiteral("MdiCUpdKortti.C40"), QStringLiteral("Päivämäärä: ")) + e.message());
         return std::nullopt;
     }
     const auto time = typedTime();
     if (!MEdtTMAika->text().remove(QLatin1Char(':')).trimmed().isEmpty() && !time) {
-        m_context.messages().information(this, QStringLiteral("Aika ei ole kelvollinen: ") + MEdtTMAika->text());
+        m_context.messages().information(this, m_context.Translate(QStringLiteral("MdiCUpdKortti.C41"), QStringLiteral("Aika ei ole kelvollinen: ")) + MEdtTMAika->text());
         return std::nullopt;
     }
     if (!day || !time)

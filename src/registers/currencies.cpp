@@ -104,7 +104,7 @@ QString TMDICUpdValuutat::typedKey(const QString &text)
     bool ok = false;
     const int number = last->values.value(0).toString().remove(QLatin1Char(' ')).toInt(&ok);
     if (!ok || number >= 999) {
-        c.messages().information(this, QStringLiteral("Seuraavaa valuuttanumeroa ei voi päätellä."));
+        c.messages().information(this, c.Translate(QStringLiteral("MDICUpdValuutat.C08"), QStringLiteral("Seuraavaa valuuttanumeroa ei voi päätellä.")));
         return QString();
     }
     return QString::number(number + 1);

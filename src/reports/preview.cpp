@@ -221,7 +221,7 @@ std::function<void(bool, bool)> TReportPreview::fileNotWrittenSaid(const QString
 {
     return [this, path](bool written, bool stopped) {
         if (!written && !stopped)
-            context().messages().error(this, QStringLiteral("Tiedostoon %1 kirjoittaminen ei onnistu.").arg(path));
+            context().messages().error(this, context().Translate(QStringLiteral("ReportPreview.C01"), QStringLiteral("Tiedostoon %1 kirjoittaminen ei onnistu.")).arg(path));
     };
 }
 

@@ -171,4 +171,19 @@ void ChildWindow::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
+ChildWindow *WindowOf(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *window = qobject_cast<const ChildWindow *>(w))
+            return const_cast<ChildWindow *>(window);
+    }
+    return nullptr;
+}
+
+QString TextFor(const QWidget *widget, const QString &key, const QString &finnish)
+{
+    ChildWindow *window = WindowOf(widget);
+    return window ? window->context().Translate(key, finnish) : finnish;
+}
+
 } // namespace vadov::shell

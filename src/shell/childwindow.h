@@ -56,4 +56,10 @@ private:
     QHash<QChar, QPointer<QWidget>> m_letterOwners;
 };
 
+// The child window a control sits in; none for a control outside one.
+ChildWindow *WindowOf(const QWidget *widget);
+// A program text said about a control, in its window's language; the Finnish text as it is
+// outside a window.
+QString TextFor(const QWidget *widget, const QString &key, const QString &finnish);
+
 } // namespace vadov::shell

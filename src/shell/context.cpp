@@ -71,6 +71,11 @@ QString WorkstationContext::Translate(const QString &key, const QString &finnish
     return localize.Translate(key, finnish);
 }
 
+TextOf WorkstationContext::Texts(const QString &application)
+{
+    return [this, application](const QString &key, const QString &finnish) { return Translate(key, finnish, application); };
+}
+
 void WorkstationContext::TranslateWindow(QWidget *window, const QString &application)
 {
     TLyxLocalize localize(m_database.get(), window);

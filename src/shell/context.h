@@ -4,6 +4,7 @@
 #include "messages.h"
 
 #include "core/settings.h"
+#include "core/texts.h"
 #include "store/database.h"
 
 #include <QList>
@@ -117,6 +118,8 @@ public:
     static inline const QString kReportTexts = QStringLiteral("Vadov");
     // A translated message text in the workstation's language ("Portela" texts by default).
     QString Translate(const QString &key, const QString &finnish, const QString &application = QStringLiteral("Portela"));
+    // Translate as a function, for rules that say something to a person.
+    TextOf Texts(const QString &application = QStringLiteral("Portela"));
     // Translates a window made in Finnish, as every window does when it is created.
     void TranslateWindow(QWidget *window, const QString &application = QStringLiteral("Portela"));
 

@@ -1,5 +1,6 @@
 #include "dayfield.h"
 
+#include "childwindow.h"
 #include "hints.h"
 
 #include "core/error.h"
@@ -200,7 +201,7 @@ std::optional<QDate> DayOf(const QDateEdit *field)
         const_cast<DayEdit *>(typed)->settle();
     const QString unreadable = UnreadableDay(field);
     if (!unreadable.isEmpty())
-        throw ConversionError(QStringLiteral("'%1' ei ole kelvollinen päivämäärä.").arg(unreadable));
+        throw ConversionError(TextFor(field, QStringLiteral("Gen.C15"), QStringLiteral("'%1' ei ole kelvollinen päivämäärä.")).arg(unreadable));
     if (IsEmptyDay(field))
         return std::nullopt;
     return field->date();

@@ -80,15 +80,6 @@ void mark(QLineEdit *edit, const QString &problem)
     edit->setAccessibleDescription(problem);
 }
 
-ChildWindow *windowOf(QWidget *widget)
-{
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (auto *window = qobject_cast<ChildWindow *>(w))
-            return window;
-    }
-    return nullptr;
-}
-
 // A problem as the desk reads it: after the field's label.
 QString namedProblem(const QLineEdit *edit, const QString &problem)
 {
@@ -98,13 +89,13 @@ QString namedProblem(const QLineEdit *edit, const QString &problem)
 
 void sayInWindow(QLineEdit *edit, const QString &problem)
 {
-    if (ChildWindow *window = windowOf(edit))
+    if (ChildWindow *window = WindowOf(edit))
         window->context().messages().information(window, namedProblem(edit, problem));
 }
 
-QString notANumber(const QString &text)
+QString notANumber(const QString &text, const QWidget *field)
 {
-    return QStringLiteral("\"%1\" ei ole luku.").arg(text.trimmed());
+    return TextFor(field, QStringLiteral("Gen.C11"), QStringLiteral("\"%1\" ei ole luku.")).arg(text.trimmed());
 }
 
 } // namespace
@@ -152,19 +143,19 @@ std::optional<double> ReadNumber(const QString &text)
     return value == 0 ? 0.0 : value; // no "-0"
 }
 
-QString NumberProblem(const QString &text, const NumberForm &form)
+QString NumberProblem(const QString &text, const NumberForm &form, const QWidget *field)
 {
     if (text.trimmed().isEmpty())
         return {};
     const auto p = split(text);
     const auto value = ReadNumber(text);
     if (!p || !value)
-        return notANumber(text);
+        return notANumber(text, field);
     if (p->fraction.size() > form.decimals)
-        return form.decimals == 0 ? QStringLiteral("arvon on oltava kokonaisluku.")
-                                  : QStringLiteral("arvossa saa olla enintään %1 desimaalia.").arg(form.decimals);
+        return form.decimals == 0 ? TextFor(field, QStringLiteral("Gen.C12"), QStringLiteral("arvon on oltava kokonaisluku."))
+                                  : TextFor(field, QStringLiteral("Gen.C13"), QStringLiteral("arvossa saa olla enintään %1 desimaalia.")).arg(form.decimals);
     if (p->whole.size() > form.digits || *value < form.minimum || *value > form.maximum)
-        return QStringLiteral("arvon on oltava välillä %1.").arg(form.rangeText());
+        return TextFor(field, QStringLiteral("Gen.C14"), QStringLiteral("arvon on oltava välillä %1.")).arg(form.rangeText());
     return {};
 }
 
@@ -181,7 +172,7 @@ void MakeNumberField(QLineEdit *edit, const NumberForm &form, NumberSay say)
     });
     AddLeavingRule(edit, [edit, say = std::move(say)] {
         const auto *v = validatorOf(edit);
-        const QString problem = v ? NumberProblem(edit->text(), v->form) : QString();
+        const QString problem = v ? NumberProblem(edit->text(), v->form, edit) : QString();
         mark(edit, problem);
         if (problem.isEmpty() || !edit->isVisible() || !edit->isEnabled() || edit->isReadOnly())
             return true;
@@ -219,7 +210,7 @@ std::optional<double> NumberOf(const QLineEdit *edit)
     const QString text = edit->text();
     const auto value = ReadNumber(text);
     // An edit without a form still holds a number or nothing.
-    const QString problem = v ? NumberProblem(text, v->form) : !value && !text.trimmed().isEmpty() ? notANumber(text) : QString();
+    const QString problem = v ? NumberProblem(text, v->form, edit) : !value && !text.trimmed().isEmpty() ? notANumber(text, edit) : QString();
     if (!problem.isEmpty())
         throw ConversionError(namedProblem(edit, problem));
     return value;

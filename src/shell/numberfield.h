@@ -6,6 +6,7 @@
 #include <optional>
 
 class QLineEdit;
+class QWidget;
 
 namespace vadov::shell {
 
@@ -30,8 +31,9 @@ struct NumberForm {
 // A typed number: blanks ignored, a decimal comma or point, digits 0-9 only; nothing for an
 // empty text or one that is no number.
 std::optional<double> ReadNumber(const QString &text);
-// Why a text is no number of the form; empty when it is one (or empty).
-QString NumberProblem(const QString &text, const NumberForm &form);
+// Why a text is no number of the form; empty when it is one (or empty). Said in the language
+// of the window of `field` when one is given.
+QString NumberProblem(const QString &text, const NumberForm &form, const QWidget *field = nullptr);
 
 // Makes `edit` a number field of `form`: only what a number of the form can hold may be typed
 // or pasted, and leaving it (Tab, mouse, Enter) with text that is no number of the form marks

@@ -297,6 +297,15 @@ void TstRegisters::badNumberIsRefused()
     press(Qt::Key_Return);
     QTRY_COMPARE(test::RowCount(w.database.db(), "KASALV"), 1);
     QCOMPARE(store::FindVatPercent(w.database.db(), "24", 0), 5.0); // the wrong text was selected: typing replaced it
+    // The reason is said in the desk's language where the translation table has it.
+    test::AddRow(w.database.db(), "KAANNOS", {{"LGKieli", "ENG"}, {"LGSovellus", "Portela"}, {"LGAvain", "Gen.C11"},
+                                              {"LGTeksti", "\"%1\" is no number."}, {"LGKaytossa", true}, {"LGKaannetty", 1}});
+    context->settings.Defaults.Language = "ENG";
+    window.EdtProsentti->clear();
+    typeInto(window.EdtProsentti, ",");
+    press(Qt::Key_Tab);
+    QTRY_COMPARE(w.messages->informations.size(), 3);
+    QCOMPARE(w.messages->informations.last(), QStringLiteral("Prosentti: \",\" is no number."));
 }
 
 void TstRegisters::productFieldsCheckedWhereTyped_data()
