@@ -145,6 +145,15 @@ QList<TableDef> buildTables()
     // a save tried again after a lost connection finds the first one instead of storing twice.
     tables.append({"KASTALLE", {text("Token", 38, true), req(field("KassaNo", T::Int16)), req(field("KNro", T::Int32))},
                    {order("Token", true)}});
+    // Each till's receipts as a chain of signed entries, byte for byte as the till signed them,
+    // and the public keys that sign them from the entry on which each came.
+    tables.append({"KASKETJU",
+                   {req(field("KassaNo", T::Int16)), req(field("Seq", T::Int32)), req(field("Laji", T::Int16)), field("KNro", T::Int32),
+                    field("Tavut", T::Blob), field("Allekirjoitus", T::Blob), text("Tiiviste", 64)},
+                   {named("FF$PRIMARY", "KassaNo;Seq", true), order("KassaNo;KNro")}});
+    tables.append({"KASAVAIN",
+                   {req(field("KassaNo", T::Int16)), req(field("Seq", T::Int32)), text("Avain", 64), field("Rekisteroity", T::DateTime)},
+                   {named("FF$PRIMARY", "KassaNo;Seq", true)}});
     tables.append({"KASASI",
                    {req(field("KassaNo", T::Int16)), req(field("KNro", T::Int32)), text("AsNo", 15), text("AsNimi", 35),
                     text("PostiNo", 5), text("PostiToimiPaikka", 25), text("KatuOsoite1", 30), text("KatuOsoite2", 30)},

@@ -1,5 +1,7 @@
 #include "journalsync.h"
 
+#include "receiptchain.h"
+
 #include "store/lookups.h"
 
 namespace vadov::till {
@@ -60,7 +62,13 @@ SyncOutcome SyncJournal(TillJournal &journal, store::Database &server, const std
             // Nothing is printed now: the VAT breakdown is not needed.
             SavedReceipt saved = saver.Prepare(receipt, entry.payment, entry.sellerNumber, entry.sellerName, entry.customer, entry.soldAt, false);
             saved.number = entry.number;
-            const ReceiptSaver::JournaledResult result = saver.StoreJournaled(receipt, saved, reserved);
+            // The receipt's chain entry, and those before it, are stored with it.
+            const std::optional<ChainEntry> chained = ChainEntryOf(journal.db(), entry.till, entry.number);
+            const auto withChain = [&] {
+                if (chained)
+                    PushChain(journal.db(), server, entry.till, chained->seq);
+            };
+            const ReceiptSaver::JournaledResult result = saver.StoreJournaled(receipt, saved, reserved, withChain);
             switch (result.outcome) {
             case ReceiptSaver::Journaled::Stored:
                 stored.append({entry.id, result.number});
@@ -84,6 +92,12 @@ SyncOutcome SyncJournal(TillJournal &journal, store::Database &server, const std
             }
         } catch (const store::ConnectionError &) {
             return serverAway();
+        } catch (const ChainRefused &e) {
+            // Another chain of this till in the database: a numbering conflict of its own kind,
+            // which stops synchronisation the same way.
+            outcome.stop = e.message();
+            journal.markBlocked(entry.id, outcome.stop);
+            return ended();
         } catch (const Error &e) {
             // Refused by the database: kept with the reason, its number kept free.
             journal.markRefused(entry.id, e.message());
@@ -101,7 +115,25 @@ SyncOutcome SyncJournal(TillJournal &journal, store::Database &server, const std
         if (stored.size() >= kMarkBatch)
             markStored();
         if (progress && !progress(done, static_cast<int>(pending.size())))
-            break;
+            return ended();
+    }
+    // Entries after the last receipt stored (those of receipts the database refused) follow.
+    QList<int> tills;
+    for (const TillJournal::Entry &entry : pending) {
+        if (!tills.contains(entry.till))
+            tills.append(entry.till);
+    }
+    for (const int till : std::as_const(tills)) {
+        try {
+            store::Transaction transaction(server);
+            PushChain(journal.db(), server, till);
+            transaction.commit();
+        } catch (const store::ConnectionError &) {
+            return serverAway();
+        } catch (const ChainRefused &e) {
+            outcome.stop = e.message();
+            return ended();
+        }
     }
     return ended();
 }

@@ -681,6 +681,8 @@ Till &TMdiCUpdKuitti::till()
         if (m_context.offlineSelling)
             journal = &m_context.offlineSelling->journal(); // throws when the file cannot be opened
         m_till = std::make_unique<Till>(m_context.database(), journal, m_kassaNo);
+        // The till signs its receipts with the key kept beside its settings.
+        m_till->setChain(std::make_shared<ChainWriter>(TillKey::PathBeside(m_context.settingsFile().path())));
         m_till->askJournal = [this] {
             if (m_context.settings.Offline.SaveAtOnce)
                 return true;

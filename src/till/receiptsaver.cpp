@@ -166,7 +166,8 @@ int ReceiptSaver::StoreNumbered(const Receipt &receipt, const SavedReceipt &save
     return writeReceipt(receipt, saved, number, alsoInside);
 }
 
-ReceiptSaver::JournaledResult ReceiptSaver::StoreJournaled(const Receipt &receipt, const SavedReceipt &saved, bool numberReserved)
+ReceiptSaver::JournaledResult ReceiptSaver::StoreJournaled(const Receipt &receipt, const SavedReceipt &saved, bool numberReserved,
+                                                          const std::function<void()> &alsoInside)
 {
     // Thrown out of the transaction when the number is not free: nothing was written.
     struct NumberTaken {};
@@ -178,7 +179,10 @@ ReceiptSaver::JournaledResult ReceiptSaver::StoreJournaled(const Receipt &receip
         return saved.number;
     };
     try {
-        return {Journaled::Stored, writeReceipt(receipt, saved, claim)};
+        std::function<void(int)> inside;
+        if (alsoInside)
+            inside = [&](int) { alsoInside(); };
+        return {Journaled::Stored, writeReceipt(receipt, saved, claim, inside)};
     } catch (const NumberTaken &) {
         // The number gone is most often this very receipt's, stored by an earlier
         // synchronisation or by the save whose reply was lost: its token says so.

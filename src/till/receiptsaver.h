@@ -94,7 +94,9 @@ public:
         Journaled outcome = Journaled::Stored;
         int number = 0;
     };
-    JournaledResult StoreJournaled(const Receipt &receipt, const SavedReceipt &saved, bool numberReserved = false);
+    // `alsoInside` runs in the transaction once the rows are written.
+    JournaledResult StoreJournaled(const Receipt &receipt, const SavedReceipt &saved, bool numberReserved = false,
+                                   const std::function<void()> &alsoInside = {});
 
     // Runs inside the save's transaction just before it commits (tests lose the connection
     // there).

@@ -28,7 +28,10 @@ Till::Result Till::sell(const TillJournal::Sale &sale)
 {
     if (!m_journal) {
         ReceiptSaver saver(m_database, m_number);
-        return {saver.LisaaKuitti(sale.receipt, sale.payment, sale.sellerNumber, sale.sellerName, sale.customer, sale.now),
+        std::function<void(const SavedReceipt &)> chained;
+        if (m_chain)
+            chained = [this](const SavedReceipt &saved) { m_chain->append(m_database, saved, &m_database); };
+        return {saver.LisaaKuitti(sale.receipt, sale.payment, sale.sellerNumber, sale.sellerName, sale.customer, sale.now, chained),
                 Outcome::Stored};
     }
     // While the journal holds receipts of this till, the next ones follow them there: their
@@ -56,8 +59,11 @@ std::optional<Till::Result> Till::sellOnline(const TillJournal::Sale &sale)
         SavedReceipt saved = saver.LisaaKuitti(sale.receipt, sale.payment, sale.sellerNumber, sale.sellerName, sale.customer, sale.now,
                                                [&](const SavedReceipt &numbered) {
                                                    step(Step::RowsWritten);
-                                                   m_journal->keep(sale, m_lastStored, &numbered);
+                                                   m_journal->keep(sale, m_lastStored, &numbered, m_chain.get(), &m_database);
                                                    kept = true;
+                                                   // The entry goes with the receipt, in its transaction.
+                                                   if (m_chain)
+                                                       PushChain(m_journal->db(), m_database, m_number);
                                                    step(Step::Journalled);
                                                });
         step(Step::Committed);
@@ -87,7 +93,7 @@ std::optional<Till::Result> Till::sellOnline(const TillJournal::Sale &sale)
 
 Till::Result Till::keepWaiting(const TillJournal::Sale &sale)
 {
-    Result result{m_journal->keep(sale, m_lastStored), Outcome::Waiting};
+    Result result{m_journal->keep(sale, m_lastStored, nullptr, m_chain.get()), Outcome::Waiting};
     result.outcome = result.saved.waiting ? Outcome::Waiting : Outcome::Stored;
     if (receiptWaits)
         receiptWaits();

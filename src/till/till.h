@@ -1,12 +1,14 @@
 #pragma once
 
 #include "journalsync.h"
+#include "receiptchain.h"
 #include "receiptsaver.h"
 #include "tilljournal.h"
 
 #include "store/database.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vadov::till {
@@ -59,6 +61,10 @@ public:
     // A receipt went to the journal to wait: synchronisation may store it.
     std::function<void()> receiptWaits;
 
+    // Each receipt kept becomes an entry of the till's signed chain (none without a writer).
+    void setChain(std::shared_ptr<ChainWriter> chain) { m_chain = std::move(chain); }
+    ChainWriter *chain() const { return m_chain.get(); }
+
     // The steps of an online save, for the tests that end the program between them.
     enum class Step { RowsWritten, Journalled, Committed };
     void setStepHook(std::function<void(Step)> hook) { m_stepHook = std::move(hook); }
@@ -79,6 +85,7 @@ private:
     bool m_journalAgreed = false; // the cashier said yes to the journal since the database went away
     int m_lastStored = 0;         // the till's last number stored in the database this session
     std::function<void(Step)> m_stepHook;
+    std::shared_ptr<ChainWriter> m_chain;
 };
 
 } // namespace vadov::till

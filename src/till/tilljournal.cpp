@@ -1,5 +1,7 @@
 #include "tilljournal.h"
 
+#include "receiptchain.h"
+
 #include "store/lookups.h"
 #include "store/rowwriter.h"
 #include "store/schema.h"
@@ -189,7 +191,8 @@ int TillJournal::lastServerNumber(int till)
     return seen.next() ? seen.value(0).toInt() : 0;
 }
 
-SavedReceipt TillJournal::keep(const Sale &sale, int lastKnown, const SavedReceipt *numbered)
+SavedReceipt TillJournal::keep(const Sale &sale, int lastKnown, const SavedReceipt *numbered, ChainWriter *chain,
+                               store::Database *shared)
 {
     const int till = sale.till;
     // The same sale pressed again: it was kept once and keeps its number.
@@ -215,6 +218,11 @@ SavedReceipt TillJournal::keep(const Sale &sale, int lastKnown, const SavedRecei
                     sale.sellerName.isNull() ? QStringLiteral("") : sale.sellerName, compact(customerJson(sale.customer)),
                     compact(rowsJson(sale.receipt.rows())),
                     sale.slipDue ? 1 : 0});
+        if (chain) {
+            SavedReceipt signedAs = saved;
+            signedAs.number = kept;
+            chain->append(*m_db, signedAs, shared);
+        }
     };
     saved.number = saver.StoreNumbered(sale.receipt, saved, next, journal);
     return saved;
@@ -250,6 +258,24 @@ void removeLocalRows(store::Database &db, int till, int number)
                 {till, number});
     }
 }
+// A receipt's chain entry: one never stored (`keepHead` false: it is the head, and goes), or
+// one stored and no longer needed here, unless the chain goes on from it.
+void removeChainEntry(store::Database &db, int till, int number, bool keepHead)
+{
+    const std::optional<ChainEntry> entry = ChainEntryOf(db, till, number);
+    if (!entry)
+        return;
+    if (keepHead) {
+        const std::optional<ChainHead> head = ReadChainHead(db, till);
+        if (head && head->seq == entry->seq)
+            return;
+    }
+    const store::TableDef &table = *store::FindTable(QStringLiteral("KASKETJU"));
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
+                .arg(store::TableSql(table), store::ColumnSql(table.fields[table.fieldIndex(QStringLiteral("KassaNo"))]),
+                     store::ColumnSql(table.fields[table.fieldIndex(QStringLiteral("Seq"))])),
+            {till, entry->seq});
+}
 } // namespace
 
 void TillJournal::forget(const QString &token)
@@ -260,6 +286,7 @@ void TillJournal::forget(const QString &token)
     store::Transaction transaction(*m_db);
     m_db->exec(QStringLiteral("DELETE FROM till_journal WHERE id = ?"), {kept->id});
     removeLocalRows(*m_db, kept->till, kept->number);
+    removeChainEntry(*m_db, kept->till, kept->number, false);
     transaction.commit();
 }
 
@@ -293,6 +320,7 @@ int TillJournal::prune(const QDateTime &before)
         noteServerNumber(till, number);
         m_db->exec(QStringLiteral("DELETE FROM till_journal WHERE till = ? AND number = ?"), {till, number});
         removeLocalRows(*m_db, till, number);
+        removeChainEntry(*m_db, till, number, true);
     }
     transaction.commit();
     return static_cast<int>(gone.size());

@@ -12,6 +12,8 @@
 
 namespace vadov::till {
 
+class ChainWriter;
+
 // The till's own database, a file beside the settings: a copy of what selling needs (products,
 // groups, VAT codes, sellers, the company, currencies, postal codes) made while the shared
 // database answers, and the journal of the receipts sold while it does not. Every commit is on
@@ -77,7 +79,10 @@ public:
     // `lastKnown`, the till's last number stored there) and the journal's own, plus one. One
     // transaction; the receipt is on the disk when this returns. A receipt whose token is in
     // the journal already keeps its number.
-    SavedReceipt keep(const Sale &sale, int lastKnown, const SavedReceipt *numbered = nullptr);
+    // With `chain`, the receipt's signed entry is made in the same transaction (`shared` as
+    // ChainWriter::append has it).
+    SavedReceipt keep(const Sale &sale, int lastKnown, const SavedReceipt *numbered = nullptr, ChainWriter *chain = nullptr,
+                      store::Database *shared = nullptr);
 
     // The entry of a token, if the journal holds one.
     std::optional<Entry> entry(const QString &token);

@@ -1,0 +1,692 @@
+#include "receiptchain.h"
+
+#include "store/schema.h"
+#include "store/sql.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+#include <botan/auto_rng.h>
+#include <botan/data_src.h>
+#include <botan/ed25519.h>
+#include <botan/pkcs8.h>
+#include <botan/pubkey.h>
+
+#include <cmath>
+
+namespace vadov::till {
+
+namespace {
+
+const QByteArray kMagic = QByteArrayLiteral("vadov-receipt-chain 1");
+const QString kEntries = QStringLiteral("KASKETJU");
+const QString kKeys = QStringLiteral("KASAVAIN");
+
+qint64 cents(double amount)
+{
+    return std::llround(amount * 100.0);
+}
+
+QByteArray text(const QString &value)
+{
+    return value.toUtf8().toPercentEncoding();
+}
+
+QByteArray number(qint64 value)
+{
+    return QByteArray::number(value);
+}
+
+QString kindWord(ChainKind kind)
+{
+    switch (kind) {
+    case ChainKind::Start:
+        return QStringLiteral("start");
+    case ChainKind::Receipt:
+        return QStringLiteral("receipt");
+    case ChainKind::Key:
+        return QStringLiteral("key");
+    case ChainKind::Restart:
+        return QStringLiteral("restart");
+    }
+    return {};
+}
+
+bool isHex64(const QByteArray &value)
+{
+    if (value.size() != 64)
+        return false;
+    for (const char c : value) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// Reads the lines of canonical bytes in their one order.
+class LineReader {
+public:
+    explicit LineReader(const QByteArray &bytes) : m_lines(bytes.split('\n')) {}
+
+    bool atEnd() const { return m_at + 1 >= m_lines.size(); } // the bytes end with a newline
+    QByteArray peekName() const
+    {
+        if (atEnd())
+            return {};
+        const QByteArray &line = m_lines[m_at];
+        const qsizetype eq = line.indexOf('=');
+        return eq < 0 ? QByteArray() : line.left(eq);
+    }
+    std::optional<QByteArray> take(const char *name)
+    {
+        if (atEnd() || peekName() != name)
+            return std::nullopt;
+        const QByteArray &line = m_lines[m_at++];
+        return line.mid(line.indexOf('=') + 1);
+    }
+    std::optional<QByteArray> takeLine()
+    {
+        if (atEnd())
+            return std::nullopt;
+        return m_lines[m_at++];
+    }
+
+private:
+    QList<QByteArray> m_lines;
+    qsizetype m_at = 0;
+};
+
+std::optional<qint64> integer(const std::optional<QByteArray> &value)
+{
+    if (!value)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = value->toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+QString decoded(const QByteArray &value)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+}
+
+} // namespace
+
+QString ChainKindName(ChainKind kind)
+{
+    return kindWord(kind);
+}
+
+QByteArray CanonicalBytes(const ChainContent &c)
+{
+    QByteArray b;
+    b.reserve(512 + 80 * c.rows.size());
+    const auto line = [&b](const char *name, const QByteArray &value) {
+        b += name;
+        b += '=';
+        b += value;
+        b += '\n';
+    };
+    b += kMagic;
+    b += '\n';
+    line("kind", kindWord(c.kind).toLatin1());
+    line("till", number(c.till));
+    line("seq", number(c.seq));
+    line("prev", c.prev);
+    line("key", c.key);
+    line("moment", c.moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toLatin1());
+    line("offset", number(c.offsetMinutes));
+    switch (c.kind) {
+    case ChainKind::Start:
+        line("before", number(c.before));
+        break;
+    case ChainKind::Receipt:
+        line("number", number(c.number));
+        line("seller", text(c.seller));
+        line("customer", text(c.customer));
+        for (const ChainRow &r : c.rows)
+            line("row", text(r.code) + ';' + number(r.quantity) + ';' + number(r.unitCents) + ';' + text(r.vatCode) + ';'
+                            + number(r.rateBasisPoints) + ';' + number(r.sumCents));
+        for (const ChainVat &v : c.vat)
+            line("vat", text(v.code) + ';' + number(v.rateBasisPoints) + ';' + number(v.netCents) + ';' + number(v.vatCents) + ';'
+                            + number(v.grossCents));
+        line("payment", number(c.payment));
+        line("total", number(c.total));
+        break;
+    case ChainKind::Key:
+        line("newkey", c.newKey);
+        break;
+    case ChainKind::Restart:
+        break;
+    }
+    line("gross", number(c.totals.gross));
+    line("absgross", number(c.totals.absoluteGross));
+    line("count", number(c.totals.count));
+    return b;
+}
+
+std::optional<ChainContent> ParseChainBytes(const QByteArray &bytes, QString *why)
+{
+    const auto refuse = [why](const QString &reason) -> std::optional<ChainContent> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
+    if (!bytes.endsWith('\n'))
+        return refuse(QStringLiteral("the bytes do not end with a line feed"));
+    LineReader in(bytes);
+    if (in.takeLine() != kMagic)
+        return refuse(QStringLiteral("not an entry of format 1"));
+    ChainContent c;
+    const std::optional<QByteArray> kind = in.take("kind");
+    if (!kind)
+        return refuse(QStringLiteral("no kind"));
+    bool known = false;
+    for (const ChainKind k : {ChainKind::Start, ChainKind::Receipt, ChainKind::Key, ChainKind::Restart}) {
+        if (*kind == kindWord(k).toLatin1()) {
+            c.kind = k;
+            known = true;
+        }
+    }
+    if (!known)
+        return refuse(QStringLiteral("unknown kind"));
+    const auto till = integer(in.take("till"));
+    const auto seq = integer(in.take("seq"));
+    const auto prev = in.take("prev");
+    const auto key = in.take("key");
+    const auto moment = in.take("moment");
+    const auto offset = integer(in.take("offset"));
+    if (!till || !seq || !prev || !key || !moment || !offset)
+        return refuse(QStringLiteral("a field of the head is missing"));
+    if (*till < 1 || *till > 32767 || *seq < 1 || !isHex64(*prev) || !isHex64(*key) || std::abs(*offset) > 24 * 60)
+        return refuse(QStringLiteral("a field of the head is out of its range"));
+    c.till = static_cast<int>(*till);
+    c.seq = *seq;
+    c.prev = *prev;
+    c.key = *key;
+    c.offsetMinutes = static_cast<int>(*offset);
+    c.moment = QDateTime::fromString(QString::fromLatin1(*moment), QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+    c.moment.setTimeSpec(Qt::UTC);
+    if (!c.moment.isValid())
+        return refuse(QStringLiteral("the moment cannot be read"));
+    switch (c.kind) {
+    case ChainKind::Start: {
+        const auto before = integer(in.take("before"));
+        if (!before || *before < 0)
+            return refuse(QStringLiteral("no receipt number before the chain"));
+        c.before = static_cast<int>(*before);
+        break;
+    }
+    case ChainKind::Receipt: {
+        const auto receipt = integer(in.take("number"));
+        const auto seller = in.take("seller");
+        const auto customer = in.take("customer");
+        if (!receipt || *receipt < 1 || !seller || !customer)
+            return refuse(QStringLiteral("the receipt's number, seller or customer is missing"));
+        c.number = static_cast<int>(*receipt);
+        c.seller = decoded(*seller);
+        c.customer = decoded(*customer);
+        while (const auto row = in.take("row")) {
+            const QList<QByteArray> f = row->split(';');
+            const auto q = f.size() == 6 ? integer(f[1]) : std::nullopt, u = f.size() == 6 ? integer(f[2]) : std::nullopt,
+                       r = f.size() == 6 ? integer(f[4]) : std::nullopt, s = f.size() == 6 ? integer(f[5]) : std::nullopt;
+            if (!q || !u || !r || !s)
+                return refuse(QStringLiteral("a row cannot be read"));
+            c.rows.append({decoded(f[0]), *q, *u, decoded(f[3]), *r, *s});
+        }
+        while (const auto vat = in.take("vat")) {
+            const QList<QByteArray> f = vat->split(';');
+            const auto r = f.size() == 5 ? integer(f[1]) : std::nullopt, n = f.size() == 5 ? integer(f[2]) : std::nullopt,
+                       v = f.size() == 5 ? integer(f[3]) : std::nullopt, g = f.size() == 5 ? integer(f[4]) : std::nullopt;
+            if (!r || !n || !v || !g)
+                return refuse(QStringLiteral("a VAT line cannot be read"));
+            c.vat.append({decoded(f[0]), *r, *n, *v, *g});
+        }
+        const auto payment = integer(in.take("payment"));
+        const auto total = integer(in.take("total"));
+        if (!payment || *payment < 0 || *payment > 4 || !total)
+            return refuse(QStringLiteral("the payment or the total is missing"));
+        c.payment = static_cast<int>(*payment);
+        c.total = *total;
+        break;
+    }
+    case ChainKind::Key: {
+        const auto newKey = in.take("newkey");
+        if (!newKey || !isHex64(*newKey))
+            return refuse(QStringLiteral("the new key is missing"));
+        c.newKey = *newKey;
+        break;
+    }
+    case ChainKind::Restart:
+        break;
+    }
+    const auto gross = integer(in.take("gross"));
+    const auto absoluteGross = integer(in.take("absgross"));
+    const auto count = integer(in.take("count"));
+    if (!gross || !absoluteGross || !count)
+        return refuse(QStringLiteral("the perpetual totals are missing"));
+    c.totals = {*gross, *absoluteGross, *count};
+    if (!in.atEnd())
+        return refuse(QStringLiteral("a line follows the totals"));
+    // One way to write each entry: anything else (a leading zero, a lowercase escape, a
+    // character left unescaped) is not what the till signed as canonical.
+    if (CanonicalBytes(c) != bytes)
+        return refuse(QStringLiteral("the bytes are not canonical"));
+    return c;
+}
+
+ChainContent ReceiptContent(const SavedReceipt &saved, const QByteArray &key)
+{
+    ChainContent c;
+    c.kind = ChainKind::Receipt;
+    c.till = saved.till;
+    c.key = key;
+    const QTime time = saved.time.isValid() ? QTime(saved.time.hour(), saved.time.minute(), saved.time.second()) : QTime(0, 0);
+    const QDateTime local(saved.date, time);
+    c.offsetMinutes = local.offsetFromUtc() / 60;
+    c.moment = local.toUTC();
+    c.number = saved.number;
+    c.seller = saved.sellerNumber.trimmed();
+    c.customer = saved.customer.number.trimmed();
+    c.payment = static_cast<int>(saved.payment);
+    c.total = cents(saved.total);
+    QHash<QString, qint64> rates;
+    for (const VatSummaryEntry &v : saved.vatSummary.entries())
+        rates.insert(v.code, std::llround(v.percent * 100.0));
+    for (const ReceiptRow &row : saved.rows)
+        c.rows.append({row.code, row.quantity, cents(row.unitPrice), row.vatCode, rates.value(row.vatCode), cents(row.total)});
+    // The breakdown by code in order of first appearance; the gross from the rows' cents, so
+    // that it adds up exactly, and the net the rest of it.
+    for (const VatSummaryEntry &v : saved.vatSummary.entries()) {
+        ChainVat line{v.code, std::llround(v.percent * 100.0), 0, cents(v.vat), 0};
+        for (const ChainRow &row : std::as_const(c.rows)) {
+            if (row.vatCode == v.code)
+                line.grossCents += row.sumCents;
+        }
+        line.netCents = line.grossCents - line.vatCents;
+        c.vat.append(line);
+    }
+    return c;
+}
+
+QByteArray EntryHash(const QByteArray &bytes, const QByteArray &signature)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(bytes);
+    hash.addData(signature);
+    return hash.result().toHex();
+}
+
+QByteArray ZeroHash()
+{
+    return QByteArray(64, '0');
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct TillKey::Private {
+    std::unique_ptr<Botan::Ed25519_PrivateKey> key;
+    Botan::AutoSeeded_RNG rng;
+};
+
+TillKey::TillKey(std::unique_ptr<Private> key) : d(std::move(key))
+{
+    const std::vector<uint8_t> raw = d->key->get_public_key();
+    m_public = QByteArray(reinterpret_cast<const char *>(raw.data()), static_cast<qsizetype>(raw.size())).toHex();
+}
+
+TillKey::TillKey(TillKey &&) noexcept = default;
+TillKey &TillKey::operator=(TillKey &&) noexcept = default;
+TillKey::~TillKey() = default;
+
+QString TillKey::PathBeside(const QString &settingsFile)
+{
+    const QFileInfo settings(settingsFile);
+    return settings.dir().filePath(settings.completeBaseName() + QStringLiteral("-till.key"));
+}
+
+std::optional<TillKey> TillKey::Load(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Kassan avainta %1 ei voi lukea: %2").arg(path, file.errorString()));
+    const QByteArray pem = file.read(64 * 1024);
+    try {
+        Botan::DataSource_Memory source(reinterpret_cast<const uint8_t *>(pem.constData()), static_cast<size_t>(pem.size()));
+        std::unique_ptr<Botan::Private_Key> loaded = Botan::PKCS8::load_key(source);
+        auto *ed = dynamic_cast<Botan::Ed25519_PrivateKey *>(loaded.get());
+        if (!ed)
+            throw Error(QStringLiteral("Tiedostossa %1 ei ole kassan Ed25519-avainta.").arg(path));
+        auto d = std::make_unique<Private>();
+        loaded.release();
+        d->key.reset(ed);
+        return TillKey(std::move(d));
+    } catch (const Botan::Exception &e) {
+        throw Error(QStringLiteral("Kassan avainta %1 ei voi lukea: %2").arg(path, QString::fromUtf8(e.what())));
+    }
+}
+
+TillKey TillKey::Make(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        throw Error(QStringLiteral("Kassan avain %1 on jo olemassa.").arg(path));
+    auto d = std::make_unique<Private>();
+    d->key = std::make_unique<Botan::Ed25519_PrivateKey>(d->rng);
+    const std::string pem = Botan::PKCS8::PEM_encode(*d->key);
+    QSaveFile file(path);
+    // Readable by its owner only, from the moment it exists.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(pem.data(), static_cast<qint64>(pem.size())) != static_cast<qint64>(pem.size()) || !file.commit())
+        throw Error(QStringLiteral("Kassan avainta %1 ei voi tallentaa: %2").arg(path, file.errorString()));
+    return TillKey(std::move(d));
+}
+
+QByteArray TillKey::sign(const QByteArray &message) const
+{
+    Botan::PK_Signer signer(*d->key, d->rng, "Pure");
+    const std::vector<uint8_t> signature =
+        signer.sign_message(reinterpret_cast<const uint8_t *>(message.constData()), static_cast<size_t>(message.size()), d->rng);
+    return QByteArray(reinterpret_cast<const char *>(signature.data()), static_cast<qsizetype>(signature.size()));
+}
+
+bool SignatureValid(const QByteArray &publicKeyHex, const QByteArray &message, const QByteArray &signature)
+{
+    if (!isHex64(publicKeyHex) || signature.size() != 64)
+        return false;
+    // One verifier per key: a year's chain has a handful of keys.
+    thread_local QHash<QByteArray, std::shared_ptr<Botan::PK_Verifier>> verifiers;
+    thread_local QHash<QByteArray, std::shared_ptr<Botan::Ed25519_PublicKey>> keys;
+    std::shared_ptr<Botan::PK_Verifier> verifier = verifiers.value(publicKeyHex);
+    if (!verifier) {
+        try {
+            const QByteArray raw = QByteArray::fromHex(publicKeyHex);
+            auto key = std::make_shared<Botan::Ed25519_PublicKey>(std::vector<uint8_t>(raw.begin(), raw.end()));
+            verifier = std::make_shared<Botan::PK_Verifier>(*key, "Pure");
+            keys.insert(publicKeyHex, key);
+            verifiers.insert(publicKeyHex, verifier);
+        } catch (const Botan::Exception &) {
+            return false;
+        }
+    }
+    try {
+        return verifier->verify_message(reinterpret_cast<const uint8_t *>(message.constData()), static_cast<size_t>(message.size()),
+                                        reinterpret_cast<const uint8_t *>(signature.constData()), static_cast<size_t>(signature.size()));
+    } catch (const Botan::Exception &) {
+        return false;
+    }
+}
+
+QString KeyFingerprint(const QByteArray &publicKeyHex)
+{
+    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromHex(publicKeyHex), QCryptographicHash::Sha256).toHex().left(16);
+    return QString::fromLatin1(digest.left(4) + ' ' + digest.mid(4, 4) + ' ' + digest.mid(8, 4) + ' ' + digest.mid(12, 4));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+const store::TableDef &entriesTable()
+{
+    return *store::FindTable(kEntries);
+}
+
+QString column(const store::TableDef &t, const char *name)
+{
+    return store::ColumnSql(t.fields[t.fieldIndex(QString::fromLatin1(name))]);
+}
+
+QString entryColumns()
+{
+    const store::TableDef &t = entriesTable();
+    return QStringList{column(t, "KassaNo"), column(t, "Seq"), column(t, "Laji"), column(t, "KNro"), column(t, "Tavut"),
+                       column(t, "Allekirjoitus"), column(t, "Tiiviste")}
+        .join(QStringLiteral(", "));
+}
+
+ChainEntry entryOf(store::SqlResult &row)
+{
+    ChainEntry e;
+    e.till = row.value(0).toInt();
+    e.seq = row.value(1).toLongLong();
+    e.kind = static_cast<ChainKind>(row.value(2).toInt());
+    e.number = row.value(3).toInt();
+    e.bytes = row.value(4).toByteArray();
+    e.signature = row.value(5).toByteArray();
+    e.hash = row.value(6).toString().toLatin1();
+    return e;
+}
+
+// The key that signs the entries after one.
+QByteArray keyAfter(const ChainContent &c)
+{
+    return c.kind == ChainKind::Key ? c.newKey : c.key;
+}
+
+std::optional<ChainHead> headOf(const ChainEntry &e)
+{
+    QString why;
+    const std::optional<ChainContent> c = ParseChainBytes(e.bytes, &why);
+    if (!c)
+        throw Error(QStringLiteral("Kassan %1 ketjun viimeistä merkintää %2 ei voi lukea: %3").arg(e.till).arg(e.seq).arg(why));
+    return ChainHead{e.seq, e.hash, keyAfter(*c), c->totals};
+}
+
+// The entry, and the key a start, a new key or a restart brings, with the moment it came.
+void insertEntry(store::Database &db, const ChainEntry &e, const ChainContent &content)
+{
+    const store::TableDef &t = entriesTable();
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)").arg(store::TableSql(t), entryColumns()),
+            {e.till, e.seq, static_cast<int>(e.kind), e.number, e.bytes, e.signature, QString::fromLatin1(e.hash)});
+    if (content.kind == ChainKind::Receipt)
+        return;
+    const store::TableDef &k = *store::FindTable(kKeys);
+    const QByteArray key = keyAfter(content);
+    db.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
+                .arg(store::TableSql(k), column(k, "KassaNo"), column(k, "Seq"), column(k, "Avain"), column(k, "Rekisteroity")),
+            {e.till, e.seq, QString::fromLatin1(key), QDateTime::currentDateTime()});
+}
+
+} // namespace
+
+std::optional<ChainHead> ReadChainHead(store::Database &db, int till)
+{
+    const store::TableDef &t = entriesTable();
+    auto row = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 DESC LIMIT 1")
+                           .arg(entryColumns(), store::TableSql(t), column(t, "KassaNo"), column(t, "Seq")),
+                       {till});
+    if (!row.next())
+        return std::nullopt;
+    const ChainEntry e = entryOf(row);
+    return headOf(e);
+}
+
+QList<ChainEntry> ReadChainEntries(store::Database &db, int till, qint64 afterSeq, qint64 upToSeq)
+{
+    const store::TableDef &t = entriesTable();
+    auto rows = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 > ? AND %4 <= ? ORDER BY %4")
+                            .arg(entryColumns(), store::TableSql(t), column(t, "KassaNo"), column(t, "Seq")),
+                        {till, afterSeq, upToSeq});
+    QList<ChainEntry> entries;
+    while (rows.next())
+        entries.append(entryOf(rows));
+    return entries;
+}
+
+std::optional<ChainEntry> ChainEntryOf(store::Database &db, int till, int number)
+{
+    const store::TableDef &t = entriesTable();
+    auto row = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?")
+                           .arg(entryColumns(), store::TableSql(t), column(t, "KassaNo"), column(t, "KNro"), column(t, "Laji")),
+                       {till, number, static_cast<int>(ChainKind::Receipt)});
+    if (!row.next())
+        return std::nullopt;
+    return entryOf(row);
+}
+
+ChainRefused::ChainRefused(int till, qint64 seq, const QString &why)
+    : Error(QStringLiteral("Kassan %1 kuittiketju ei jatku merkinnällä %2: %3. Tarkista, ettei kahdella työasemalla ole samaa "
+                           "kassanumeroa.")
+                .arg(till)
+                .arg(seq)
+                .arg(why)),
+      m_till(till)
+{
+}
+
+namespace {
+
+void checkContinues(const std::optional<ChainHead> &head, const ChainEntry &entry, const ChainContent &content)
+{
+    if (!head) {
+        if (content.kind != ChainKind::Start || entry.seq != 1 || content.prev != ZeroHash())
+            throw ChainRefused(entry.till, entry.seq, QStringLiteral("tietokannassa ei ole kassan ketjun alkua"));
+        return;
+    }
+    if (content.kind == ChainKind::Start)
+        throw ChainRefused(entry.till, entry.seq, QStringLiteral("tietokannassa on jo kassan ketju toisen työaseman avaimella"));
+    if (entry.seq != head->seq + 1)
+        throw ChainRefused(entry.till, entry.seq, QStringLiteral("tietokannan ketjun seuraava merkintä on %1").arg(head->seq + 1));
+    if (content.prev != head->hash)
+        throw ChainRefused(entry.till, entry.seq, QStringLiteral("edellinen merkintä ei ole tietokannan ketjun viimeinen"));
+    if (content.kind != ChainKind::Restart && content.key != head->key)
+        throw ChainRefused(entry.till, entry.seq, QStringLiteral("merkinnän on allekirjoittanut toinen avain"));
+}
+
+} // namespace
+
+void AppendChainEntry(store::Database &db, const ChainEntry &entry, const ChainContent &content)
+{
+    checkContinues(ReadChainHead(db, entry.till), entry, content);
+    insertEntry(db, entry, content);
+}
+
+void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq)
+{
+    const std::optional<ChainHead> head = ReadChainHead(to, till);
+    for (const ChainEntry &e : ReadChainEntries(from, till, head ? head->seq : 0, upToSeq)) {
+        QString why;
+        const std::optional<ChainContent> content = ParseChainBytes(e.bytes, &why);
+        if (!content)
+            throw ChainRefused(till, e.seq, why);
+        AppendChainEntry(to, e, *content);
+    }
+}
+
+QString ChainHeadText(qint64 seq, const QByteArray &hash)
+{
+    return QStringLiteral("%1:%2").arg(seq).arg(QString::fromLatin1(hash.left(16)));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ChainWriter::ChainWriter(QString keyPath) : m_keyPath(std::move(keyPath)) {}
+
+ChainWriter::~ChainWriter() = default;
+
+TillKey &ChainWriter::key()
+{
+    if (!m_key) {
+        m_key = TillKey::Load(m_keyPath);
+        if (!m_key)
+            m_key = TillKey::Make(m_keyPath);
+    }
+    return *m_key;
+}
+
+ChainEntry ChainWriter::store(store::Database &db, ChainContent content)
+{
+    ChainEntry e;
+    e.till = content.till;
+    e.seq = content.seq;
+    e.kind = content.kind;
+    e.number = content.kind == ChainKind::Receipt ? content.number : 0;
+    e.bytes = CanonicalBytes(content);
+    e.signature = key().sign(e.bytes);
+    e.hash = EntryHash(e.bytes, e.signature);
+    insertEntry(db, e, content);
+    return e;
+}
+
+ChainEntry ChainWriter::append(store::Database &db, const SavedReceipt &saved, store::Database *shared)
+{
+    const QByteArray ours = key().publicKey();
+    ChainContent receipt = ReceiptContent(saved, ours);
+    std::optional<ChainHead> head = ReadChainHead(db, saved.till);
+    const QString ownedElsewhere = QStringLiteral("tietokannassa on jo kassan ketju toisen työaseman avaimella");
+    if (shared == &db && head && head->key != ours)
+        throw ChainRefused(saved.till, head->seq + 1, ownedElsewhere);
+    if (!head && shared && shared != &db) {
+        // Nothing of this till here: the shared database's chain of it, when there is one,
+        // is this workstation's to continue only when this key signs it.
+        if (const std::optional<ChainHead> stored = ReadChainHead(*shared, saved.till)) {
+            if (stored->key != ours)
+                throw ChainRefused(saved.till, stored->seq + 1, ownedElsewhere);
+            head = stored;
+        }
+    }
+    const auto next = [&](ChainKind kind) {
+        ChainContent c;
+        c.kind = kind;
+        c.till = saved.till;
+        c.key = ours;
+        c.moment = receipt.moment;
+        c.offsetMinutes = receipt.offsetMinutes;
+        c.seq = head ? head->seq + 1 : 1;
+        c.prev = head ? head->hash : ZeroHash();
+        c.totals = head ? head->totals : ChainTotals{};
+        return c;
+    };
+    const auto advance = [&](const ChainEntry &e, const ChainContent &c) { head = ChainHead{e.seq, e.hash, keyAfter(c), c.totals}; };
+    if (!head) {
+        ChainContent start = next(ChainKind::Start);
+        start.before = std::max(saved.number - 1, 0);
+        advance(store(db, start), start);
+    } else if (head->key != ours) {
+        // This till's own chain, signed by a key this workstation no longer has.
+        const ChainContent restart = next(ChainKind::Restart);
+        advance(store(db, restart), restart);
+    }
+    const ChainContent base = next(ChainKind::Receipt);
+    receipt.seq = base.seq;
+    receipt.prev = base.prev;
+    receipt.totals = {base.totals.gross + receipt.total, base.totals.absoluteGross + std::llabs(receipt.total), base.totals.count + 1};
+    return store(db, receipt);
+}
+
+ChainEntry ChainWriter::newKey(store::Database &db, int till, const QDateTime &now)
+{
+    const std::optional<ChainHead> head = ReadChainHead(db, till);
+    if (!head || head->key != key().publicKey())
+        throw Error(QStringLiteral("Kassan %1 ketjua ei ole tällä avaimella: uutta avainta ei voi ilmoittaa.").arg(till));
+    const QString fresh = m_keyPath + QStringLiteral(".new");
+    QFile::remove(fresh);
+    TillKey next = TillKey::Make(fresh);
+    ChainContent c;
+    c.kind = ChainKind::Key;
+    c.till = till;
+    c.key = head->key;
+    const QDateTime local(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    c.moment = local.toUTC();
+    c.offsetMinutes = local.offsetFromUtc() / 60;
+    c.seq = head->seq + 1;
+    c.prev = head->hash;
+    c.newKey = next.publicKey();
+    c.totals = head->totals;
+    const ChainEntry e = store(db, c);
+    // The announcement is signed with the old key; the new one signs from now on.
+    QFile::remove(m_keyPath + QStringLiteral(".old"));
+    if (!QFile::rename(m_keyPath, m_keyPath + QStringLiteral(".old")) || !QFile::rename(fresh, m_keyPath))
+        throw Error(QStringLiteral("Kassan uutta avainta ei voi ottaa käyttöön: %1").arg(m_keyPath));
+    QFile::remove(m_keyPath + QStringLiteral(".old"));
+    m_key = std::move(next);
+    return e;
+}
+
+} // namespace vadov::till

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "receiptsaver.h"
+
+#include "core/error.h"
+#include "store/database.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Each till's receipts as a chain of signed entries: every entry holds its canonical bytes
+// (what the receipt was, and the till's perpetual totals after it), the hash of the entry
+// before it, and the till key's Ed25519 signature. The format is described for auditors in
+// docs/receipt-chain.md; this file is its one implementation in the program.
+namespace vadov::till {
+
+inline constexpr int kChainFormat = 1;
+
+enum class ChainKind {
+    Start = 0,   // where a till's chain starts: the receipts numbered up to `before` stay outside it
+    Receipt = 1, // one receipt
+    Key = 2,     // a new key announced, signed with the old one
+    Restart = 3, // the key was lost: a new one continues the chain, signed by itself
+};
+QString ChainKindName(ChainKind kind);
+
+// A till's perpetual totals after an entry, in cents.
+struct ChainTotals {
+    qint64 gross = 0;
+    qint64 absoluteGross = 0;
+    qint64 count = 0;
+    bool operator==(const ChainTotals &) const = default;
+};
+
+struct ChainRow {
+    QString code;
+    qint64 quantity = 0;
+    qint64 unitCents = 0;
+    QString vatCode;
+    qint64 rateBasisPoints = 0;
+    qint64 sumCents = 0;
+    bool operator==(const ChainRow &) const = default;
+};
+
+struct ChainVat {
+    QString code;
+    qint64 rateBasisPoints = 0;
+    qint64 netCents = 0;
+    qint64 vatCents = 0;
+    qint64 grossCents = 0;
+    bool operator==(const ChainVat &) const = default;
+};
+
+// What an entry says. Its canonical bytes are made from it and read back into it.
+struct ChainContent {
+    ChainKind kind = ChainKind::Receipt;
+    int till = 0;
+    qint64 seq = 0;
+    QByteArray prev; // 64 hex digits, zeros for a chain's first entry
+    QByteArray key;  // the signer's public key, 64 hex digits
+    QDateTime moment; // UTC, whole seconds
+    int offsetMinutes = 0; // the till's local time is `moment` plus this
+    // Start
+    int before = 0;
+    // Receipt
+    int number = 0;
+    QString seller, customer;
+    QList<ChainRow> rows;
+    QList<ChainVat> vat;
+    int payment = 0;
+    qint64 total = 0;
+    // Key
+    QByteArray newKey;
+    ChainTotals totals;
+};
+
+QByteArray CanonicalBytes(const ChainContent &content);
+// The content of canonical bytes; nothing (and `why`) when they are not bytes this program
+// would write for it.
+std::optional<ChainContent> ParseChainBytes(const QByteArray &bytes, QString *why = nullptr);
+
+// The receipt's entry content after `head` (nothing before: a chain's first receipt).
+ChainContent ReceiptContent(const SavedReceipt &saved, const QByteArray &key);
+
+// One entry as stored.
+struct ChainEntry {
+    int till = 0;
+    qint64 seq = 0;
+    ChainKind kind = ChainKind::Receipt;
+    int number = 0; // the receipt's, 0 for other entries
+    QByteArray bytes, signature;
+    QByteArray hash; // hex SHA-256 of the bytes followed by the signature
+};
+QByteArray EntryHash(const QByteArray &bytes, const QByteArray &signature);
+QByteArray ZeroHash();
+
+// A till's Ed25519 key, kept in a file that only its owner may read.
+class TillKey {
+public:
+    // "<settings folder>/<settings name>-till.key".
+    static QString PathBeside(const QString &settingsFile);
+    // The key in the file, or nothing when there is no file. Throws Error for a file that
+    // cannot be read or holds no key.
+    static std::optional<TillKey> Load(const QString &path);
+    // A new key, written to the file (replacing none: an existing file is an error).
+    static TillKey Make(const QString &path);
+
+    TillKey(TillKey &&) noexcept;
+    TillKey &operator=(TillKey &&) noexcept;
+    ~TillKey();
+
+    const QByteArray &publicKey() const { return m_public; } // 64 hex digits
+    QByteArray sign(const QByteArray &message) const;
+
+private:
+    struct Private;
+    explicit TillKey(std::unique_ptr<Private> key);
+    std::unique_ptr<Private> d;
+    QByteArray m_public;
+};
+
+// Checks an Ed25519 signature; false for a malformed key or signature.
+bool SignatureValid(const QByteArray &publicKeyHex, const QByteArray &message, const QByteArray &signature);
+// How a key is shown to a person: the first 16 hex digits of its SHA-256, in groups of four.
+QString KeyFingerprint(const QByteArray &publicKeyHex);
+
+// The last entry of a till's chain in a database.
+struct ChainHead {
+    qint64 seq = 0;
+    QByteArray hash;
+    QByteArray key;
+    ChainTotals totals;
+};
+std::optional<ChainHead> ReadChainHead(store::Database &db, int till);
+QList<ChainEntry> ReadChainEntries(store::Database &db, int till, qint64 afterSeq, qint64 upToSeq);
+// The entry of a receipt, if the chain holds one.
+std::optional<ChainEntry> ChainEntryOf(store::Database &db, int till, int number);
+
+// An entry that does not continue the stored chain of its till: another signer's chain, or a
+// fork of this one.
+class ChainRefused : public Error {
+public:
+    ChainRefused(int till, qint64 seq, const QString &why);
+    int till() const { return m_till; }
+
+private:
+    int m_till;
+};
+
+// Stores an entry after the chain's head in `db`, inside the caller's transaction: its
+// number must be the head's next, its previous hash the head's, its signer the head's key (or
+// the one a key entry announced); a chain's first entry must be a start. ChainRefused
+// otherwise. A start entry registers its key.
+void AppendChainEntry(store::Database &db, const ChainEntry &entry, const ChainContent &content);
+// Entries of `from` (the till's journal) not yet in `to` (the shared database), up to
+// `upToSeq`, stored there in order.
+void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq = std::numeric_limits<qint64>::max());
+
+// The one signer of a till's chain. It makes the key at the first chained receipt.
+class ChainWriter {
+public:
+    explicit ChainWriter(QString keyPath);
+    ~ChainWriter();
+
+    const QString &keyPath() const { return m_keyPath; }
+
+    // Makes and stores, inside the transaction open on `db`, the entry of a receipt stored
+    // there (and a start before a chain's first receipt). `shared` is the shared database: `db`
+    // itself on the embedded file, where a chain of the till under another key refuses the
+    // receipt (ChainRefused); when `db` is the till's journal, the shared database if it
+    // answers, whose chain of the till is continued when this key signs it and refuses the
+    // receipt otherwise. A journal's own chain signed by a key this workstation no longer has
+    // (the key file lost) goes on after a restart entry under the new key.
+    // Returns the receipt's entry.
+    ChainEntry append(store::Database &db, const SavedReceipt &saved, store::Database *shared = nullptr);
+    // A new key announced by an entry signed with the current one; the new key replaces the
+    // file's. Returns the announcement.
+    ChainEntry newKey(store::Database &db, int till, const QDateTime &now);
+
+    TillKey &key();
+
+private:
+    ChainEntry store(store::Database &db, ChainContent content);
+
+    QString m_keyPath;
+    std::optional<TillKey> m_key;
+};
+
+// The text of a till's chain head, as the cash report prints it: "<seq>:<first 16 hex>".
+QString ChainHeadText(qint64 seq, const QByteArray &hash);
+
+} // namespace vadov::till
