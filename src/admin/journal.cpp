@@ -1,12 +1,16 @@
 #include "journal.h"
 
+#include "till/chainverify.h"
 #include "till/till.h"
 #include "till/tilljournal.h"
 
 #include "core/money.h"
 #include "store/lookups.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 
 #include <set>
 
@@ -117,16 +121,139 @@ int renumber(till::TillJournal &journal, const store::ConnectionSettings &server
     return synchronise(journal, server, out);
 }
 
+QDate dayArgument(const QString &text)
+{
+    QDate day = QDate::fromString(text, Qt::ISODate);
+    if (!day.isValid())
+        day = QDate::fromString(text, QStringLiteral("d.M.yyyy"));
+    if (!day.isValid())
+        throw Error(QStringLiteral("Not a day: %1").arg(text));
+    return day;
+}
+
+// "--name value" options of a command; what is left over stays in `rest`.
+QHash<QString, QString> options(const QStringList &args, const QStringList &names, QStringList *rest)
+{
+    QHash<QString, QString> found;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (names.contains(args[i])) {
+            if (i + 1 >= args.size())
+                throw Error(QStringLiteral("%1 needs a value").arg(args[i]));
+            found.insert(args[i], args[i + 1]);
+            ++i;
+        } else if (args[i].startsWith(QLatin1String("--"))) {
+            throw Error(QStringLiteral("Unknown option %1").arg(args[i]));
+        } else if (rest) {
+            rest->append(args[i]);
+        } else {
+            throw Error(QStringLiteral("Unexpected argument %1").arg(args[i]));
+        }
+    }
+    return found;
+}
+
+int tillArgument(const QString &text)
+{
+    bool ok = false;
+    const int till = text.toInt(&ok);
+    if (!ok || till < 1 || till > 32767)
+        throw Error(QStringLiteral("Not a till number: %1").arg(text));
+    return till;
+}
+
+int exportChain(const store::ConnectionSettings &server, const QStringList &args, QTextStream &out)
+{
+    QStringList rest;
+    const auto o = options(args, {QStringLiteral("--till"), QStringLiteral("--from"), QStringLiteral("--to")}, &rest);
+    if (!o.contains(QStringLiteral("--till")) || rest.size() != 1)
+        throw Error(QStringLiteral("Usage: journal export --till N [--from DAY --to DAY] FILE"));
+    const QDate from = o.contains(QStringLiteral("--from")) ? dayArgument(o.value(QStringLiteral("--from"))) : QDate();
+    const QDate to = o.contains(QStringLiteral("--to")) ? dayArgument(o.value(QStringLiteral("--to"))) : from;
+    store::Database db(server);
+    db.open();
+    const qint64 written = till::ExportChain(db, tillArgument(o.value(QStringLiteral("--till"))), from, to, rest.first());
+    out << "Entries written: " << written << " to " << rest.first() << Qt::endl;
+    return 0;
+}
+
+int showKeys(const QString &journalPath, const store::ConnectionSettings &server, QTextStream &out)
+{
+    // The key file sits beside the settings as the journal does: "<settings name>-till.key".
+    const QFileInfo journalFile(journalPath);
+    const QString keyPath = journalFile.dir().filePath(journalFile.completeBaseName() + QStringLiteral(".key"));
+    if (const std::optional<till::TillKey> key = till::TillKey::Load(keyPath))
+        out << "This workstation's till key: " << till::KeyFingerprint(key->publicKey()) << " (" << keyPath << ")" << Qt::endl;
+    else
+        out << "This workstation has no till key yet: it is made at its first chained receipt (" << keyPath << ")" << Qt::endl;
+    store::Database db(server);
+    db.open();
+    const store::TableDef &keys = *store::FindTable(QStringLiteral("KASAVAIN"));
+    const auto col = [&](const char *name) { return store::ColumnSql(keys.fields[keys.fieldIndex(QString::fromLatin1(name))]); };
+    auto rows = db.exec(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 ORDER BY %1, %2")
+                            .arg(col("KassaNo"), col("Seq"), col("Avain"), col("Rekisteroity"), store::TableSql(keys)));
+    while (rows.next())
+        out << "Till " << rows.value(0).toInt() << " from entry " << rows.value(1).toLongLong() << ": "
+            << till::KeyFingerprint(rows.value(2).toString().toLatin1()) << ", registered "
+            << rows.value(3).toDateTime().toString(QStringLiteral("d.M.yyyy H:mm:ss")) << Qt::endl;
+    return 0;
+}
+
 } // namespace
+
+int Verify(const QString &journalPath, const store::ConnectionSettings &server, const QStringList &args, QTextStream &out,
+           QTextStream &progress)
+{
+    const auto o = options(args, {QStringLiteral("--till"), QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--head")}, nullptr);
+    till::ChainVerifyOptions wanted;
+    if (o.contains(QStringLiteral("--till")))
+        wanted.till = tillArgument(o.value(QStringLiteral("--till")));
+    if (o.contains(QStringLiteral("--from")))
+        wanted.from = dayArgument(o.value(QStringLiteral("--from")));
+    wanted.to = o.contains(QStringLiteral("--to")) ? dayArgument(o.value(QStringLiteral("--to"))) : wanted.from;
+    if (o.contains(QStringLiteral("--head"))) {
+        const QString head = o.value(QStringLiteral("--head"));
+        bool ok = false;
+        const qint64 seq = head.section(QLatin1Char(':'), 0, 0).toLongLong(&ok);
+        const QByteArray hash = head.section(QLatin1Char(':'), 1).toLatin1().toLower();
+        static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{4,64}$"));
+        if (!ok || seq < 1 || !hex.match(QString::fromLatin1(hash)).hasMatch())
+            throw Error(QStringLiteral("Not a printed head (N:HASH): %1").arg(head));
+        wanted.head = std::make_pair(seq, hash);
+    }
+    wanted.progress = [&progress](qint64 checked) {
+        progress << "Checked " << checked << " entries" << Qt::endl;
+        return true;
+    };
+    till::ChainVerifyReport report;
+    try {
+        store::Database db(server);
+        db.open();
+        report = till::VerifyChains(db, wanted);
+    } catch (const Error &e) {
+        report.cannotVerify = e.message();
+    }
+    if (QFileInfo::exists(journalPath)) {
+        till::TillJournal journal(journalPath);
+        if (const int pending = journal.pendingCount(wanted.till))
+            report.warnings.append(QStringLiteral("%1 receipts wait in this workstation's journal and are not in the chain stored yet").arg(pending));
+    }
+    for (const QString &line : till::VerifySummary(report))
+        out << line << Qt::endl;
+    return report.exitCode();
+}
 
 int Journal(const QString &journalPath, const store::ConnectionSettings &server, const QStringList &args, QTextStream &out)
 {
+    const QString what = args.value(0);
+    if (what == QLatin1String("export"))
+        return exportChain(server, args.mid(1), out);
+    if (what == QLatin1String("key"))
+        return showKeys(journalPath, server, out);
     if (!QFileInfo::exists(journalPath)) {
         out << "No journal: " << journalPath << Qt::endl;
         return 0;
     }
     till::TillJournal journal(journalPath);
-    const QString what = args.value(0);
     if (what.isEmpty())
         return show(journal, out);
     if (what == QLatin1String("sync"))

@@ -14,6 +14,14 @@ namespace vadov::admin {
 //   renumber [TILL]   a numbering conflict resolved on purpose: the waiting receipts of the
 //                     till take the numbers after the database's, each keeping its printed one
 // Returns the exit code; what it did goes to `out`.
+//   export --till N [--from D --to D] FILE   the till's signed receipt chain for an auditor
+//   key               this workstation's till key and the keys the database registered
 int Journal(const QString &journalPath, const store::ConnectionSettings &server, const QStringList &args, QTextStream &out);
+
+// Checks every till's receipt chain in the database (arguments: [--till N] [--from D --to D]
+// [--head N:HASH]); `journalPath`'s waiting receipts make it a verification with warnings.
+// Exit 0 verified, 1 a violation found, 2 cannot verify, 3 verified with warnings.
+int Verify(const QString &journalPath, const store::ConnectionSettings &server, const QStringList &args, QTextStream &out,
+           QTextStream &progress);
 
 } // namespace vadov::admin

@@ -60,6 +60,17 @@ Commands:
   journal renumber [TILL]    resolve a numbering conflict on purpose: the waiting
                              receipts take the numbers after the database's (each
                              keeps the number its slip shows, listed), then stored
+  journal export --till N [--from DAY --to DAY] FILE
+                             the till's signed receipt chain as JSON Lines for an
+                             auditor (docs/receipt-chain.md), written whole or not
+  journal key                this workstation's till key and the keys the database
+                             registered for each till, as fingerprints
+  verify [--till N] [--from DAY --to DAY] [--head N:HASH]
+                             check every till's receipt chain: bytes, links,
+                             signatures, sums and the stored receipts; --head is the
+                             chain head a cash report printed. Exit 0 verified, 1 a
+                             violation found, 2 cannot verify, 3 verified with
+                             warnings
   report cash|products|groups [--till N] --from DAY [--to DAY]
          (--pdf FILE | --csv FILE)
                              the cash report window's report of a till over days
@@ -392,6 +403,10 @@ int main(int argc, char *argv[])
             return restore(c, args);
         if (command == QLatin1String("report"))
             return report(c, args);
+        if (command == QLatin1String("verify")) {
+            QTextStream err(stderr);
+            return admin::Verify(till::TillJournal::PathBeside(c.iniPath), c.connection(), args, out(), err);
+        }
         if (command == QLatin1String("journal"))
             return admin::Journal(till::TillJournal::PathBeside(c.iniPath), c.connection(), args, out());
     } catch (const Error &e) {

@@ -44,12 +44,19 @@ void say(const char *what, const QString &token, int number)
     std::abort();
 }
 
+// The till's key beside its journal, as the workstation keeps it beside its settings.
+QString keyPathOf(const till::TillJournal &journal)
+{
+    return QString(journal.path()).replace(QStringLiteral(".db"), QStringLiteral(".key"));
+}
+
 int keep(till::TillJournal &journal, int count)
 {
+    till::ChainWriter chain(keyPathOf(journal));
     for (int i = 0; i < count; ++i) {
         const till::Receipt receipt = twoRows(i);
         const till::SavedReceipt saved =
-            journal.keep({1, receipt, till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"), {}, QDateTime::currentDateTime()}, 0);
+            journal.keep({1, receipt, till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"), {}, QDateTime::currentDateTime()}, 0, nullptr, &chain);
         say("kept", receipt.token(), saved.number);
     }
     return 0;
@@ -97,6 +104,7 @@ int sell(till::TillJournal &journal, const QString &engine, const QString &where
             throw;
     }
     till::Till till(server, &journal, 1);
+    till.setChain(std::make_shared<till::ChainWriter>(keyPathOf(journal)));
     till.askJournal = [] { return true; };
     for (const till::TillJournal::Entry &due : till.slipsDue()) {
         say("due", due.token, due.number);

@@ -2,6 +2,7 @@
 
 // The journal worker run from a test, and what the database holds afterwards.
 #include "store/database.h"
+#include "till/chainverify.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -53,6 +54,12 @@ inline int checkStored(store::Database &db, const QList<QByteArray> &lines)
         stored[tokens.value(0).toString()] = tokens.value(1).toInt();
     if (static_cast<int>(stored.size()) != expected) {
         qWarning("%d receipts, %d tokens", expected, static_cast<int>(stored.size()));
+        return -1;
+    }
+    // The till's signed chain says what the database holds, entry for entry.
+    const till::ChainVerifyReport verified = till::VerifyChains(db, {});
+    if (verified.exitCode() != 0) {
+        qWarning("%s", qPrintable(till::VerifySummary(verified).join(QLatin1Char('\n'))));
         return -1;
     }
     for (const QByteArray &line : lines) {
