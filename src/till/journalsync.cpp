@@ -64,6 +64,9 @@ SyncOutcome SyncJournal(TillJournal &journal, store::Database &server, const std
             saved.number = entry.number;
             // The receipt's chain entry, and those before it, are stored with it.
             const std::optional<ChainEntry> chained = ChainEntryOf(journal.db(), entry.till, entry.number);
+            // Another chain of this till in the database is said as such, before the number.
+            if (chained)
+                ChainToPush(journal.db(), server, entry.till, chained->seq);
             const auto withChain = [&] {
                 if (chained)
                     PushChain(journal.db(), server, entry.till, chained->seq);

@@ -567,16 +567,35 @@ void AppendChainEntry(store::Database &db, const ChainEntry &entry, const ChainC
     insertEntry(db, entry, content);
 }
 
-void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq)
+QList<std::pair<ChainEntry, ChainContent>> ChainToPush(store::Database &from, store::Database &to, int till, qint64 upToSeq)
 {
     const std::optional<ChainHead> head = ReadChainHead(to, till);
+    if (head && upToSeq <= head->seq) {
+        // Stored already (by a save whose reply was lost), or another chain holds that place.
+        const QList<ChainEntry> ours = ReadChainEntries(from, till, upToSeq - 1, upToSeq);
+        const QList<ChainEntry> stored = ReadChainEntries(to, till, upToSeq - 1, upToSeq);
+        if (!ours.isEmpty() && (stored.isEmpty() || stored.first().hash != ours.first().hash))
+            throw ChainRefused(till, upToSeq, QStringLiteral("tietokannassa on jo kassan ketju toisen työaseman avaimella"));
+        return {};
+    }
+    QList<std::pair<ChainEntry, ChainContent>> entries;
+    std::optional<ChainHead> at = head;
     for (const ChainEntry &e : ReadChainEntries(from, till, head ? head->seq : 0, upToSeq)) {
         QString why;
         const std::optional<ChainContent> content = ParseChainBytes(e.bytes, &why);
         if (!content)
             throw ChainRefused(till, e.seq, why);
-        AppendChainEntry(to, e, *content);
+        checkContinues(at, e, *content);
+        at = ChainHead{e.seq, e.hash, keyAfter(*content), content->totals};
+        entries.append({e, *content});
     }
+    return entries;
+}
+
+void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq)
+{
+    for (const auto &[entry, content] : ChainToPush(from, to, till, upToSeq))
+        insertEntry(to, entry, content);
 }
 
 QString ChainHeadText(qint64 seq, const QByteArray &hash)

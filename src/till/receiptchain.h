@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -158,7 +159,10 @@ private:
 // otherwise. A start entry registers its key.
 void AppendChainEntry(store::Database &db, const ChainEntry &entry, const ChainContent &content);
 // Entries of `from` (the till's journal) not yet in `to` (the shared database), up to
-// `upToSeq`, stored there in order.
+// `upToSeq`, checked to continue the chain `to` holds (ChainRefused otherwise; nothing is
+// written), and stored there in order by PushChain.
+QList<std::pair<ChainEntry, ChainContent>> ChainToPush(store::Database &from, store::Database &to, int till,
+                                                       qint64 upToSeq = std::numeric_limits<qint64>::max());
 void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq = std::numeric_limits<qint64>::max());
 
 // The one signer of a till's chain. It makes the key at the first chained receipt.
