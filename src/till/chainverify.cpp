@@ -66,25 +66,7 @@ QList<int> tillsWithChains(store::Database &db)
 
 QList<ChainEntry> entriesAfter(store::Database &db, int till, qint64 afterSeq)
 {
-    const QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7 FROM %8 WHERE %1 = ? AND %2 > ? ORDER BY %2 LIMIT %9")
-                            .arg(column("KASKETJU", "KassaNo"), column("KASKETJU", "Seq"), column("KASKETJU", "Laji"),
-                                 column("KASKETJU", "KNro"), column("KASKETJU", "Tavut"), column("KASKETJU", "Allekirjoitus"),
-                                 column("KASKETJU", "Tiiviste"), tableSql("KASKETJU"))
-                            .arg(kBatch);
-    auto rows = db.exec(sql, {till, afterSeq});
-    QList<ChainEntry> entries;
-    while (rows.next()) {
-        ChainEntry e;
-        e.till = rows.value(0).toInt();
-        e.seq = rows.value(1).toLongLong();
-        e.kind = static_cast<ChainKind>(rows.value(2).toInt());
-        e.number = rows.value(3).toInt();
-        e.bytes = rows.value(4).toByteArray();
-        e.signature = rows.value(5).toByteArray();
-        e.hash = rows.value(6).toString().toLatin1();
-        entries.append(e);
-    }
-    return entries;
+    return ReadChainEntries(db, till, afterSeq, std::numeric_limits<qint32>::max(), kBatch);
 }
 
 // A receipt's rows as the database holds them.

@@ -507,11 +507,12 @@ std::optional<ChainHead> ReadChainHead(store::Database &db, int till)
     return headOf(e);
 }
 
-QList<ChainEntry> ReadChainEntries(store::Database &db, int till, qint64 afterSeq, qint64 upToSeq)
+QList<ChainEntry> ReadChainEntries(store::Database &db, int till, qint64 afterSeq, qint64 upToSeq, int limit)
 {
     const store::TableDef &t = entriesTable();
-    auto rows = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 > ? AND %4 <= ? ORDER BY %4")
-                            .arg(entryColumns(), store::TableSql(t), column(t, "KassaNo"), column(t, "Seq")),
+    auto rows = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 > ? AND %4 <= ? ORDER BY %4%5")
+                            .arg(entryColumns(), store::TableSql(t), column(t, "KassaNo"), column(t, "Seq"),
+                                 limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()),
                         {till, afterSeq, upToSeq});
     QList<ChainEntry> entries;
     while (rows.next())

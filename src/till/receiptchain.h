@@ -138,7 +138,8 @@ struct ChainHead {
     ChainTotals totals;
 };
 std::optional<ChainHead> ReadChainHead(store::Database &db, int till);
-QList<ChainEntry> ReadChainEntries(store::Database &db, int till, qint64 afterSeq, qint64 upToSeq);
+// Entries after `afterSeq` up to `upToSeq` in their order; with `limit`, at most that many.
+QList<ChainEntry> ReadChainEntries(store::Database &db, int till, qint64 afterSeq, qint64 upToSeq, int limit = 0);
 // The entry of a receipt, if the chain holds one.
 std::optional<ChainEntry> ChainEntryOf(store::Database &db, int till, int number);
 
@@ -162,8 +163,8 @@ void AppendChainEntry(store::Database &db, const ChainEntry &entry, const ChainC
 // `upToSeq`, checked to continue the chain `to` holds (ChainRefused otherwise; nothing is
 // written), and stored there in order by PushChain.
 QList<std::pair<ChainEntry, ChainContent>> ChainToPush(store::Database &from, store::Database &to, int till,
-                                                       qint64 upToSeq = std::numeric_limits<qint64>::max());
-void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq = std::numeric_limits<qint64>::max());
+                                                       qint64 upToSeq = std::numeric_limits<qint32>::max());
+void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq = std::numeric_limits<qint32>::max());
 
 // The one signer of a till's chain. It makes the key at the first chained receipt.
 class ChainWriter {
