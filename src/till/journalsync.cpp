@@ -64,13 +64,11 @@ SyncOutcome SyncJournal(TillJournal &journal, store::Database &server, const std
             saved.number = entry.number;
             // The receipt's chain entry, and those before it, are stored with it.
             const std::optional<ChainEntry> chained = ChainEntryOf(journal.db(), entry.till, entry.number);
-            // Another chain of this till in the database is said as such, before the number.
-            if (chained)
-                ChainToPush(journal.db(), server, entry.till, chained->seq);
-            const auto withChain = [&] {
-                if (chained)
-                    PushChain(journal.db(), server, entry.till, chained->seq);
-            };
+            // Checked before the number is claimed, so that another chain of this till in the
+            // database is said as such; stored in the receipt's transaction.
+            const QList<std::pair<ChainEntry, ChainContent>> toPush =
+                chained ? ChainToPush(journal.db(), server, entry.till, chained->seq) : QList<std::pair<ChainEntry, ChainContent>>();
+            const auto withChain = [&] { StoreChainEntries(server, toPush); };
             const ReceiptSaver::JournaledResult result = saver.StoreJournaled(receipt, saved, reserved, withChain);
             switch (result.outcome) {
             case ReceiptSaver::Journaled::Stored:

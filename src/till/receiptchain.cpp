@@ -26,6 +26,11 @@ const QByteArray kMagic = QByteArrayLiteral("vadov-receipt-chain 1");
 const QString kEntries = QStringLiteral("KASKETJU");
 const QString kKeys = QStringLiteral("KASAVAIN");
 
+QString ownedElsewhere()
+{
+    return QStringLiteral("tietokannassa on jo kassan ketju toisen työaseman avaimella");
+}
+
 qint64 cents(double amount)
 {
     return std::llround(amount * 100.0);
@@ -39,21 +44,6 @@ QByteArray text(const QString &value)
 QByteArray number(qint64 value)
 {
     return QByteArray::number(value);
-}
-
-QString kindWord(ChainKind kind)
-{
-    switch (kind) {
-    case ChainKind::Start:
-        return QStringLiteral("start");
-    case ChainKind::Receipt:
-        return QStringLiteral("receipt");
-    case ChainKind::Key:
-        return QStringLiteral("key");
-    case ChainKind::Restart:
-        return QStringLiteral("restart");
-    }
-    return {};
 }
 
 bool isHex64(const QByteArray &value)
@@ -109,6 +99,28 @@ std::optional<qint64> integer(const std::optional<QByteArray> &value)
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
+// The fields of a "row" or "vat" value: text first, then `count - 1` integers, except the text
+// at `textAt` (nothing when the count is wrong or an integer cannot be read).
+std::optional<QList<qint64>> fieldsOf(const QByteArray &value, int count, int textAt, QList<QByteArray> *texts)
+{
+    const QList<QByteArray> f = value.split(';');
+    if (f.size() != count)
+        return std::nullopt;
+    QList<qint64> numbers;
+    for (int i = 1; i < count; ++i) {
+        if (i == textAt) {
+            texts->append(f[i]);
+            continue;
+        }
+        const auto n = integer(f[i]);
+        if (!n)
+            return std::nullopt;
+        numbers.append(*n);
+    }
+    texts->prepend(f[0]);
+    return numbers;
+}
+
 QString decoded(const QByteArray &value)
 {
     return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
@@ -118,7 +130,17 @@ QString decoded(const QByteArray &value)
 
 QString ChainKindName(ChainKind kind)
 {
-    return kindWord(kind);
+    switch (kind) {
+    case ChainKind::Start:
+        return QStringLiteral("start");
+    case ChainKind::Receipt:
+        return QStringLiteral("receipt");
+    case ChainKind::Key:
+        return QStringLiteral("key");
+    case ChainKind::Restart:
+        return QStringLiteral("restart");
+    }
+    return {};
 }
 
 QByteArray CanonicalBytes(const ChainContent &c)
@@ -133,7 +155,7 @@ QByteArray CanonicalBytes(const ChainContent &c)
     };
     b += kMagic;
     b += '\n';
-    line("kind", kindWord(c.kind).toLatin1());
+    line("kind", ChainKindName(c.kind).toLatin1());
     line("till", number(c.till));
     line("seq", number(c.seq));
     line("prev", c.prev);
@@ -187,7 +209,7 @@ std::optional<ChainContent> ParseChainBytes(const QByteArray &bytes, QString *wh
         return refuse(QStringLiteral("no kind"));
     bool known = false;
     for (const ChainKind k : {ChainKind::Start, ChainKind::Receipt, ChainKind::Key, ChainKind::Restart}) {
-        if (*kind == kindWord(k).toLatin1()) {
+        if (*kind == ChainKindName(k).toLatin1()) {
             c.kind = k;
             known = true;
         }
@@ -231,20 +253,18 @@ std::optional<ChainContent> ParseChainBytes(const QByteArray &bytes, QString *wh
         c.seller = decoded(*seller);
         c.customer = decoded(*customer);
         while (const auto row = in.take("row")) {
-            const QList<QByteArray> f = row->split(';');
-            const auto q = f.size() == 6 ? integer(f[1]) : std::nullopt, u = f.size() == 6 ? integer(f[2]) : std::nullopt,
-                       r = f.size() == 6 ? integer(f[4]) : std::nullopt, s = f.size() == 6 ? integer(f[5]) : std::nullopt;
-            if (!q || !u || !r || !s)
+            QList<QByteArray> texts;
+            const auto n = fieldsOf(*row, 6, 3, &texts); // code;quantity;unit;vatcode;rate;sum
+            if (!n)
                 return refuse(QStringLiteral("a row cannot be read"));
-            c.rows.append({decoded(f[0]), *q, *u, decoded(f[3]), *r, *s});
+            c.rows.append({decoded(texts[0]), n->at(0), n->at(1), decoded(texts[1]), n->at(2), n->at(3)});
         }
         while (const auto vat = in.take("vat")) {
-            const QList<QByteArray> f = vat->split(';');
-            const auto r = f.size() == 5 ? integer(f[1]) : std::nullopt, n = f.size() == 5 ? integer(f[2]) : std::nullopt,
-                       v = f.size() == 5 ? integer(f[3]) : std::nullopt, g = f.size() == 5 ? integer(f[4]) : std::nullopt;
-            if (!r || !n || !v || !g)
+            QList<QByteArray> texts;
+            const auto n = fieldsOf(*vat, 5, 0, &texts); // vatcode;rate;net;vat;gross
+            if (!n)
                 return refuse(QStringLiteral("a VAT line cannot be read"));
-            c.vat.append({decoded(f[0]), *r, *n, *v, *g});
+            c.vat.append({decoded(texts[0]), n->at(0), n->at(1), n->at(2), n->at(3)});
         }
         const auto payment = integer(in.take("payment"));
         const auto total = integer(in.take("total"));
@@ -551,7 +571,7 @@ void checkContinues(const std::optional<ChainHead> &head, const ChainEntry &entr
         return;
     }
     if (content.kind == ChainKind::Start)
-        throw ChainRefused(entry.till, entry.seq, QStringLiteral("tietokannassa on jo kassan ketju toisen työaseman avaimella"));
+        throw ChainRefused(entry.till, entry.seq, ownedElsewhere());
     if (entry.seq != head->seq + 1)
         throw ChainRefused(entry.till, entry.seq, QStringLiteral("tietokannan ketjun seuraava merkintä on %1").arg(head->seq + 1));
     if (content.prev != head->hash)
@@ -576,7 +596,7 @@ QList<std::pair<ChainEntry, ChainContent>> ChainToPush(store::Database &from, st
         const QList<ChainEntry> ours = ReadChainEntries(from, till, upToSeq - 1, upToSeq);
         const QList<ChainEntry> stored = ReadChainEntries(to, till, upToSeq - 1, upToSeq);
         if (!ours.isEmpty() && (stored.isEmpty() || stored.first().hash != ours.first().hash))
-            throw ChainRefused(till, upToSeq, QStringLiteral("tietokannassa on jo kassan ketju toisen työaseman avaimella"));
+            throw ChainRefused(till, upToSeq, ownedElsewhere());
         return {};
     }
     QList<std::pair<ChainEntry, ChainContent>> entries;
@@ -593,10 +613,15 @@ QList<std::pair<ChainEntry, ChainContent>> ChainToPush(store::Database &from, st
     return entries;
 }
 
+void StoreChainEntries(store::Database &to, const QList<std::pair<ChainEntry, ChainContent>> &entries)
+{
+    for (const auto &[entry, content] : entries)
+        insertEntry(to, entry, content);
+}
+
 void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq)
 {
-    for (const auto &[entry, content] : ChainToPush(from, to, till, upToSeq))
-        insertEntry(to, entry, content);
+    StoreChainEntries(to, ChainToPush(from, to, till, upToSeq));
 }
 
 QString ChainHeadText(qint64 seq, const QByteArray &hash)
@@ -639,15 +664,14 @@ ChainEntry ChainWriter::append(store::Database &db, const SavedReceipt &saved, s
     const QByteArray ours = key().publicKey();
     ChainContent receipt = ReceiptContent(saved, ours);
     std::optional<ChainHead> head = ReadChainHead(db, saved.till);
-    const QString ownedElsewhere = QStringLiteral("tietokannassa on jo kassan ketju toisen työaseman avaimella");
     if (shared == &db && head && head->key != ours)
-        throw ChainRefused(saved.till, head->seq + 1, ownedElsewhere);
+        throw ChainRefused(saved.till, head->seq + 1, ownedElsewhere());
     if (!head && shared && shared != &db) {
         // Nothing of this till here: the shared database's chain of it, when there is one,
         // is this workstation's to continue only when this key signs it.
         if (const std::optional<ChainHead> stored = ReadChainHead(*shared, saved.till)) {
             if (stored->key != ours)
-                throw ChainRefused(saved.till, stored->seq + 1, ownedElsewhere);
+                throw ChainRefused(saved.till, stored->seq + 1, ownedElsewhere());
             head = stored;
         }
     }

@@ -85,7 +85,7 @@ QByteArray CanonicalBytes(const ChainContent &content);
 // would write for it.
 std::optional<ChainContent> ParseChainBytes(const QByteArray &bytes, QString *why = nullptr);
 
-// The receipt's entry content after `head` (nothing before: a chain's first receipt).
+// What a receipt's entry says of it; its place in the chain (seq, prev, totals) is left to the writer.
 ChainContent ReceiptContent(const SavedReceipt &saved, const QByteArray &key);
 
 // One entry as stored.
@@ -164,6 +164,9 @@ void AppendChainEntry(store::Database &db, const ChainEntry &entry, const ChainC
 // written), and stored there in order by PushChain.
 QList<std::pair<ChainEntry, ChainContent>> ChainToPush(store::Database &from, store::Database &to, int till,
                                                        qint64 upToSeq = std::numeric_limits<qint32>::max());
+// Entries ChainToPush checked, stored in the caller's transaction; the unique place of each
+// entry refuses one another workstation stored meanwhile.
+void StoreChainEntries(store::Database &to, const QList<std::pair<ChainEntry, ChainContent>> &entries);
 void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq = std::numeric_limits<qint32>::max());
 
 // The one signer of a till's chain. It makes the key at the first chained receipt.

@@ -61,6 +61,14 @@ void sql(store::Database &db, const QString &statement, const QVariantList &valu
     db.exec(statement, values);
 }
 
+// A till on the database, signing with a key in `folder`.
+std::unique_ptr<Till> chainedTill(store::Database &db, const QTemporaryDir &folder)
+{
+    auto till = std::make_unique<Till>(db, nullptr, kTill);
+    till->setChain(std::make_shared<ChainWriter>(folder.filePath(QStringLiteral("Portela-till.key"))));
+    return till;
+}
+
 // Removes a receipt and its entry, as someone with the database would.
 void removeReceipt(store::Database &db, int number)
 {
@@ -142,9 +150,8 @@ void TstReceiptChain::tamperingIsFound()
     test::TestDatabase database(engine);
     store::Database &db = database.db();
     QTemporaryDir folder;
-    Till till(db, nullptr, kTill);
-    till.setChain(std::make_shared<ChainWriter>(folder.filePath(QStringLiteral("Portela-till.key"))));
-    sell(till, 10, QDate(2026, 3, 1));
+    const auto till = chainedTill(db, folder);
+    sell(*till, 10, QDate(2026, 3, 1));
     const ChainVerifyReport clean = verify(db);
     QCOMPARE(clean.exitCode(), 0);
     const TillChainVerdict &t = clean.tills.first();
@@ -236,9 +243,8 @@ void TstReceiptChain::exportReadAlone()
     test::TestDatabase database(engine);
     store::Database &db = database.db();
     QTemporaryDir folder;
-    Till till(db, nullptr, kTill);
-    till.setChain(std::make_shared<ChainWriter>(folder.filePath(QStringLiteral("Portela-till.key"))));
-    sell(till, 12, QDate(2026, 3, 1));
+    const auto till = chainedTill(db, folder);
+    sell(*till, 12, QDate(2026, 3, 1));
     const QString path = folder.filePath(QStringLiteral("till7.jsonl"));
     QCOMPARE(ExportChain(db, kTill, QDate(2026, 3, 2), QDate(2026, 3, 2), path), 4);
 
