@@ -4,6 +4,7 @@
 #include "sources.h"
 
 #include "store/tablecursor.h"
+#include "till/receiptchain.h"
 
 #include <QDate>
 
@@ -105,6 +106,37 @@ Band summaryOf(const Heading &heading)
         Fixed(162.7, 1.8, Align::Right, ReportFont(10, true), FormatNumber(heading.tax, QStringLiteral("0.00"))),
         Fixed(182.8, 1.8, Align::Right, ReportFont(10, true), FormatNumber(heading.total, QStringLiteral("0.00"))),
     };
+    return summary;
+}
+
+// The till's receipt chain as it stood after the report's last receipt, printed under the
+// totals: a copy of the head outside the database, which `vadov-admin verify --head` checks the
+// chain still reaches. Nothing when that receipt is outside the chain.
+QString chainHeadOf(store::Database &db, const QString &reportNumber, const QString &till)
+{
+    store::TableCursor c(db, QStringLiteral("TMPKAS04"));
+    c.setIndexFieldNames(QStringLiteral("RapNo;Knro"));
+    c.setReadFields({QStringLiteral("Knro")});
+    c.open();
+    c.setRange({reportNumber}, {reportNumber});
+    c.last();
+    if (!c.hasRow())
+        return {};
+    bool numbered = false;
+    const int tillNumber = till.toInt(&numbered);
+    if (!numbered)
+        return {};
+    const std::optional<till::ChainEntry> entry = till::ChainEntryOf(db, tillNumber, c.value(QStringLiteral("Knro")).toInt());
+    return entry ? till::ChainHeadText(entry->seq, entry->hash) : QString();
+}
+
+Band withChainHead(Band summary, const QString &head, const Translator &translate)
+{
+    if (head.isEmpty())
+        return summary;
+    summary.height += 6;
+    summary.texts.append(Fixed(0.5, 8.5, Align::Left, ReportFont(9),
+                               translate(QStringLiteral("MdiQRKuitti.C17"), QStringLiteral("Kuittiketju: %1")).arg(head)));
     return summary;
 }
 
@@ -338,7 +370,7 @@ Layout CashReportLayout(store::Database &db, const CompanyLines &company, const 
     receipts.children = {rows, closing};
 
     layout.body.children = QList<Section>{receipts} + vatBreakdown(db, reportNumber, translate);
-    layout.summary = summaryOf(heading);
+    layout.summary = withChainHead(summaryOf(heading), chainHeadOf(db, reportNumber, heading.till), translate);
     return layout;
 }
 

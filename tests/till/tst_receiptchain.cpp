@@ -1,6 +1,8 @@
 // Each till's receipts as a signed chain: tampering is found and named, a misconfigured second
 // workstation is refused instead of forking the chain, and the export is checked by a reader
 // written from the format document alone.
+#include "reports/cashbuild.h"
+#include "reports/cashlayouts.h"
 #include "support/testdatabase.h"
 #include "till/chainverify.h"
 #include "till/till.h"
@@ -54,6 +56,23 @@ ChainVerifyReport verify(store::Database &db, std::optional<std::pair<qint64, QB
 QString failureOf(const ChainVerifyReport &report)
 {
     return report.tills.isEmpty() ? report.cannotVerify : report.tills.first().failure;
+}
+
+// The chain head the day's cash report prints under its totals, as "<seq>:<16 hex>".
+std::pair<qint64, QByteArray> printedHeadOf(store::Database &db, const QDate &day)
+{
+    const reports::Translator finnish = [](const QString &, const QString &text) { return text; };
+    const auto built = reports::BuildCashReport(db, {reports::CashReportType::Receipts, kTill, day, day, day.toString("d.M.yyyy"), {}}, finnish);
+    if (!built.found)
+        return {};
+    const reports::ReportTable table = reports::TableOf(reports::CashReportLayout(db, {QStringLiteral("Uimahalli"), QString()}, built.reportNumber, finnish));
+    for (const QStringList &row : table.rows)
+        for (const QString &text : row)
+            if (text.startsWith(QLatin1String("Kuittiketju: "))) {
+                const QStringList head = text.mid(13).split(QLatin1Char(':'));
+                return {head.value(0).toLongLong(), head.value(1).toLatin1()};
+            }
+    return {};
 }
 
 void sql(store::Database &db, const QString &statement, const QVariantList &values = {})
@@ -158,7 +177,9 @@ void TstReceiptChain::tamperingIsFound()
     QCOMPARE(t.entries, 11); // the start, then ten receipts
     QCOMPARE(t.receipts, 10);
     QCOMPARE(t.head.totals.count, 10);
-    const auto printedHead = std::make_pair(t.head.seq, t.head.hash.left(16));
+    // The last day's cash report prints the head the chain reached after it.
+    const auto printedHead = printedHeadOf(db, QDate(2026, 3, 3));
+    QCOMPARE(printedHead, std::make_pair(t.head.seq, t.head.hash.left(16)));
 
     if (tamper == QLatin1String("row sum")) {
         sql(db, QStringLiteral("UPDATE \"kaskuitt\" SET \"ksumma\" = 1.00 WHERE \"kassano\" = ? AND \"knro\" = 3 AND \"krivi\" = 1"), {kTill});
@@ -297,5 +318,5 @@ void TstReceiptChain::exportReadAlone()
     QCOMPARE(end.value("last_hash").toString().toLatin1(), previous);
 }
 
-QTEST_GUILESS_MAIN(TstReceiptChain)
+QTEST_MAIN(TstReceiptChain)
 #include "tst_receiptchain.moc"
