@@ -89,6 +89,13 @@ int synchronise(till::TillJournal &journal, const store::ConnectionSettings &ser
     return outcome.stop.isEmpty() && !outcome.serverAway ? 0 : 5;
 }
 
+// The key file sits beside the settings as the journal does: "<settings name>-till.key".
+QString keyPathOf(const QString &journalPath)
+{
+    const QFileInfo journalFile(journalPath);
+    return journalFile.dir().filePath(journalFile.completeBaseName() + QStringLiteral(".key"));
+}
+
 int renumber(till::TillJournal &journal, const store::ConnectionSettings &server, const QStringList &args, QTextStream &out)
 {
     std::set<int> tills;
@@ -112,7 +119,9 @@ int renumber(till::TillJournal &journal, const store::ConnectionSettings &server
     store::Database db(server);
     db.open();
     const int counter = store::ReceiptCounter(db, till);
-    const int renumbered = journal.renumber(till, counter);
+    const std::optional<till::ChainHead> stored = till::ReadChainHead(db, till);
+    till::ChainWriter chain(keyPathOf(journal.path()));
+    const int renumbered = journal.renumber(till, counter, &chain, stored ? stored->seq : 0);
     out << "Till " << till << ": the database's numbering stands at " << counter << "; " << renumbered << " receipts renumbered:" << Qt::endl;
     for (const till::TillJournal::Entry &e : journal.entries(true)) {
         if (e.till == till && e.state == till::TillJournal::State::Waiting)
@@ -178,9 +187,7 @@ int exportChain(const store::ConnectionSettings &server, const QStringList &args
 
 int showKeys(const QString &journalPath, const store::ConnectionSettings &server, QTextStream &out)
 {
-    // The key file sits beside the settings as the journal does: "<settings name>-till.key".
-    const QFileInfo journalFile(journalPath);
-    const QString keyPath = journalFile.dir().filePath(journalFile.completeBaseName() + QStringLiteral(".key"));
+    const QString keyPath = keyPathOf(journalPath);
     if (const std::optional<till::TillKey> key = till::TillKey::Load(keyPath))
         out << "This workstation's till key: " << till::KeyFingerprint(key->publicKey()) << " (" << keyPath << ")" << Qt::endl;
     else
@@ -195,6 +202,37 @@ int showKeys(const QString &journalPath, const store::ConnectionSettings &server
         out << "Till " << rows.value(0).toInt() << " from entry " << rows.value(1).toLongLong() << ": "
             << till::KeyFingerprint(rows.value(2).toString().toLatin1()) << ", registered "
             << rows.value(3).toDateTime().toString(QStringLiteral("d.M.yyyy H:mm:ss")) << Qt::endl;
+    return 0;
+}
+
+// A new key for this workstation's till, announced in its chain with the current one. The
+// chain is continued where it is written first: the journal when it holds the till's chain
+// (the announcement then goes up with its next synchronisation, started here), the shared
+// database otherwise.
+int newKey(const QString &journalPath, const store::ConnectionSettings &server, int tillNumber, QTextStream &out)
+{
+    if (tillNumber < 1)
+        throw Error(QStringLiteral("This workstation has no till number (Defaults, Cash Register)."));
+    till::ChainWriter chain(keyPathOf(journalPath));
+    if (QFileInfo::exists(journalPath)) {
+        till::TillJournal journal(journalPath);
+        if (till::ReadChainHead(journal.db(), tillNumber)) {
+            const till::ChainEntry e = chain.newKey(journal.db(), tillNumber, QDateTime::currentDateTime());
+            out << "Till " << tillNumber << ": new key " << till::KeyFingerprint(chain.key().publicKey()) << " announced in entry "
+                << e.seq << " of the journal" << Qt::endl;
+            try {
+                return synchronise(journal, server, out);
+            } catch (const Error &e) {
+                out << "The announcement waits in the journal for the database: " << e.message() << Qt::endl;
+                return 5;
+            }
+        }
+    }
+    store::Database db(server);
+    db.open();
+    const till::ChainEntry e = chain.newKey(db, tillNumber, QDateTime::currentDateTime());
+    out << "Till " << tillNumber << ": new key " << till::KeyFingerprint(chain.key().publicKey()) << " announced in entry " << e.seq
+        << Qt::endl;
     return 0;
 }
 
@@ -242,13 +280,18 @@ int Verify(const QString &journalPath, const store::ConnectionSettings &server, 
     return report.exitCode();
 }
 
-int Journal(const QString &journalPath, const store::ConnectionSettings &server, const QStringList &args, QTextStream &out)
+int Journal(const QString &journalPath, const store::ConnectionSettings &server, const QStringList &args, QTextStream &out,
+            int tillNumber)
 {
     const QString what = args.value(0);
     if (what == QLatin1String("export"))
         return exportChain(server, args.mid(1), out);
-    if (what == QLatin1String("key"))
+    if (what == QLatin1String("key") && args.size() == 1)
         return showKeys(journalPath, server, out);
+    if (what == QLatin1String("key") && args.size() == 2 && args[1] == QLatin1String("--new"))
+        return newKey(journalPath, server, tillNumber, out);
+    if (what == QLatin1String("key"))
+        throw Error(QStringLiteral("Usage: journal key [--new]"));
     if (!QFileInfo::exists(journalPath)) {
         out << "No journal: " << journalPath << Qt::endl;
         return 0;

@@ -16,7 +16,9 @@ namespace vadov::admin {
 // Returns the exit code; what it did goes to `out`.
 //   export --till N [--from D --to D] FILE   the till's signed receipt chain for an auditor
 //   key               this workstation's till key and the keys the database registered
-int Journal(const QString &journalPath, const store::ConnectionSettings &server, const QStringList &args, QTextStream &out);
+//   key --new         a new key for the till `tillNumber`, announced in its chain
+int Journal(const QString &journalPath, const store::ConnectionSettings &server, const QStringList &args, QTextStream &out,
+            int tillNumber = 0);
 
 // Checks every till's receipt chain in the database (arguments: [--till N] [--from D --to D]
 // [--head N:HASH]); `journalPath`'s waiting receipts make it a verification with warnings.

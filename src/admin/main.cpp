@@ -65,6 +65,8 @@ Commands:
                              auditor (docs/receipt-chain.md), written whole or not
   journal key                this workstation's till key and the keys the database
                              registered for each till, as fingerprints
+  journal key --new          a new key for this workstation's till, announced in its
+                             chain by an entry the current key signs
   verify [--till N] [--from DAY --to DAY] [--head N:HASH]
                              check every till's receipt chain: bytes, links,
                              signatures, sums and the stored receipts; --head is the
@@ -408,7 +410,7 @@ int main(int argc, char *argv[])
             return admin::Verify(till::TillJournal::PathBeside(c.iniPath), c.connection(), args, out(), err);
         }
         if (command == QLatin1String("journal"))
-            return admin::Journal(till::TillJournal::PathBeside(c.iniPath), c.connection(), args, out());
+            return admin::Journal(till::TillJournal::PathBeside(c.iniPath), c.connection(), args, out(), c.settings.Defaults.CashRegister);
     } catch (const Error &e) {
         return fail(e.message());
     }

@@ -17,6 +17,7 @@
 #include <botan/pubkey.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace vadov::till {
 
@@ -661,6 +662,7 @@ ChainEntry ChainWriter::store(store::Database &db, ChainContent content)
 
 ChainEntry ChainWriter::append(store::Database &db, const SavedReceipt &saved, store::Database *shared)
 {
+    adoptAnnouncedKey(db, saved.till);
     const QByteArray ours = key().publicKey();
     ChainContent receipt = ReceiptContent(saved, ours);
     std::optional<ChainHead> head = ReadChainHead(db, saved.till);
@@ -704,14 +706,39 @@ ChainEntry ChainWriter::append(store::Database &db, const SavedReceipt &saved, s
     return store(db, receipt);
 }
 
+QString ChainWriter::announcedPath() const
+{
+    return m_keyPath + QStringLiteral(".new");
+}
+
+void ChainWriter::adoptAnnouncedKey(store::Database &db, int till)
+{
+    const QString announced = announcedPath();
+    if (!QFileInfo::exists(announced))
+        return;
+    // A new key waits beside the file: it signs from now on when its announcement was stored
+    // (the program stopped before the file was replaced), and goes otherwise.
+    std::optional<TillKey> next = TillKey::Load(announced);
+    const std::optional<ChainHead> head = ReadChainHead(db, till);
+    if (next && head && head->key == next->publicKey()) {
+        if (std::rename(QFile::encodeName(announced).constData(), QFile::encodeName(m_keyPath).constData()) != 0)
+            throw Error(QStringLiteral("Kassan uutta avainta ei voi ottaa käyttöön: %1").arg(m_keyPath));
+        m_key = std::move(next);
+    } else {
+        QFile::remove(announced);
+    }
+}
+
 ChainEntry ChainWriter::newKey(store::Database &db, int till, const QDateTime &now)
 {
+    adoptAnnouncedKey(db, till);
     const std::optional<ChainHead> head = ReadChainHead(db, till);
     if (!head || head->key != key().publicKey())
         throw Error(QStringLiteral("Kassan %1 ketjua ei ole tällä avaimella: uutta avainta ei voi ilmoittaa.").arg(till));
-    const QString fresh = m_keyPath + QStringLiteral(".new");
-    QFile::remove(fresh);
-    TillKey next = TillKey::Make(fresh);
+    // The new key is written beside the current one first; the announcement is signed with
+    // the current one and stored; only then does the new key replace the file. A stop between
+    // the two is settled by adoptAnnouncedKey at the next entry.
+    TillKey next = TillKey::Make(announcedPath());
     ChainContent c;
     c.kind = ChainKind::Key;
     c.till = till;
@@ -723,14 +750,49 @@ ChainEntry ChainWriter::newKey(store::Database &db, int till, const QDateTime &n
     c.prev = head->hash;
     c.newKey = next.publicKey();
     c.totals = head->totals;
+    store::Transaction transaction(db);
     const ChainEntry e = store(db, c);
-    // The announcement is signed with the old key; the new one signs from now on.
-    QFile::remove(m_keyPath + QStringLiteral(".old"));
-    if (!QFile::rename(m_keyPath, m_keyPath + QStringLiteral(".old")) || !QFile::rename(fresh, m_keyPath))
-        throw Error(QStringLiteral("Kassan uutta avainta ei voi ottaa käyttöön: %1").arg(m_keyPath));
-    QFile::remove(m_keyPath + QStringLiteral(".old"));
-    m_key = std::move(next);
+    transaction.commit();
+    adoptAnnouncedKey(db, till);
     return e;
+}
+
+int ChainWriter::renumber(store::Database &db, int till, qint64 afterSeq, const QHash<int, int> &numbers)
+{
+    const QByteArray ours = key().publicKey();
+    const QList<ChainEntry> entries = ReadChainEntries(db, till, afterSeq, std::numeric_limits<qint32>::max());
+    if (entries.isEmpty())
+        return 0;
+    QList<ChainContent> contents;
+    for (const ChainEntry &e : entries) {
+        QString why;
+        std::optional<ChainContent> c = ParseChainBytes(e.bytes, &why);
+        if (!c)
+            throw Error(QStringLiteral("Kassan %1 ketjun merkintää %2 ei voi lukea: %3").arg(till).arg(e.seq).arg(why));
+        if (c->key != ours)
+            throw Error(QStringLiteral("Kassan %1 ketjun merkintä %2 on toisen avaimen allekirjoittama: kuitteja ei voi numeroida "
+                                       "uudelleen.").arg(till).arg(e.seq));
+        contents.append(*c);
+    }
+    // The first entry keeps its link to the entry before the range; each after it is linked
+    // to the one made again before it.
+    QByteArray prev = contents.first().prev;
+    const store::TableDef &t = entriesTable();
+    for (ChainContent &c : contents) {
+        c.prev = prev;
+        if (c.kind == ChainKind::Receipt)
+            c.number = numbers.value(c.number, c.number);
+        else if (c.kind == ChainKind::Start && numbers.contains(c.before + 1))
+            c.before = numbers.value(c.before + 1) - 1;
+        const QByteArray bytes = CanonicalBytes(c);
+        const QByteArray signature = key().sign(bytes);
+        prev = EntryHash(bytes, signature);
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ? WHERE %6 = ? AND %7 = ?")
+                    .arg(store::TableSql(t), column(t, "KNro"), column(t, "Tavut"), column(t, "Allekirjoitus"), column(t, "Tiiviste"),
+                         column(t, "KassaNo"), column(t, "Seq")),
+                {c.kind == ChainKind::Receipt ? c.number : 0, bytes, signature, QString::fromLatin1(prev), till, c.seq});
+    }
+    return static_cast<int>(contents.size());
 }
 
 } // namespace vadov::till

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -186,14 +187,21 @@ public:
     // (the key file lost) goes on after a restart entry under the new key.
     // Returns the receipt's entry.
     ChainEntry append(store::Database &db, const SavedReceipt &saved, store::Database *shared = nullptr);
-    // A new key announced by an entry signed with the current one; the new key replaces the
+    // A new key announced by an entry signed with the current one, stored in a transaction of
+    // its own on `db` (the till's journal, or the embedded file); the new key then replaces the
     // file's. Returns the announcement.
     ChainEntry newKey(store::Database &db, int till, const QDateTime &now);
+    // Signs again, inside the caller's transaction, the entries of `db` after `afterSeq` (none
+    // of them stored elsewhere yet) for receipts that took new numbers (old to new), each
+    // linked to the one before it. Error when one was signed by another key. Returns how many.
+    int renumber(store::Database &db, int till, qint64 afterSeq, const QHash<int, int> &numbers);
 
     TillKey &key();
 
 private:
     ChainEntry store(store::Database &db, ChainContent content);
+    QString announcedPath() const;
+    void adoptAnnouncedKey(store::Database &db, int till);
 
     QString m_keyPath;
     std::optional<TillKey> m_key;

@@ -415,24 +415,32 @@ int TillJournal::retryRefused()
     return m_db->exec(QStringLiteral("UPDATE till_journal SET state = 3 WHERE state = 2")).numRowsAffected();
 }
 
-int TillJournal::renumber(int till, int counter)
+int TillJournal::renumber(int till, int counter, ChainWriter *chain, qint64 storedHeadSeq)
 {
     store::Transaction transaction(*m_db);
-    QList<qint64> ids;
-    auto waiting = m_db->exec(QStringLiteral("SELECT id FROM till_journal WHERE till = ? AND state = 0 ORDER BY number"), {till});
-    while (waiting.next())
-        ids.append(waiting.value(0).toLongLong());
+    QList<std::pair<qint64, int>> waiting; // id, number
+    {
+        auto rows = m_db->exec(QStringLiteral("SELECT id, number FROM till_journal WHERE till = ? AND state = 0 ORDER BY number"), {till});
+        while (rows.next())
+            waiting.append({rows.value(0).toLongLong(), rows.value(1).toInt()});
+    }
     // Out of the way first, so that no new number meets an old one on the unique key.
     m_db->exec(QStringLiteral("UPDATE till_journal SET number = -number, "
                               "printed_number = CASE WHEN printed_number = 0 THEN number ELSE printed_number END "
                               "WHERE till = ? AND state = 0"),
                {till});
     int number = counter;
-    for (const qint64 id : std::as_const(ids))
+    QHash<int, int> numbers;
+    for (const auto &[id, old] : std::as_const(waiting)) {
         m_db->exec(QStringLiteral("UPDATE till_journal SET number = ?, reason = '' WHERE id = ?"), {++number, id});
+        numbers.insert(old, number);
+    }
     noteServerNumber(till, number);
+    // The receipts' entries say their new numbers, signed again.
+    if (chain)
+        chain->renumber(*m_db, till, storedHeadSeq, numbers);
     transaction.commit();
-    return static_cast<int>(ids.size());
+    return static_cast<int>(waiting.size());
 }
 
 } // namespace vadov::till

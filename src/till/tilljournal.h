@@ -118,8 +118,10 @@ public:
     int retryRefused();
     // A conflict resolved on purpose: the waiting receipts of the till, in their order, take
     // the numbers after `counter` (the shared database's numbering now); each keeps the number
-    // its slip shows. Returns how many were renumbered.
-    int renumber(int till, int counter);
+    // its slip shows; with `chain`, their entries after `storedHeadSeq` (the shared database's
+    // head of the till's chain) are signed again with the new numbers. Returns how many were
+    // renumbered.
+    int renumber(int till, int counter, ChainWriter *chain = nullptr, qint64 storedHeadSeq = 0);
 
 private:
     void makeTables();

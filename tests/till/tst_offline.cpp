@@ -12,6 +12,7 @@
 #include "reports/kassaraportti.h"
 #include "shell/context.h"
 #include "store/lookups.h"
+#include "till/chainverify.h"
 #include "till/kuitti.h"
 #include "till/offlineselling.h"
 
@@ -318,6 +319,16 @@ void TstOffline::numberTakenMeanwhile()
     QCOMPARE(entries.at(1).printedNumber, 2);
     QCOMPARE(entries.at(2).number, 4);
     QCOMPARE(entries.at(2).printedNumber, 3);
+    // The renumbered receipts' entries were signed again under their new numbers: the chain
+    // holds together, and its one fault is the other workstation's receipt 2, which it never
+    // signed.
+    const ChainVerifyReport verified = VerifyChains(other, {});
+    QCOMPARE(verified.exitCode(), 1);
+    QVERIFY2(verified.tills.first().failure.startsWith(QStringLiteral("receipt 2 is stored without an entry in the chain")),
+             qPrintable(verified.tills.first().failure));
+    const std::optional<ChainHead> head = ReadChainHead(other, 1);
+    QVERIFY(head);
+    QCOMPARE(head->totals.count, 3);
 }
 
 void TstOffline::lostReplyAtTheOutage()

@@ -106,6 +106,8 @@ private Q_SLOTS:
     void tamperingIsFound();
     void secondWorkstationOnTheSameTill_data() { test::AddEngineRows(); }
     void secondWorkstationOnTheSameTill();
+    void newKeyContinuesTheChain_data();
+    void newKeyContinuesTheChain();
     void exportReadAlone_data() { test::AddEngineRows(); }
     void exportReadAlone();
 };
@@ -255,6 +257,69 @@ void TstReceiptChain::secondWorkstationOnTheSameTill()
     const ChainVerifyReport report = verify(db);
     QCOMPARE(report.exitCode(), 0);
     QCOMPARE(report.tills.first().receipts, 4);
+}
+
+void TstReceiptChain::newKeyContinuesTheChain_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("journaled");
+    for (const QString &engine : test::Engines()) {
+        QTest::addRow("%s", qPrintable(engine)) << engine << false;
+        QTest::addRow("%s journal", qPrintable(engine)) << engine << true;
+    }
+}
+
+// A new key is announced by the old one and signs from then on; a stop on either side of
+// storing the announcement leaves one key that continues the chain.
+void TstReceiptChain::newKeyContinuesTheChain()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, journaled);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase database(engine);
+    store::Database &db = database.db();
+    QTemporaryDir folder;
+    const QString keyPath = folder.filePath(QStringLiteral("Portela-till.key"));
+    TillJournal journal(folder.filePath(QStringLiteral("Portela-till.db")));
+    Till till(db, journaled ? &journal : nullptr, kTill);
+    const auto writer = std::make_shared<ChainWriter>(keyPath);
+    till.setChain(writer);
+    store::Database &chainHome = journaled ? journal.db() : db;
+    sell(till, 2, QDate(2026, 3, 1));
+    const QByteArray first = writer->key().publicKey();
+
+    // A new key made, but the program stopped before its announcement was stored: it goes.
+    TillKey::Make(keyPath + QStringLiteral(".new"));
+    sell(till, 1, QDate(2026, 3, 2), 2);
+    QVERIFY(!QFile::exists(keyPath + QStringLiteral(".new")));
+    QCOMPARE(writer->key().publicKey(), first);
+
+    const ChainEntry announced = writer->newKey(chainHome, kTill, QDateTime(QDate(2026, 3, 2), QTime(18, 0)));
+    QCOMPARE(announced.kind, ChainKind::Key);
+    const QByteArray second = writer->key().publicKey();
+    QVERIFY(second != first);
+    sell(till, 2, QDate(2026, 3, 3), 4);
+
+    // The next announcement stored, but the program stopped before the new key replaced the
+    // file: a writer started afresh takes the new key up.
+    QFile::copy(keyPath, keyPath + QStringLiteral(".kept"));
+    writer->newKey(chainHome, kTill, QDateTime(QDate(2026, 3, 3), QTime(18, 0)));
+    const QByteArray third = writer->key().publicKey();
+    QVERIFY(QFile::rename(keyPath, keyPath + QStringLiteral(".new")));
+    QVERIFY(QFile::rename(keyPath + QStringLiteral(".kept"), keyPath));
+    const auto restarted = std::make_shared<ChainWriter>(keyPath);
+    till.setChain(restarted);
+    sell(till, 2, QDate(2026, 3, 4), 8);
+    QCOMPARE(restarted->key().publicKey(), third);
+
+    const ChainVerifyReport report = verify(db);
+    QCOMPARE(report.exitCode(), 0);
+    QCOMPARE(report.tills.first().receipts, 7);
+    QCOMPARE(report.tills.first().entries, 10); // the start, seven receipts, two announcements
+    QCOMPARE(report.tills.first().head.key, third);
+    auto keys = db.exec(QStringLiteral("SELECT COUNT(*) FROM \"kasavain\" WHERE \"kassano\" = ?"), {kTill});
+    QVERIFY(keys.next());
+    QCOMPARE(keys.value(0).toInt(), 3);
 }
 
 void TstReceiptChain::exportReadAlone()
