@@ -205,34 +205,37 @@ int showKeys(const QString &journalPath, const store::ConnectionSettings &server
     return 0;
 }
 
-// A new key for this workstation's till, announced in its chain with the current one. The
-// chain is continued where it is written first: the journal when it holds the till's chain
-// (the announcement then goes up with its next synchronisation, started here), the shared
-// database otherwise.
-int newKey(const QString &journalPath, const store::ConnectionSettings &server, int tillNumber, QTextStream &out)
+// A new key for this workstation's till: announced in its chain by the current one (`restart`
+// false), or continuing a chain whose key this workstation lost (`restart`). The chain is
+// continued where it is written first: the journal when it holds the till's chain (the entry
+// then goes up with its next synchronisation, started here), the shared database otherwise.
+int changeKey(const QString &journalPath, const store::ConnectionSettings &server, int tillNumber, bool restart, QTextStream &out)
 {
     if (tillNumber < 1)
         throw Error(QStringLiteral("This workstation has no till number (Defaults, Cash Register)."));
     till::ChainWriter chain(keyPathOf(journalPath));
+    const auto change = [&](store::Database &db, const char *where) {
+        const QDateTime now = QDateTime::currentDateTime();
+        const till::ChainEntry e = restart ? chain.restart(db, tillNumber, now) : chain.newKey(db, tillNumber, now);
+        out << "Till " << tillNumber << ": " << (restart ? "the chain continues under the key " : "new key ")
+            << till::KeyFingerprint(chain.key().publicKey()) << (restart ? " from entry " : " announced in entry ") << e.seq << where
+            << Qt::endl;
+    };
     if (QFileInfo::exists(journalPath)) {
         till::TillJournal journal(journalPath);
         if (till::ReadChainHead(journal.db(), tillNumber)) {
-            const till::ChainEntry e = chain.newKey(journal.db(), tillNumber, QDateTime::currentDateTime());
-            out << "Till " << tillNumber << ": new key " << till::KeyFingerprint(chain.key().publicKey()) << " announced in entry "
-                << e.seq << " of the journal" << Qt::endl;
+            change(journal.db(), " of the journal");
             try {
                 return synchronise(journal, server, out);
             } catch (const Error &e) {
-                out << "The announcement waits in the journal for the database: " << e.message() << Qt::endl;
+                out << "The entry waits in the journal for the database: " << e.message() << Qt::endl;
                 return 5;
             }
         }
     }
     store::Database db(server);
     db.open();
-    const till::ChainEntry e = chain.newKey(db, tillNumber, QDateTime::currentDateTime());
-    out << "Till " << tillNumber << ": new key " << till::KeyFingerprint(chain.key().publicKey()) << " announced in entry " << e.seq
-        << Qt::endl;
+    change(db, "");
     return 0;
 }
 
@@ -288,10 +291,10 @@ int Journal(const QString &journalPath, const store::ConnectionSettings &server,
         return exportChain(server, args.mid(1), out);
     if (what == QLatin1String("key") && args.size() == 1)
         return showKeys(journalPath, server, out);
-    if (what == QLatin1String("key") && args.size() == 2 && args[1] == QLatin1String("--new"))
-        return newKey(journalPath, server, tillNumber, out);
+    if (what == QLatin1String("key") && args.size() == 2 && (args[1] == QLatin1String("--new") || args[1] == QLatin1String("--restart")))
+        return changeKey(journalPath, server, tillNumber, args[1] == QLatin1String("--restart"), out);
     if (what == QLatin1String("key"))
-        throw Error(QStringLiteral("Usage: journal key [--new]"));
+        throw Error(QStringLiteral("Usage: journal key [--new | --restart]"));
     if (!QFileInfo::exists(journalPath)) {
         out << "No journal: " << journalPath << Qt::endl;
         return 0;

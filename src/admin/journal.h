@@ -17,6 +17,7 @@ namespace vadov::admin {
 //   export --till N [--from D --to D] FILE   the till's signed receipt chain for an auditor
 //   key               this workstation's till key and the keys the database registered
 //   key --new         a new key for the till `tillNumber`, announced in its chain
+//   key --restart     the till's chain, whose key this workstation lost, continued under a new one
 int Journal(const QString &journalPath, const store::ConnectionSettings &server, const QStringList &args, QTextStream &out,
             int tillNumber = 0);
 

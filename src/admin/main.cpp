@@ -67,6 +67,8 @@ Commands:
                              registered for each till, as fingerprints
   journal key --new          a new key for this workstation's till, announced in its
                              chain by an entry the current key signs
+  journal key --restart      this workstation's till key was lost: its chain goes on
+                             under a new key after an entry that says so
   verify [--till N] [--from DAY --to DAY] [--head N:HASH]
                              check every till's receipt chain: bytes, links,
                              signatures, sums and the stored receipts; --head is the

@@ -300,16 +300,25 @@ std::optional<ChainContent> ParseChainBytes(const QByteArray &bytes, QString *wh
     return c;
 }
 
+namespace {
+
+// An entry's moment: the till's local time in whole seconds, kept as UTC and its offset.
+void setMoment(ChainContent &c, const QDateTime &local)
+{
+    const QDateTime whole(local.date(), QTime(local.time().hour(), local.time().minute(), local.time().second()));
+    c.offsetMinutes = whole.offsetFromUtc() / 60;
+    c.moment = whole.toUTC();
+}
+
+} // namespace
+
 ChainContent ReceiptContent(const SavedReceipt &saved, const QByteArray &key)
 {
     ChainContent c;
     c.kind = ChainKind::Receipt;
     c.till = saved.till;
     c.key = key;
-    const QTime time = saved.time.isValid() ? QTime(saved.time.hour(), saved.time.minute(), saved.time.second()) : QTime(0, 0);
-    const QDateTime local(saved.date, time);
-    c.offsetMinutes = local.offsetFromUtc() / 60;
-    c.moment = local.toUTC();
+    setMoment(c, QDateTime(saved.date, saved.time.isValid() ? saved.time : QTime(0, 0)));
     c.number = saved.number;
     c.seller = saved.sellerNumber.trimmed();
     c.customer = saved.customer.number.trimmed();
@@ -554,7 +563,8 @@ std::optional<ChainEntry> ChainEntryOf(store::Database &db, int till, int number
 
 ChainRefused::ChainRefused(int till, qint64 seq, const QString &why)
     : Error(QStringLiteral("Kassan %1 kuittiketju ei jatku merkinnällä %2: %3. Tarkista, ettei kahdella työasemalla ole samaa "
-                           "kassanumeroa.")
+                           "kassanumeroa. Jos tämän työaseman avain on kadonnut, ketju jatkuu uudella avaimella komennolla "
+                           "vadov-admin journal key --restart.")
                 .arg(till)
                 .arg(seq)
                 .arg(why)),
@@ -660,6 +670,25 @@ ChainEntry ChainWriter::store(store::Database &db, ChainContent content)
     return e;
 }
 
+namespace {
+
+// The next entry after `head` (a chain's first when there is none), signed by `key`, at the
+// till's local moment `local`.
+ChainContent contentAfter(const std::optional<ChainHead> &head, ChainKind kind, int till, const QByteArray &key, const QDateTime &local)
+{
+    ChainContent c;
+    c.kind = kind;
+    c.till = till;
+    c.key = key;
+    setMoment(c, local);
+    c.seq = head ? head->seq + 1 : 1;
+    c.prev = head ? head->hash : ZeroHash();
+    c.totals = head ? head->totals : ChainTotals{};
+    return c;
+}
+
+} // namespace
+
 ChainEntry ChainWriter::append(store::Database &db, const SavedReceipt &saved, store::Database *shared)
 {
     adoptAnnouncedKey(db, saved.till);
@@ -678,15 +707,10 @@ ChainEntry ChainWriter::append(store::Database &db, const SavedReceipt &saved, s
         }
     }
     const auto next = [&](ChainKind kind) {
-        ChainContent c;
-        c.kind = kind;
-        c.till = saved.till;
-        c.key = ours;
+        // Entries made for a receipt carry its moment.
+        ChainContent c = contentAfter(head, kind, saved.till, ours, {});
         c.moment = receipt.moment;
         c.offsetMinutes = receipt.offsetMinutes;
-        c.seq = head ? head->seq + 1 : 1;
-        c.prev = head ? head->hash : ZeroHash();
-        c.totals = head ? head->totals : ChainTotals{};
         return c;
     };
     const auto advance = [&](const ChainEntry &e, const ChainContent &c) { head = ChainHead{e.seq, e.hash, keyAfter(c), c.totals}; };
@@ -739,21 +763,28 @@ ChainEntry ChainWriter::newKey(store::Database &db, int till, const QDateTime &n
     // the current one and stored; only then does the new key replace the file. A stop between
     // the two is settled by adoptAnnouncedKey at the next entry.
     TillKey next = TillKey::Make(announcedPath());
-    ChainContent c;
-    c.kind = ChainKind::Key;
-    c.till = till;
-    c.key = head->key;
-    const QDateTime local(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    c.moment = local.toUTC();
-    c.offsetMinutes = local.offsetFromUtc() / 60;
-    c.seq = head->seq + 1;
-    c.prev = head->hash;
+    ChainContent c = contentAfter(head, ChainKind::Key, till, head->key, now);
     c.newKey = next.publicKey();
-    c.totals = head->totals;
     store::Transaction transaction(db);
     const ChainEntry e = store(db, c);
     transaction.commit();
     adoptAnnouncedKey(db, till);
+    return e;
+}
+
+ChainEntry ChainWriter::restart(store::Database &db, int till, const QDateTime &now)
+{
+    adoptAnnouncedKey(db, till);
+    const std::optional<ChainHead> head = ReadChainHead(db, till);
+    if (!head)
+        throw Error(QStringLiteral("Kassalla %1 ei ole vielä kuittiketjua: se alkaa kassan ensimmäisestä kuitista.").arg(till));
+    const QByteArray ours = key().publicKey();
+    if (head->key == ours)
+        throw Error(QStringLiteral("Kassan %1 kuittiketju jatkuu jo tämän työaseman avaimella.").arg(till));
+    const ChainContent c = contentAfter(head, ChainKind::Restart, till, ours, now);
+    store::Transaction transaction(db);
+    const ChainEntry e = store(db, c);
+    transaction.commit();
     return e;
 }
 

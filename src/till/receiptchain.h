@@ -191,6 +191,11 @@ public:
     // its own on `db` (the till's journal, or the embedded file); the new key then replaces the
     // file's. Returns the announcement.
     ChainEntry newKey(store::Database &db, int till, const QDateTime &now);
+    // The till's chain in `db`, signed by a key this workstation no longer has (its file
+    // lost), continued under this one by a restart entry, in a transaction of its own. Said on
+    // purpose by whoever knows the key was this workstation's: where no journal tells, the
+    // till refuses such a chain as another workstation's.
+    ChainEntry restart(store::Database &db, int till, const QDateTime &now);
     // Signs again, inside the caller's transaction, the entries of `db` after `afterSeq` (none
     // of them stored elsewhere yet) for receipts that took new numbers (old to new), each
     // linked to the one before it. Error when one was signed by another key. Returns how many.

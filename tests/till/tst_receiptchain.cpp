@@ -320,6 +320,26 @@ void TstReceiptChain::newKeyContinuesTheChain()
     auto keys = db.exec(QStringLiteral("SELECT COUNT(*) FROM \"kasavain\" WHERE \"kassano\" = ?"), {kTill});
     QVERIFY(keys.next());
     QCOMPARE(keys.value(0).toInt(), 3);
+
+    // The key file lost. The journal tells the till's own chain from another workstation's and
+    // goes on after a restart entry; without one, the till refuses until told on purpose.
+    QVERIFY(QFile::remove(keyPath));
+    const auto lost = std::make_shared<ChainWriter>(keyPath);
+    till.setChain(lost);
+    if (!journaled) {
+        try {
+            sell(till, 1, QDate(2026, 3, 5), 10);
+            QFAIL("a chain under a lost key went on unasked");
+        } catch (const ChainRefused &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("vadov-admin journal key --restart")), qPrintable(e.message()));
+        }
+        QCOMPARE(lost->restart(db, kTill, QDateTime(QDate(2026, 3, 5), QTime(8, 0))).kind, ChainKind::Restart);
+    }
+    sell(till, 1, QDate(2026, 3, 5), 10);
+    const ChainVerifyReport afterLoss = verify(db);
+    QCOMPARE(afterLoss.exitCode(), 3);
+    QCOMPARE(afterLoss.tills.first().receipts, 8);
+    QCOMPARE(afterLoss.tills.first().head.key, lost->key().publicKey());
 }
 
 void TstReceiptChain::exportReadAlone()
