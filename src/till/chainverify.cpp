@@ -25,6 +25,13 @@ QString column(const char *table, const char *name)
     return store::ColumnSql(t.fields[t.fieldIndex(QString::fromLatin1(name))]);
 }
 
+// A field's key column: the one its indexes are built on, and so the one to seek and sort by.
+QString key(const char *table, const char *name)
+{
+    const store::TableDef &t = *store::FindTable(QString::fromLatin1(table));
+    return store::KeyColumnSql(t.fields[t.fieldIndex(QString::fromLatin1(name))]);
+}
+
 QString tableSql(const char *table)
 {
     return store::TableSql(*store::FindTable(QString::fromLatin1(table)));
@@ -58,7 +65,7 @@ qint64 cashRounded(qint64 cents)
 QList<int> tillsWithChains(store::Database &db)
 {
     QList<int> tills;
-    auto rows = db.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 ORDER BY %1").arg(column("KASKETJU", "KassaNo"), tableSql("KASKETJU")));
+    auto rows = db.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 ORDER BY %1").arg(key("KASKETJU", "KassaNo"), tableSql("KASKETJU")));
     while (rows.next())
         tills.append(rows.value(0).toInt());
     return tills;
@@ -87,12 +94,13 @@ QHash<int, StoredReceipt> storedReceipts(store::Database &db, int till, int afte
 {
     QHash<int, StoredReceipt> receipts;
     const QString rowsSql =
-        QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12 FROM %13 WHERE %14 = ? AND %1 > ? AND %1 <= ? ORDER BY %1, %15")
+        QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12 FROM %13 WHERE %14 = ? AND %16 > ? AND %16 <= ? "
+                       "ORDER BY %16, %15")
             .arg(column("KASKUITT", "KNro"), column("KASKUITT", "KTyyppi"), column("KASKUITT", "KMaksuTapa"), column("KASKUITT", "KPvm"),
                  column("KASKUITT", "KKlo"), column("KASKUITT", "KTKoodi"), column("KASKUITT", "KMy"), column("KASKUITT", "KMaara"),
                  column("KASKUITT", "KHinta"))
             .arg(column("KASKUITT", "KSumma"), column("KASKUITT", "KLvv"), column("KASKUITT", "KLvvkdi"), tableSql("KASKUITT"),
-                 column("KASKUITT", "KassaNo"), column("KASKUITT", "KRivi"));
+                 key("KASKUITT", "KassaNo"), key("KASKUITT", "KRivi"), key("KASKUITT", "KNro"));
     auto rows = db.exec(rowsSql, {till, afterNumber, upToNumber});
     while (rows.next()) {
         StoredRow r;
@@ -109,8 +117,9 @@ QHash<int, StoredReceipt> storedReceipts(store::Database &db, int till, int afte
         r.vatCode = rows.value(11).toString();
         receipts[rows.value(0).toInt()].rows.append(r);
     }
-    auto customers = db.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? AND %1 > ? AND %1 <= ?")
-                                 .arg(column("KASASI", "KNro"), column("KASASI", "AsNo"), tableSql("KASASI"), column("KASASI", "KassaNo")),
+    auto customers = db.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? AND %5 > ? AND %5 <= ?")
+                                 .arg(column("KASASI", "KNro"), column("KASASI", "AsNo"), tableSql("KASASI"), key("KASASI", "KassaNo"),
+                                      key("KASASI", "KNro")),
                              {till, afterNumber, upToNumber});
     while (customers.next())
         receipts[customers.value(0).toInt()].customer = customers.value(1).toString().trimmed();
@@ -211,7 +220,7 @@ QHash<qint64, QByteArray> registeredKeys(store::Database &db, int till)
 {
     QHash<qint64, QByteArray> keys;
     auto rows = db.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
-                            .arg(column("KASAVAIN", "Seq"), column("KASAVAIN", "Avain"), tableSql("KASAVAIN"), column("KASAVAIN", "KassaNo")),
+                            .arg(column("KASAVAIN", "Seq"), column("KASAVAIN", "Avain"), tableSql("KASAVAIN"), key("KASAVAIN", "KassaNo")),
                         {till});
     while (rows.next())
         keys.insert(rows.value(0).toLongLong(), rows.value(1).toString().toLatin1());
@@ -223,7 +232,7 @@ QList<int> storedNumbers(store::Database &db, int till, int after, int upTo)
 {
     QList<int> numbers;
     auto rows = db.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3 = ? AND %1 > ? AND %1 <= ? ORDER BY %1")
-                            .arg(column("KASKUITT", "KNro"), tableSql("KASKUITT"), column("KASKUITT", "KassaNo")),
+                            .arg(key("KASKUITT", "KNro"), tableSql("KASKUITT"), key("KASKUITT", "KassaNo")),
                         {till, after, upTo});
     while (rows.next())
         numbers.append(rows.value(0).toInt());

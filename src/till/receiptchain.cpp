@@ -472,6 +472,12 @@ QString column(const store::TableDef &t, const char *name)
     return store::ColumnSql(t.fields[t.fieldIndex(QString::fromLatin1(name))]);
 }
 
+// A field's key column: the one its indexes are built on, and so the one to seek by.
+QString keyColumn(const store::TableDef &t, const char *name)
+{
+    return store::KeyColumnSql(t.fields[t.fieldIndex(QString::fromLatin1(name))]);
+}
+
 QString entryColumns()
 {
     const store::TableDef &t = entriesTable();
@@ -529,7 +535,7 @@ std::optional<ChainHead> ReadChainHead(store::Database &db, int till)
 {
     const store::TableDef &t = entriesTable();
     auto row = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 DESC LIMIT 1")
-                           .arg(entryColumns(), store::TableSql(t), column(t, "KassaNo"), column(t, "Seq")),
+                           .arg(entryColumns(), store::TableSql(t), keyColumn(t, "KassaNo"), keyColumn(t, "Seq")),
                        {till});
     if (!row.next())
         return std::nullopt;
@@ -541,7 +547,7 @@ QList<ChainEntry> ReadChainEntries(store::Database &db, int till, qint64 afterSe
 {
     const store::TableDef &t = entriesTable();
     auto rows = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 > ? AND %4 <= ? ORDER BY %4%5")
-                            .arg(entryColumns(), store::TableSql(t), column(t, "KassaNo"), column(t, "Seq"),
+                            .arg(entryColumns(), store::TableSql(t), keyColumn(t, "KassaNo"), keyColumn(t, "Seq"),
                                  limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()),
                         {till, afterSeq, upToSeq});
     QList<ChainEntry> entries;
@@ -554,7 +560,7 @@ std::optional<ChainEntry> ChainEntryOf(store::Database &db, int till, int number
 {
     const store::TableDef &t = entriesTable();
     auto row = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?")
-                           .arg(entryColumns(), store::TableSql(t), column(t, "KassaNo"), column(t, "KNro"), column(t, "Laji")),
+                           .arg(entryColumns(), store::TableSql(t), keyColumn(t, "KassaNo"), keyColumn(t, "KNro"), column(t, "Laji")),
                        {till, number, static_cast<int>(ChainKind::Receipt)});
     if (!row.next())
         return std::nullopt;
@@ -820,7 +826,7 @@ int ChainWriter::renumber(store::Database &db, int till, qint64 afterSeq, const 
         prev = EntryHash(bytes, signature);
         db.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ? WHERE %6 = ? AND %7 = ?")
                     .arg(store::TableSql(t), column(t, "KNro"), column(t, "Tavut"), column(t, "Allekirjoitus"), column(t, "Tiiviste"),
-                         column(t, "KassaNo"), column(t, "Seq")),
+                         keyColumn(t, "KassaNo"), keyColumn(t, "Seq")),
                 {c.kind == ChainKind::Receipt ? c.number : 0, bytes, signature, QString::fromLatin1(prev), till, c.seq});
     }
     return static_cast<int>(contents.size());
