@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 namespace vadov::till {
 
@@ -505,10 +506,58 @@ QByteArray keyAfter(const ChainContent &c)
     return c.kind == ChainKind::Key ? c.newKey : c.key;
 }
 
+// What the entries this process wrote or read last say, by their bytes: a till reads its
+// chain's head at every receipt and pushes the entries it just wrote, and reading them again
+// would cost more than signing. An entry is taken from here only when its bytes are the ones
+// remembered.
+class RecentContents {
+public:
+    static RecentContents &instance()
+    {
+        static RecentContents recent;
+        return recent;
+    }
+    void remember(const ChainEntry &e, const ChainContent &c)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_contents.contains(e.hash))
+            return;
+        if (m_order.size() >= kKept)
+            m_contents.remove(m_order.takeFirst());
+        m_order.append(e.hash);
+        m_contents.insert(e.hash, {e.bytes, c});
+    }
+    std::optional<ChainContent> find(const ChainEntry &e) const
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_contents.constFind(e.hash);
+        if (found == m_contents.cend() || found->first != e.bytes)
+            return std::nullopt;
+        return found->second;
+    }
+
+private:
+    static constexpr qsizetype kKept = 512;
+    mutable std::mutex m_mutex;
+    QHash<QByteArray, std::pair<QByteArray, ChainContent>> m_contents;
+    QList<QByteArray> m_order;
+};
+
+// An entry's content: remembered, or read from its bytes (and remembered).
+std::optional<ChainContent> contentOf(const ChainEntry &e, QString *why)
+{
+    if (std::optional<ChainContent> known = RecentContents::instance().find(e))
+        return known;
+    std::optional<ChainContent> c = ParseChainBytes(e.bytes, why);
+    if (c)
+        RecentContents::instance().remember(e, *c);
+    return c;
+}
+
 std::optional<ChainHead> headOf(const ChainEntry &e)
 {
     QString why;
-    const std::optional<ChainContent> c = ParseChainBytes(e.bytes, &why);
+    const std::optional<ChainContent> c = contentOf(e, &why);
     if (!c)
         throw Error(QStringLiteral("Kassan %1 ketjun viimeistä merkintää %2 ei voi lukea: %3").arg(e.till).arg(e.seq).arg(why));
     return ChainHead{e.seq, e.hash, keyAfter(*c), c->totals};
@@ -620,7 +669,7 @@ QList<std::pair<ChainEntry, ChainContent>> ChainToPush(store::Database &from, st
     std::optional<ChainHead> at = head;
     for (const ChainEntry &e : ReadChainEntries(from, till, head ? head->seq : 0, upToSeq)) {
         QString why;
-        const std::optional<ChainContent> content = ParseChainBytes(e.bytes, &why);
+        const std::optional<ChainContent> content = contentOf(e, &why);
         if (!content)
             throw ChainRefused(till, e.seq, why);
         checkContinues(at, e, *content);
@@ -673,6 +722,7 @@ ChainEntry ChainWriter::store(store::Database &db, ChainContent content)
     e.signature = key().sign(e.bytes);
     e.hash = EntryHash(e.bytes, e.signature);
     insertEntry(db, e, content);
+    RecentContents::instance().remember(e, content);
     return e;
 }
 
