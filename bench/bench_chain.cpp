@@ -12,6 +12,7 @@
 #include "benchdb.h"
 #include "receiptfloor.h"
 
+#include "store/sql.h"
 #include "till/chainverify.h"
 #include "till/till.h"
 #include "till/tilljournal.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 
 #include <chrono>
+#include <cstdio>
 
 using namespace vadov;
 using namespace vadov::bench;
@@ -88,25 +90,109 @@ void BM_ChainedSave(benchmark::State &state)
     state.SetLabel(EngineOf(state) + (journaled ? ", journal first" : ", embedded"));
 }
 
-// A year of one till's receipts (three rows each, a customer, evenly over the days), sold by
-// the till itself so that the chain and the rows are what a till writes; a few thousand
-// receipts a transaction, which only makes the filling faster.
+// The local moment of receipt `i` of a year of `receipts`: evenly over the days, from 8:00.
+QDateTime momentOf(int i, int receipts)
+{
+    const int perDay = std::max(1, receipts / 365);
+    return QDateTime(QDate(2026, 1, 1).addDays(i / perDay), QTime(8, 0)).addSecs(i % perDay * 43200 / perDay);
+}
+
+// The rows of a table that one receipt of till 2 holds, as stored, with the table's columns.
+struct TemplateRows {
+    QStringList columns;
+    QList<QVariantList> rows;
+    int till = 0, number = 0, day = -1, time = -1;
+};
+TemplateRows templateRows(store::Database &db, const QString &table, bool withMoment)
+{
+    const store::TableDef &t = *store::FindTable(table);
+    TemplateRows r;
+    for (const store::FieldDef &f : t.fields)
+        r.columns.append(store::ColumnSql(f));
+    r.till = t.fieldIndex(QStringLiteral("KassaNo"));
+    r.number = t.fieldIndex(QStringLiteral("KNro"));
+    if (withMoment) {
+        r.day = t.fieldIndex(QStringLiteral("KPvm"));
+        r.time = t.fieldIndex(QStringLiteral("KKlo"));
+    }
+    auto q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 2").arg(r.columns.join(QLatin1Char(',')), store::TableSql(t),
+                                                                         store::KeyColumnSql(t.fields[r.till])));
+    while (q.next()) {
+        QVariantList row;
+        for (int c = 0; c < r.columns.size(); ++c)
+            row.append(q.value(c));
+        r.rows.append(row);
+    }
+    return r;
+}
+
+// A year of one till's receipts (three rows each, a customer), at the size of a busy
+// facility. One receipt is sold by a till (till 2, without a chain); every receipt of the
+// year copies its rows under its own number and moment, and the year's chain is signed
+// entry by entry with a key of its own, as the till signs it, and stored in large batches.
 void fillYear(store::Database &db, const QTemporaryDir &dir, int receipts)
 {
-    till::Till till(db, nullptr, 1);
-    till.setChain(std::make_shared<till::ChainWriter>(QDir(dir.path()).filePath(QStringLiteral("year.key"))));
-    const till::ReceiptCustomer customer = ExampleCustomer();
-    const QDateTime first(QDate(2026, 1, 1), QTime(8, 0));
-    const int perDay = std::max(1, receipts / 365);
-    constexpr int kBatch = 5000;
-    for (int from = 0; from < receipts; from += kBatch) {
-        store::Transaction transaction(db);
-        for (int i = from; i < std::min(receipts, from + kBatch); ++i) {
-            const QDateTime at = first.addDays(i / perDay).addSecs(i % perDay * 30 % 43200);
-            till.sell({1, ExampleReceipt(3), till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"), customer, at});
-        }
-        transaction.commit();
+    const store::Engine engine = db.engine();
+    till::Till sample(db, nullptr, 2);
+    till::SavedReceipt saved = sample.sell({2, ExampleReceipt(3), till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"),
+                                            ExampleCustomer(), momentOf(0, receipts)})
+                                   .saved;
+    const store::TableDef &rowsTable = *store::FindTable(QStringLiteral("KASKUITT"));
+    for (const auto &[table, withMoment] : {std::pair{QStringLiteral("KASKUITT"), true}, std::pair{QStringLiteral("KASASI"), false}}) {
+        const TemplateRows t = templateRows(db, table, withMoment);
+        const int each = static_cast<int>(t.rows.size());
+        InsertRows(db, table, t.columns, receipts * each, [&](int n) {
+            const int i = n / each;
+            QVariantList v = t.rows[n % each];
+            v[t.till] = 1;
+            v[t.number] = i + 1;
+            if (withMoment) {
+                const QDateTime at = momentOf(i, receipts);
+                v[t.day] = store::ToStorage(rowsTable.fields[t.day], at.date(), engine);
+                v[t.time] = store::ToStorage(rowsTable.fields[t.time], at.time(), engine);
+            }
+            return v;
+        });
     }
+
+    const till::TillKey key = till::TillKey::Make(QDir(dir.path()).filePath(QStringLiteral("year.key")));
+    QByteArray prev = till::ZeroHash();
+    till::ChainTotals totals;
+    saved.till = 1;
+    InsertRows(db, QStringLiteral("KASKETJU"),
+               {QStringLiteral("\"kassano\""), QStringLiteral("\"seq\""), QStringLiteral("\"laji\""), QStringLiteral("\"knro\""),
+                QStringLiteral("\"tavut\""), QStringLiteral("\"allekirjoitus\""), QStringLiteral("\"tiiviste\"")},
+               receipts + 1, [&](int n) {
+                   till::ChainContent c;
+                   if (n == 0) {
+                       c.kind = till::ChainKind::Start;
+                       c.till = 1;
+                       c.key = key.publicKey();
+                       const QDateTime at = momentOf(0, receipts);
+                       c.moment = at.toUTC();
+                       c.offsetMinutes = at.offsetFromUtc() / 60;
+                   } else {
+                       saved.number = n;
+                       saved.date = momentOf(n - 1, receipts).date();
+                       saved.time = momentOf(n - 1, receipts).time();
+                       c = till::ReceiptContent(saved, key.publicKey());
+                       totals = {totals.gross + c.total, totals.absoluteGross + std::llabs(c.total), totals.count + 1};
+                   }
+                   c.seq = n + 1;
+                   c.prev = prev;
+                   c.totals = totals;
+                   const QByteArray bytes = till::CanonicalBytes(c);
+                   const QByteArray signature = key.sign(bytes);
+                   prev = till::EntryHash(bytes, signature);
+                   return QVariantList{1, n + 1, static_cast<int>(c.kind), c.kind == till::ChainKind::Receipt ? c.number : 0, bytes, signature,
+                                       QString::fromLatin1(prev)};
+               });
+    InsertRows(db, QStringLiteral("KASAVAIN"),
+               {QStringLiteral("\"kassano\""), QStringLiteral("\"seq\""), QStringLiteral("\"avain\""), QStringLiteral("\"rekisteroity\"")}, 1,
+               [&](int) {
+                   return QVariantList{1, 1, QString::fromLatin1(key.publicKey()),
+                                       store::ToStorage(store::FindTable(QStringLiteral("KASAVAIN"))->fields[3], QDateTime::currentDateTime(), engine)};
+               });
 }
 
 void BM_VerifyYear(benchmark::State &state)
@@ -125,6 +211,8 @@ void BM_VerifyYear(benchmark::State &state)
         const till::ChainVerifyReport report = till::VerifyChains(*server->db, options);
         const double took = seconds(start);
         if (report.exitCode() != 0 || report.tills.size() != 1 || report.tills.first().receipts != receipts) {
+            for (const QString &line : till::VerifySummary(report))
+                std::fprintf(stderr, "%s\n", qPrintable(line));
             state.SkipWithError("the year did not verify");
             return;
         }

@@ -13,6 +13,7 @@
 #include <botan/auto_rng.h>
 #include <botan/data_src.h>
 #include <botan/ed25519.h>
+#include <botan/hash.h>
 #include <botan/pkcs8.h>
 #include <botan/pubkey.h>
 
@@ -145,6 +146,45 @@ QString ChainKindName(ChainKind kind)
     return {};
 }
 
+namespace {
+
+// An entry's moment as its bytes write it: "yyyy-MM-ddTHH:mm:ssZ", UTC.
+QByteArray momentText(const QDateTime &utc)
+{
+    const QDate d = utc.date();
+    const QTime t = utc.time();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    return QByteArray(text);
+}
+
+// The moment of that text; invalid for any other text. (The canonical check that follows
+// reading refuses the forms that read but are not written so, such as a year below 1000.)
+QDateTime momentFrom(const QByteArray &text)
+{
+    static constexpr char kForm[] = "dddd-dd-ddTdd:dd:ddZ";
+    if (text.size() != qsizetype(sizeof kForm - 1))
+        return {};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kForm[i] == 'd' ? !digit : text[i] != kForm[i])
+            return {};
+    }
+    const auto number = [&](int from, int digits) {
+        int n = 0;
+        for (int i = from; i < from + digits; ++i)
+            n = n * 10 + (text[i] - '0');
+        return n;
+    };
+    const QDate day(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!day.isValid() || !time.isValid())
+        return {};
+    return QDateTime(day, time, Qt::UTC);
+}
+
+} // namespace
+
 QByteArray CanonicalBytes(const ChainContent &c)
 {
     QByteArray b;
@@ -162,7 +202,7 @@ QByteArray CanonicalBytes(const ChainContent &c)
     line("seq", number(c.seq));
     line("prev", c.prev);
     line("key", c.key);
-    line("moment", c.moment.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toLatin1());
+    line("moment", momentText(c.moment.toUTC()));
     line("offset", number(c.offsetMinutes));
     switch (c.kind) {
     case ChainKind::Start:
@@ -233,8 +273,7 @@ std::optional<ChainContent> ParseChainBytes(const QByteArray &bytes, QString *wh
     c.prev = *prev;
     c.key = *key;
     c.offsetMinutes = static_cast<int>(*offset);
-    c.moment = QDateTime::fromString(QString::fromLatin1(*moment), QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
-    c.moment.setTimeSpec(Qt::UTC);
+    c.moment = momentFrom(*moment);
     if (!c.moment.isValid())
         return refuse(QStringLiteral("the moment cannot be read"));
     switch (c.kind) {
@@ -346,10 +385,14 @@ ChainContent ReceiptContent(const SavedReceipt &saved, const QByteArray &key)
 
 QByteArray EntryHash(const QByteArray &bytes, const QByteArray &signature)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(bytes);
-    hash.addData(signature);
-    return hash.result().toHex();
+    // Botan's SHA-256 uses the processor's own instructions where it has them: a year's
+    // verification hashes a million entries.
+    thread_local const std::unique_ptr<Botan::HashFunction> sha256 = Botan::HashFunction::create_or_throw("SHA-256");
+    sha256->update(reinterpret_cast<const uint8_t *>(bytes.constData()), static_cast<size_t>(bytes.size()));
+    sha256->update(reinterpret_cast<const uint8_t *>(signature.constData()), static_cast<size_t>(signature.size()));
+    QByteArray digest(static_cast<qsizetype>(sha256->output_length()), Qt::Uninitialized);
+    sha256->final(reinterpret_cast<uint8_t *>(digest.data()));
+    return digest.toHex();
 }
 
 QByteArray ZeroHash()
