@@ -272,8 +272,8 @@ void removeChainEntry(store::Database &db, int till, int number, bool keepHead)
     }
     const store::TableDef &table = *store::FindTable(QStringLiteral("KASKETJU"));
     db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
-                .arg(store::TableSql(table), store::ColumnSql(table.fields[table.fieldIndex(QStringLiteral("KassaNo"))]),
-                     store::ColumnSql(table.fields[table.fieldIndex(QStringLiteral("Seq"))])),
+                .arg(store::TableSql(table), store::KeyColumnSql(table.fields[table.fieldIndex(QStringLiteral("KassaNo"))]),
+                     store::KeyColumnSql(table.fields[table.fieldIndex(QStringLiteral("Seq"))])),
             {till, entry->seq});
 }
 } // namespace

@@ -1,14 +1,16 @@
 // A till that sells on through a failover: saves a number of one-row receipts for one till on
-// a replicated server (its primary and standby from the VADOV_PAIR_* variables), and prints
-// the number each receipt was stored under. A save that fails is tried again with the same
-// sale, as the cashier presses the same button again, until a server takes it.
+// a replicated server (its primary and standby from the VADOV_PAIR_* variables), signing its
+// receipt chain, and prints the number each receipt was stored under. A save that fails is
+// tried again with the same sale, as the cashier presses the same button again, until a
+// server takes it.
 //   failover_worker DATABASE TILL COUNT
 #include "support/replicatedpair.h"
 
-#include "till/receiptsaver.h"
+#include "till/till.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
@@ -31,7 +33,9 @@ int main(int argc, char *argv[])
     try {
         store::Database db(settings);
         db.open();
-        till::ReceiptSaver saver(db, till);
+        const QTemporaryDir keyFolder;
+        till::Till seller(db, nullptr, till);
+        seller.setChain(std::make_shared<till::ChainWriter>(keyFolder.filePath(QStringLiteral("Portela-till.key"))));
         for (int i = 0; i < count; ++i) {
             if (pause > 0)
                 QThread::msleep(static_cast<unsigned long>(pause));
@@ -40,8 +44,9 @@ int main(int argc, char *argv[])
             const QDeadlineTimer patience(240000);
             for (;;) {
                 try {
-                    const auto saved = saver.LisaaKuitti(receipt, till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"),
-                                                         {}, QDateTime::currentDateTime());
+                    const auto saved = seller.sell({till, receipt, till::PaymentType::Cash, QStringLiteral("1"), QStringLiteral("Anna"),
+                                                    {}, QDateTime::currentDateTime()})
+                                           .saved;
                     std::printf("%d\n", saved.number);
                     std::fflush(stdout);
                     break;

@@ -2,6 +2,7 @@
 #include "support/replicatedpair.h"
 
 #include "store/database.h"
+#include "till/chainverify.h"
 
 #include <QDir>
 #include <QProcess>
@@ -170,6 +171,12 @@ void TstFailover::sellThroughAFailover(bool loseCommitReply)
         QVERIFY(counter.next());
         QCOMPARE(counter.value(0).toInt(), kReceipts); // one token per sale
     }
+    // Each till's signed chain holds every receipt once, and says what the rows say.
+    const till::ChainVerifyReport verified = till::VerifyChains(db, {});
+    QVERIFY2(verified.exitCode() == 0, qPrintable(till::VerifySummary(verified).join(QLatin1Char('\n'))));
+    QCOMPARE(verified.tills.size(), 3);
+    for (const till::TillChainVerdict &t : verified.tills)
+        QCOMPARE(t.receipts, kReceipts);
 }
 
 QTEST_GUILESS_MAIN(TstFailover)

@@ -106,6 +106,8 @@ private Q_SLOTS:
     void tamperingIsFound();
     void secondWorkstationOnTheSameTill_data() { test::AddEngineRows(); }
     void secondWorkstationOnTheSameTill();
+    void yearOnlineAndOffline_data() { test::AddEngineRows(); }
+    void yearOnlineAndOffline();
     void newKeyContinuesTheChain_data();
     void newKeyContinuesTheChain();
     void exportReadAlone_data() { test::AddEngineRows(); }
@@ -257,6 +259,56 @@ void TstReceiptChain::secondWorkstationOnTheSameTill()
     const ChainVerifyReport report = verify(db);
     QCOMPARE(report.exitCode(), 0);
     QCOMPARE(report.tills.first().receipts, 4);
+}
+
+// A year of selling through the journal: weeks online, days offline with the receipts
+// synchronised when the database is back, and a workstation started again in between. The
+// chain verifies whole, and so does any month of it.
+void TstReceiptChain::yearOnlineAndOffline()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase database(engine);
+    store::Database &db = database.db();
+    QTemporaryDir folder;
+    const QString journalPath = folder.filePath(QStringLiteral("Portela-till.db"));
+    const QString keyPath = folder.filePath(QStringLiteral("Portela-till.key"));
+    auto journal = std::make_unique<TillJournal>(journalPath);
+    auto till = std::make_unique<Till>(db, journal.get(), kTill);
+    till->setChain(std::make_shared<ChainWriter>(keyPath));
+    till->askJournal = [] { return true; };
+    const QDate first(2026, 1, 1);
+    int sold = 0;
+    for (int week = 0; week < 52; ++week) {
+        // Every fourth week the database is away for its last three days.
+        const bool outage = week % 4 == 3;
+        till->setAway(false);
+        sell(*till, outage ? 16 : 28, first, week * 28); // four a day from the week's first day
+        sold += outage ? 16 : 28;
+        if (outage) {
+            till->setAway(true);
+            sell(*till, 12, first, week * 28 + 16);
+            sold += 12;
+            const SyncOutcome synced = till->synchronise();
+            QVERIFY2(synced.stop.isEmpty() && synced.pending == 0, qPrintable(synced.stop));
+        }
+        if (week == 26) {
+            // The workstation started again: a new till on the same journal and key file.
+            till.reset();
+            journal = std::make_unique<TillJournal>(journalPath);
+            till = std::make_unique<Till>(db, journal.get(), kTill);
+            till->setChain(std::make_shared<ChainWriter>(keyPath));
+            till->askJournal = [] { return true; };
+        }
+    }
+    const ChainVerifyReport year = verify(db);
+    QVERIFY2(year.exitCode() == 0, qPrintable(VerifySummary(year).join(QLatin1Char('\n'))));
+    QCOMPARE(year.tills.first().receipts, sold);
+    QCOMPARE(year.tills.first().head.totals.count, sold);
+    ChainVerifyOptions march;
+    march.from = QDate(2026, 3, 1);
+    march.to = QDate(2026, 3, 31);
+    QCOMPARE(VerifyChains(db, march).exitCode(), 0);
 }
 
 void TstReceiptChain::newKeyContinuesTheChain_data()
