@@ -889,10 +889,10 @@ ChainEntry ChainWriter::restart(store::Database &db, int till, const QDateTime &
 
 int ChainWriter::renumber(store::Database &db, int till, qint64 afterSeq, const QHash<int, int> &numbers)
 {
-    const QByteArray ours = key().publicKey();
     const QList<ChainEntry> entries = ReadChainEntries(db, till, afterSeq, std::numeric_limits<qint32>::max());
     if (entries.isEmpty())
-        return 0;
+        return 0; // nothing signed: no key is needed, nor made
+    const QByteArray ours = key().publicKey();
     QList<ChainContent> contents;
     for (const ChainEntry &e : entries) {
         QString why;
