@@ -771,15 +771,14 @@ ChainEntry ChainWriter::store(store::Database &db, ChainContent content)
 
 namespace {
 
-// The next entry after `head` (a chain's first when there is none), signed by `key`, at the
-// till's local moment `local`.
-ChainContent contentAfter(const std::optional<ChainHead> &head, ChainKind kind, int till, const QByteArray &key, const QDateTime &local)
+// The next entry after `head` (a chain's first when there is none), signed by `key`; its
+// moment is the caller's to set.
+ChainContent contentAfter(const std::optional<ChainHead> &head, ChainKind kind, int till, const QByteArray &key)
 {
     ChainContent c;
     c.kind = kind;
     c.till = till;
     c.key = key;
-    setMoment(c, local);
     c.seq = head ? head->seq + 1 : 1;
     c.prev = head ? head->hash : ZeroHash();
     c.totals = head ? head->totals : ChainTotals{};
@@ -807,7 +806,7 @@ ChainEntry ChainWriter::append(store::Database &db, const SavedReceipt &saved, s
     }
     const auto next = [&](ChainKind kind) {
         // Entries made for a receipt carry its moment.
-        ChainContent c = contentAfter(head, kind, saved.till, ours, {});
+        ChainContent c = contentAfter(head, kind, saved.till, ours);
         c.moment = receipt.moment;
         c.offsetMinutes = receipt.offsetMinutes;
         return c;
@@ -827,6 +826,14 @@ ChainEntry ChainWriter::append(store::Database &db, const SavedReceipt &saved, s
     receipt.prev = base.prev;
     receipt.totals = {base.totals.gross + receipt.total, base.totals.absoluteGross + std::llabs(receipt.total), base.totals.count + 1};
     return store(db, receipt);
+}
+
+ChainEntry ChainWriter::storeAlone(store::Database &db, const ChainContent &content)
+{
+    store::Transaction transaction(db);
+    const ChainEntry e = store(db, content);
+    transaction.commit();
+    return e;
 }
 
 QString ChainWriter::announcedPath() const
@@ -862,11 +869,10 @@ ChainEntry ChainWriter::newKey(store::Database &db, int till, const QDateTime &n
     // the current one and stored; only then does the new key replace the file. A stop between
     // the two is settled by adoptAnnouncedKey at the next entry.
     TillKey next = TillKey::Make(announcedPath());
-    ChainContent c = contentAfter(head, ChainKind::Key, till, head->key, now);
+    ChainContent c = contentAfter(head, ChainKind::Key, till, head->key);
+    setMoment(c, now);
     c.newKey = next.publicKey();
-    store::Transaction transaction(db);
-    const ChainEntry e = store(db, c);
-    transaction.commit();
+    const ChainEntry e = storeAlone(db, c);
     adoptAnnouncedKey(db, till);
     return e;
 }
@@ -880,11 +886,9 @@ ChainEntry ChainWriter::restart(store::Database &db, int till, const QDateTime &
     const QByteArray ours = key().publicKey();
     if (head->key == ours)
         throw Error(QStringLiteral("Kassan %1 kuittiketju jatkuu jo tämän työaseman avaimella.").arg(till));
-    const ChainContent c = contentAfter(head, ChainKind::Restart, till, ours, now);
-    store::Transaction transaction(db);
-    const ChainEntry e = store(db, c);
-    transaction.commit();
-    return e;
+    ChainContent c = contentAfter(head, ChainKind::Restart, till, ours);
+    setMoment(c, now);
+    return storeAlone(db, c);
 }
 
 int ChainWriter::renumber(store::Database &db, int till, qint64 afterSeq, const QHash<int, int> &numbers)

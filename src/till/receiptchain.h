@@ -205,6 +205,8 @@ public:
 
 private:
     ChainEntry store(store::Database &db, ChainContent content);
+    // An entry of its own (a key announced, a restart), in a transaction of its own.
+    ChainEntry storeAlone(store::Database &db, const ChainContent &content);
     QString announcedPath() const;
     void adoptAnnouncedKey(store::Database &db, int till);
 
