@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "pgstatements.h"
+
 #include <QThread>
 
 #include "core/finnishorder.h"
@@ -9,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlRecord>
 #include <QTcpSocket>
 #include <QRegularExpression>
 #include <QUuid>
@@ -87,6 +90,19 @@ bool isReadStatement(const QString &sql)
 {
     return QStringView(sql).trimmed().left(7).compare(QLatin1String("SELECT "), Qt::CaseInsensitive) == 0;
 }
+
+// Rows read whole from a statement run at once where it was sent ahead.
+class VariantRows final : public StoredRows {
+public:
+    int rowCount() const override { return static_cast<int>(rows.size()); }
+    QVariant value(int row, int column) const override { return rows.at(row).value(column); }
+    QList<QVariantList> rows;
+};
+
+// Statements sent ahead go to the server at the latest when this many are waiting, or this
+// many values.
+constexpr qsizetype kQueueStatements = 64;
+constexpr qsizetype kQueueValues = 20000;
 
 bool portAnswers(const QString &host, int port)
 {
@@ -314,14 +330,31 @@ void Database::configureSession()
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(m_settings.durable ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=NORMAL"));
     } else {
-        exec(QStringLiteral("SET lock_timeout = '%1s'").arg(m_settings.lockTimeoutSeconds));
-        exec(QStringLiteral("SET client_encoding = 'UTF8'"));
-        exec(QStringLiteral("SET client_min_messages = warning"));
+        // The program speaks to the server through libpq on the driver's connection. The
+        // handle's type is named after libpq's struct in some Qt versions, after its typedef
+        // in others.
+        const QVariant handle = db.driver()->handle();
+        const bool isPg = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0);
+        auto *connection = isPg ? *static_cast<PGconn *const *>(handle.data()) : nullptr;
+        if (!connection)
+            throw DbError(QStringLiteral("The PostgreSQL driver gave no connection handle."));
+        m_pg = std::make_unique<PgStatements>(connection);
+        send(QStringLiteral("SET lock_timeout = '%1s'").arg(m_settings.lockTimeoutSeconds));
+        send(QStringLiteral("SET client_encoding = 'UTF8'"));
+        send(QStringLiteral("SET client_min_messages = warning"));
+        // Moments are written and read in UTC, dates in ISO form.
+        send(QStringLiteral("SET TIME ZONE 'UTC'"));
+        send(QStringLiteral("SET DateStyle = 'ISO, YMD'"));
+        flush();
     }
 }
 
 void Database::forgetStatements()
 {
+    m_pg.reset();
+    m_queue.clear();
+    m_queuedValues = 0;
+    m_beginQueued = false;
     m_statements.clear();
     for (const auto &[sql, statement] : m_fileWrites)
         sqlite3_finalize(statement);
@@ -371,8 +404,6 @@ QString Database::describe() const
 
 SqlResult Database::runPrepared(const QString &sql, const QVariantList &values, QSqlError &error)
 {
-    if (m_engine == Engine::Postgres)
-        return runPreparedOnServer(sql, values, error);
     if (m_sqlite && isWriteWithoutRows(sql))
         return runWriteOnFile(sql, values, error);
     auto found = m_statements.find(sql);
@@ -383,9 +414,9 @@ SqlResult Database::runPrepared(const QString &sql, const QVariantList &values, 
             error = query.lastError();
             return SqlResult(std::make_unique<QSqlQuery>(std::move(query)));
         }
-        found = m_statements.emplace(sql, Prepared{std::move(query), QString()}).first;
+        found = m_statements.emplace(sql, std::move(query)).first;
     }
-    QSqlQuery &query = found->second.query;
+    QSqlQuery &query = found->second;
     for (qsizetype i = 0; i < values.size(); ++i)
         query.bindValue(static_cast<int>(i), values[i]);
     if (!query.exec())
@@ -393,51 +424,6 @@ SqlResult Database::runPrepared(const QString &sql, const QVariantList &values, 
     return SqlResult(&query);
 }
 
-namespace {
-
-// The statement with its "?" marks numbered as PostgreSQL's $1, $2, ..., outside quoted
-// texts and names.
-QString numberedPlaceholders(const QString &sql)
-{
-    QString numbered;
-    numbered.reserve(sql.size() + sql.size() / 4);
-    QChar quote;
-    int count = 0;
-    for (const QChar ch : sql) {
-        if (quote.isNull() && ch == u'?') {
-            numbered += u'$';
-            numbered += QString::number(++count);
-            continue;
-        }
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-        } else if (ch == u'\'' || ch == u'"') {
-            quote = ch;
-        }
-        numbered += ch;
-    }
-    return numbered;
-}
-
-// Whether a bound value goes as NULL, as the driver decides it: an empty variant, or a null
-// text, byte array, date, time or moment.
-bool sentAsNull(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return true;
-    switch (value.typeId()) {
-    case QMetaType::QString: return static_cast<const QString *>(value.constData())->isNull();
-    case QMetaType::QByteArray: return static_cast<const QByteArray *>(value.constData())->isNull();
-    case QMetaType::QDate: return static_cast<const QDate *>(value.constData())->isNull();
-    case QMetaType::QTime: return static_cast<const QTime *>(value.constData())->isNull();
-    case QMetaType::QDateTime: return static_cast<const QDateTime *>(value.constData())->isNull();
-    case QMetaType::QUuid: return static_cast<const QUuid *>(value.constData())->isNull();
-    default: return false;
-    }
-}
-
-} // namespace
 
 // The driver binds each value by the name it makes for its place, which costs more than
 // SQLite's own work on a write of a receipt's few hundred values. A write that returns no
@@ -468,7 +454,7 @@ SqlResult Database::runWriteOnFile(const QString &sql, const QVariantList &value
     for (int i = 0; i < values.size() && bound == SQLITE_OK; ++i) {
         const QVariant &value = values[i];
         const int at = i + 1;
-        if (sentAsNull(value)) {
+        if (SentAsNull(value)) {
             bound = sqlite3_bind_null(statement, at);
             continue;
         }
@@ -515,51 +501,6 @@ SqlResult Database::runWriteOnFile(const QString &sql, const QVariantList &value
     return SqlResult(affected);
 }
 
-// The driver binds a prepared statement's values by writing them out in an EXECUTE of the
-// statement, each through its own formatting; binding them one by one first costs more than
-// the statement itself on a receipt's few hundred values. This writes the same EXECUTE with
-// the driver's own formatting of each value, without the binding.
-SqlResult Database::runPreparedOnServer(const QString &sql, const QVariantList &values, QSqlError &error)
-{
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    auto found = m_statements.find(sql);
-    if (found == m_statements.end()) {
-        const QString name = QStringLiteral("vadov_%1").arg(++m_statementSerial);
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("PREPARE %1 AS %2").arg(name, numberedPlaceholders(sql)))) {
-            error = query.lastError();
-            return SqlResult(std::make_unique<QSqlQuery>(std::move(query)));
-        }
-        found = m_statements.emplace(sql, Prepared{std::move(query), QStringLiteral("EXECUTE ") + name}).first;
-    }
-    Prepared &prepared = found->second;
-    QString execute;
-    execute.reserve(prepared.execute.size() + 4 + values.size() * 12);
-    execute += prepared.execute;
-    if (!values.isEmpty()) {
-        const QSqlDriver *driver = db.driver();
-        QSqlField field;
-        execute += QStringLiteral(" (");
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            if (i > 0)
-                execute += QStringLiteral(", ");
-            const QVariant &value = values[i];
-            if (sentAsNull(value)) {
-                execute += QStringLiteral("NULL");
-                continue;
-            }
-            field.setMetaType(value.metaType());
-            field.setValue(value);
-            execute += driver->formatValue(field);
-        }
-        execute += u')';
-    }
-    if (!prepared.query.exec(execute))
-        error = prepared.query.lastError();
-    return SqlResult(&prepared.query);
-}
-
 SqlResult Database::run(const QString &sql, const QVariantList &values, QSqlError &error)
 {
     if (isRowStatement(sql))
@@ -584,78 +525,165 @@ SqlResult Database::run(const QString &sql, const QVariantList &values, QSqlErro
 
 bool Database::connectionLost(const QSqlError &error)
 {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    // The driver closes a connection it finds broken.
-    if (!db.isOpen())
-        return true;
     // The server's own word: a connection failure (class 08), or the server shutting down
     // or refusing connections (57P01-57P03).
     const QString state = error.nativeErrorCode();
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P0")))
         return true;
-    // The driver's own connection says whether the server went away, also inside a
-    // transaction, where a probe would only report the transaction's failure. The handle's
-    // type is named after libpq's struct in some Qt versions, after its typedef in others.
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0)) {
-        auto *connection = *static_cast<PGconn *const *>(handle.data());
-        if (!connection || PQstatus(connection) == CONNECTION_BAD)
-            return true;
-    }
+    // The connection itself says whether the server went away, also inside a transaction,
+    // where a probe would only report the transaction's failure.
+    if (!m_pg || m_pg->broken())
+        return true;
     return !inTransaction() && !connectionAlive();
 }
 
 bool Database::connectionAlive()
 {
-    QSqlQuery probe(QSqlDatabase::database(m_connectionName, false));
-    return probe.exec(QStringLiteral("SELECT 1"));
+    const PgBatch probe{std::make_shared<PgStatement>(QStringLiteral("SELECT 1"), QVariantList())};
+    return m_pg && !m_pg->run(probe).isValid();
+}
+
+void Database::reopenIfLost()
+{
+    if (isOpen())
+        return;
+    // A server connection lost earlier, whose reconnection failed then: try again now.
+    if (!m_everOpened || m_engine != Engine::Postgres)
+        throw DbError(QStringLiteral("The database is not open."));
+    try {
+        openConnection();
+    } catch (const DbError &e) {
+        throw ConnectionError(NoConnectionText() + QLatin1Char(' ') + e.message());
+    }
 }
 
 SqlResult Database::exec(const QString &sql, const QVariantList &values)
 {
     if (m_aborted)
         throw DbError(QStringLiteral("The transaction was rolled back; nothing more is written until it ends."));
-    if (!isOpen()) {
-        // A server connection lost earlier, whose reconnection failed then: try again now.
-        if (!m_everOpened || m_engine != Engine::Postgres)
-            throw DbError(QStringLiteral("The database is not open."));
-        try {
-            openConnection();
-        } catch (const DbError &e) {
-            throw ConnectionError(NoConnectionText() + QLatin1Char(' ') + e.message());
-        }
+    reopenIfLost();
+    if (m_engine == Engine::Postgres) {
+        auto statement = std::make_shared<PgStatement>(sql, values);
+        runOnServer(statement);
+        return SqlResult(statement->rows);
     }
     QSqlError error;
     {
         SqlResult query = run(sql, values, error);
         if (!error.isValid())
             return query;
-    } // let go of the failed statement before the connection is dropped
+    }
+    throw DbError(errorText(error));
+}
+
+PendingResult Database::send(const QString &sql, const QVariantList &values)
+{
+    if (m_aborted)
+        throw DbError(QStringLiteral("The transaction was rolled back; nothing more is written until it ends."));
+    reopenIfLost();
+    if (m_engine == Engine::Postgres) {
+        auto statement = std::make_shared<PgStatement>(sql, values);
+        m_queue.append(statement);
+        m_queuedValues += values.size();
+        // A long run of statements is sent a part at a time: the replies wait in the
+        // connection's buffers until they are read.
+        if (m_queue.size() >= kQueueStatements || m_queuedValues >= kQueueValues)
+            flush();
+        return PendingResult(this, statement);
+    }
+    SqlResult result = exec(sql, values);
+    auto rows = std::make_shared<VariantRows>();
+    rows->affected = result.numRowsAffected();
+    const int columns = result.m_query ? result.m_query->record().count() : 0;
+    while (result.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int column = 0; column < columns; ++column)
+            row.append(result.value(column));
+        rows->rows.append(row);
+    }
+    return PendingResult(rows);
+}
+
+void Database::flush()
+{
+    if (m_queue.isEmpty())
+        return;
+    if (m_aborted)
+        throw DbError(QStringLiteral("The transaction was rolled back; nothing more is written until it ends."));
+    reopenIfLost();
+    runOnServer(nullptr);
+}
+
+SqlResult PendingResult::take()
+{
+    if (m_rows)
+        return SqlResult(m_rows);
+    if (!m_statement)
+        throw DbError(QStringLiteral("The statement was not sent."));
+    if (!m_statement->done)
+        m_db->flush();
+    if (!m_statement->done)
+        throw DbError(QStringLiteral("The statement was not run: its transaction ended before it."));
+    if (m_statement->error.isValid())
+        throw DbError(errorText(m_statement->error));
+    return SqlResult(m_statement->rows);
+}
+
+QSqlError Database::runBatch(const PgBatch &batch)
+{
+    ++m_waits;
+    return m_pg ? m_pg->run(batch) : QSqlError(QStringLiteral("No connection"), NoConnectionText(), QSqlError::ConnectionError, QStringLiteral("08003"));
+}
+
+void Database::runOnServer(const std::shared_ptr<PgStatement> &last)
+{
+    PgBatch batch;
+    batch.swap(m_queue);
+    m_queuedValues = 0;
+    if (last)
+        batch.append(last);
+    // A batch that holds the whole of its transaction so far (it starts it and does not end
+    // it), or reads alone outside a transaction, has done nothing the server keeps when the
+    // connection goes before its reply: it may run again whole on a new connection.
+    const auto isCommit = [](const std::shared_ptr<PgStatement> &s) { return s->sql == QLatin1String("COMMIT"); };
+    const bool runsAgain = (m_beginQueued && std::none_of(batch.cbegin(), batch.cend(), isCommit))
+        || (!inTransaction() && std::all_of(batch.cbegin(), batch.cend(), [](const auto &s) { return isReadStatement(s->sql); }));
+    m_beginQueued = false;
+    QSqlError error = runBatch(batch);
+    if (!error.isValid())
+        return;
     // A server that went away and came back: reconnect once. Inside a transaction the work
-    // so far is lost with the connection, so the error stands. Outside one, only a read runs
-    // again: a write whose reply was lost may have been done, and doing it twice would
-    // advance a counter twice or store a row twice.
-    if (m_engine == Engine::Postgres && connectionLost(error)) {
+    // so far is lost with the connection, so the error stands, unless the whole transaction
+    // is in this batch. Outside one, only reads run again: a write whose reply was lost may
+    // have been done, and doing it twice would advance a counter twice or store a row twice.
+    if (connectionLost(error)) {
         forgetStatements();
         QSqlDatabase::database(m_connectionName, false).close();
-        // The transaction went with the connection; its guard ends it without a server.
-        if (inTransaction())
-            throw ConnectionError(NoConnectionText() + QLatin1Char(' ') + errorText(error));
+        if (!runsAgain) {
+            // The transaction went with the connection; its guard ends it without a server.
+            if (inTransaction())
+                throw ConnectionError(NoConnectionText() + QLatin1Char(' ') + errorText(error));
+            try {
+                openConnection();
+            } catch (const DbError &) {
+                throw ConnectionError(NoConnectionText() + QLatin1Char(' ') + errorText(error));
+            }
+            throw DbError(errorText(error));
+        }
         try {
             openConnection();
         } catch (const DbError &) {
             throw ConnectionError(NoConnectionText() + QLatin1Char(' ') + errorText(error));
         }
-        // Starting a transaction has done nothing yet: it runs again on the new connection.
-        if (!isReadStatement(sql) && sql != QLatin1String("BEGIN"))
-            throw DbError(errorText(error));
-        QSqlError retryError;
-        {
-            SqlResult retried = run(sql, values, retryError);
-            if (!retryError.isValid())
-                return retried;
+        error = runBatch(batch);
+        if (!error.isValid())
+            return;
+        if (connectionLost(error)) {
+            forgetStatements();
+            QSqlDatabase::database(m_connectionName, false).close();
+            throw ConnectionError(NoConnectionText() + QLatin1Char(' ') + errorText(error));
         }
-        error = retryError;
     }
     throw DbError(errorText(error));
 }
@@ -674,7 +702,13 @@ void Database::beginTransaction()
     if (m_transactionDepth == 0) {
         // SQLite: take the write lock at once, so that two writers wait for each other
         // instead of failing when the second tries to upgrade its read lock.
-        exec(m_engine == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        if (m_engine == Engine::Sqlite) {
+            exec(QStringLiteral("BEGIN IMMEDIATE"));
+        } else {
+            // Goes to the server with the transaction's first statement.
+            send(QStringLiteral("BEGIN"));
+            m_beginQueued = true;
+        }
         m_owner = thread;
         m_ownerLoopLevel = thread->loopLevel();
     }
@@ -698,7 +732,15 @@ void Database::rollback()
         return;
     // The whole transaction is undone at the first rollback, also an inner one; the outer
     // levels then refuse to go on until the outermost one ends.
-    if (!m_aborted && isOpen()) {
+    if (m_engine == Engine::Postgres) {
+        // Statements sent ahead never run; a transaction that never reached the server
+        // has nothing there to undo.
+        m_queue.clear();
+        m_queuedValues = 0;
+        if (!m_aborted && !m_beginQueued && isOpen())
+            runBatch({std::make_shared<PgStatement>(QStringLiteral("ROLLBACK"), QVariantList())});
+        m_beginQueued = false;
+    } else if (!m_aborted && isOpen()) {
         QSqlError ignored;
         run(QStringLiteral("ROLLBACK"), {}, ignored);
     }

@@ -44,6 +44,16 @@ struct ConnectionSettings {
     static ConnectionSettings fromSettings(const Settings &settings, const QString &programDir);
 };
 
+// The rows a statement returned, held whole in memory (a server's reply, or a statement run
+// ahead of its reading), and how many rows it changed.
+class StoredRows {
+public:
+    virtual ~StoredRows() = default;
+    virtual int rowCount() const = 0;
+    virtual QVariant value(int row, int column) const = 0;
+    int affected = 0;
+};
+
 // The result of one statement: its rows and how many rows it changed. A statement whose
 // result is still held keeps its read snapshot (or its write) open, so results are read at
 // once and let go.
@@ -53,20 +63,55 @@ public:
     SqlResult &operator=(SqlResult &&) = delete;
     ~SqlResult();
 
-    bool next() { return m_query && m_query->next(); }
-    QVariant value(int column) const { return m_query ? m_query->value(column) : QVariant(); }
-    int numRowsAffected() const { return m_query ? m_query->numRowsAffected() : m_affected; }
+    bool next()
+    {
+        if (m_rows)
+            return ++m_row < m_rows->rowCount();
+        return m_query && m_query->next();
+    }
+    QVariant value(int column) const
+    {
+        if (m_rows)
+            return m_row >= 0 && m_row < m_rows->rowCount() ? m_rows->value(m_row, column) : QVariant();
+        return m_query ? m_query->value(column) : QVariant();
+    }
+    int numRowsAffected() const { return m_rows ? m_rows->affected : m_query ? m_query->numRowsAffected() : m_affected; }
 
 private:
     friend class Database;
+    friend class PendingResult;
     explicit SqlResult(QSqlQuery *prepared) : m_query(prepared) {}
     explicit SqlResult(std::unique_ptr<QSqlQuery> owned) : m_owned(std::move(owned)), m_query(m_owned.get()) {}
     // A write that returns no rows, run on the embedded file without the driver.
     explicit SqlResult(int affected) : m_query(nullptr), m_affected(affected) {}
+    explicit SqlResult(std::shared_ptr<const StoredRows> rows) : m_query(nullptr), m_rows(std::move(rows)) {}
 
     std::unique_ptr<QSqlQuery> m_owned;
     QSqlQuery *m_query;
     int m_affected = 0;
+    std::shared_ptr<const StoredRows> m_rows;
+    int m_row = -1;
+};
+
+class Database;
+struct PgStatement;
+class PgStatements;
+
+// A statement sent ahead (Database::send), whose result is read when it is needed.
+class PendingResult {
+public:
+    // Waits for the statement's reply if it has not come yet. Throws DbError for a failed
+    // statement, and for one that never ran (its transaction rolled back first).
+    SqlResult take();
+
+private:
+    friend class Database;
+    PendingResult(Database *db, std::shared_ptr<PgStatement> statement) : m_db(db), m_statement(std::move(statement)) {}
+    explicit PendingResult(std::shared_ptr<const StoredRows> rows) : m_rows(std::move(rows)) {}
+
+    Database *m_db = nullptr;
+    std::shared_ptr<PgStatement> m_statement;
+    std::shared_ptr<const StoredRows> m_rows;
 };
 
 // The one connection of a program to its database: the embedded SQLite file (COM) or a
@@ -117,6 +162,15 @@ public:
     // Runs one statement. Throws DbError on failure. Statements that read or write rows are
     // prepared once per connection and reused; the result is valid until the next statement.
     SqlResult exec(const QString &sql, const QVariantList &values = {});
+    // Sends a statement whose result is not needed at once. On a server it waits, with the
+    // others sent so, for the next statement whose result is needed (or the commit) and goes
+    // with it: the program then waits for the server once for all of them. A failure of one is
+    // thrown where they are waited for. On the embedded file it runs at once.
+    PendingResult send(const QString &sql, const QVariantList &values = {});
+    // Statements sent ahead are sent now and waited for. Throws DbError as exec does.
+    void flush();
+    // How many times this connection has waited for its server (none on the embedded file).
+    qint64 waits() const { return m_waits; }
 
     void beginTransaction();
     void commit();
@@ -145,7 +199,11 @@ private:
     void openReplicated(QSqlDatabase &db);
     SqlResult run(const QString &sql, const QVariantList &values, QSqlError &error);
     SqlResult runPrepared(const QString &sql, const QVariantList &values, QSqlError &error);
-    SqlResult runPreparedOnServer(const QString &sql, const QVariantList &values, QSqlError &error);
+    void reopenIfLost();
+    // Runs the statements sent ahead, with `last` after them when given, waiting once. Throws
+    // DbError (ConnectionError for a lost server) for the first that failed.
+    void runOnServer(const std::shared_ptr<PgStatement> &last);
+    QSqlError runBatch(const QList<std::shared_ptr<PgStatement>> &batch);
     SqlResult runWriteOnFile(const QString &sql, const QVariantList &values, QSqlError &error);
     void forgetStatements();
     int sqliteSchemaVersion();
@@ -164,14 +222,16 @@ private:
     int m_ownerLoopLevel = 0;
     bool m_aborted = false; // an inner level rolled back: the outer levels may only end
     bool m_everOpened = false; // opened by the program and not closed by it
-    // Prepared on this connection; a node's address stays put while the map grows. On a
-    // server the program prepares them itself and keeps what runs one ("EXECUTE name").
-    struct Prepared {
-        QSqlQuery query;
-        QString execute;
-    };
-    std::unordered_map<QString, Prepared> m_statements;
-    qint64 m_statementSerial = 0; // names of statements prepared on a server, never used twice
+    // Prepared on the embedded file; a node's address stays put while the map grows.
+    std::unordered_map<QString, QSqlQuery> m_statements;
+    // A server's statements, spoken through libpq on the driver's connection.
+    std::unique_ptr<PgStatements> m_pg;
+    // Sent ahead and not yet run; and the last batch run, kept while its transaction may be
+    // run again whole on a new connection (nothing of it was committed).
+    QList<std::shared_ptr<PgStatement>> m_queue;
+    qsizetype m_queuedValues = 0;
+    bool m_beginQueued = false; // the open transaction has not reached the server yet
+    qint64 m_waits = 0;
     // The embedded file's writes that return no rows, prepared on its own handle.
     sqlite3 *m_sqlite = nullptr;
     std::unordered_map<QString, sqlite3_stmt *> m_fileWrites;
