@@ -605,6 +605,14 @@ PendingResult Database::send(const QString &sql, const QVariantList &values)
     return PendingResult(rows);
 }
 
+void Database::write(const QString &sql, const QVariantList &values)
+{
+    if (inTransaction())
+        send(sql, values);
+    else
+        exec(sql, values);
+}
+
 void Database::flush()
 {
     if (m_queue.isEmpty())

@@ -169,6 +169,10 @@ public:
     PendingResult send(const QString &sql, const QVariantList &values = {});
     // Statements sent ahead are sent now and waited for. Throws DbError as exec does.
     void flush();
+    // A write whose result is not needed. Inside a transaction it is sent ahead: its failure
+    // is thrown where the transaction next waits, at its commit at the latest. Elsewhere it
+    // runs at once.
+    void write(const QString &sql, const QVariantList &values = {});
     // How many times this connection has waited for its server (none on the embedded file).
     qint64 waits() const { return m_waits; }
 

@@ -87,38 +87,51 @@ double FindVatPercent(Database &db, const QString &vatCode, double fallback)
 
 QHash<QString, double> FindVatPercents(Database &db, const QStringList &vatCodes, double fallback)
 {
+    return PendingVatPercents(db, vatCodes, fallback).take();
+}
+
+PendingVatPercents::PendingVatPercents(Database &db, const QStringList &vatCodes, double fallback)
+{
     const TableDef &table = *FindTable(QStringLiteral("KASALV"));
     const FieldDef &code = table.fields[table.fieldIndex(QStringLiteral("AlvKoodi"))];
     const FieldDef &percent = table.fields[table.fieldIndex(QStringLiteral("AlvPros"))];
-    QHash<QString, double> percents;
-    QHash<QString, QStringList> codesOfKey; // the codes as given, under the key they look up
     QVariantList keys;
     for (const QString &vatCode : vatCodes) {
-        if (percents.contains(vatCode))
+        if (m_percents.contains(vatCode))
             continue;
-        percents.insert(vatCode, fallback);
+        m_percents.insert(vatCode, fallback);
         if (vatCode.isEmpty())
             continue;
         const QVariant key = KeyValue(code, vatCode.left(5), db.engine());
-        QStringList &codes = codesOfKey[key.toString()];
+        QStringList &codes = m_codesOfKey[key.toString()];
         if (codes.isEmpty())
             keys.append(key);
         codes.append(vatCode);
     }
     if (keys.isEmpty())
-        return percents;
+        return;
     const QString placeholders = QStringList(keys.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-    auto rows = db.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
-                            .arg(KeyColumnSql(code), SelectExpression(percent, db.engine()), TableSql(table), placeholders),
-                        keys);
+    m_rows = db.send(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                         .arg(KeyColumnSql(code), SelectExpression(percent, db.engine()), TableSql(table), placeholders),
+                     keys);
+}
+
+QHash<QString, double> PendingVatPercents::take()
+{
+    if (!m_rows)
+        return m_percents;
+    const TableDef &table = *FindTable(QStringLiteral("KASALV"));
+    const FieldDef &percent = table.fields[table.fieldIndex(QStringLiteral("AlvPros"))];
+    auto rows = m_rows->take();
+    m_rows.reset();
     while (rows.next()) {
         const QVariant stored = FromStorage(percent, rows.value(1));
         if (!stored.isValid())
             continue; // a code without a percentage gives the fallback
-        for (const QString &vatCode : codesOfKey.value(rows.value(0).toString()))
-            percents.insert(vatCode, stored.toDouble());
+        for (const QString &vatCode : m_codesOfKey.value(rows.value(0).toString()))
+            m_percents.insert(vatCode, stored.toDouble());
     }
-    return percents;
+    return m_percents;
 }
 
 std::optional<CompanyRow> ReadCompany(Database &db)
@@ -190,6 +203,12 @@ void addCounterRow(Database &db, int till)
 
 int AdvanceReceiptCounter(Database &db, int till)
 {
+    return PendingReceiptNumber(db, till).take();
+}
+
+namespace {
+QString counterAdvanceSql()
+{
     const TableDef &counters = *FindTable(QStringLiteral("KASKUINO"));
     const FieldDef &tillField = counters.fields[counters.fieldIndex(QStringLiteral("KassaNo"))];
     // One statement reads and advances the counter, so no other workstation can come between.
@@ -202,18 +221,30 @@ int AdvanceReceiptCounter(Database &db, int till)
     const FieldDef &receiptNumber = receipts.fields[receipts.fieldIndex(QStringLiteral("KNro"))];
     const QString highest = QStringLiteral("COALESCE((SELECT MAX(%3) FROM %1 WHERE %2 = ?), 0)")
                                 .arg(TableSql(receipts), KeyColumnSql(receiptTill), KeyColumnSql(receiptNumber));
-    const QString advance = QStringLiteral("UPDATE %1 SET \"knro\" = 1 + CASE WHEN COALESCE(\"knro\", 0) >= %3 THEN COALESCE(\"knro\", 0) "
-                                           "ELSE %3 END WHERE %2 = ? RETURNING \"knro\"")
-                                .arg(TableSql(counters), KeyColumnSql(tillField), highest);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        {
-            auto advanced = db.exec(advance, {till, till, till});
-            if (advanced.next())
-                return advanced.value(0).toInt();
-        }
-        addCounterRow(db, till);
+    return QStringLiteral("UPDATE %1 SET \"knro\" = 1 + CASE WHEN COALESCE(\"knro\", 0) >= %3 THEN COALESCE(\"knro\", 0) "
+                          "ELSE %3 END WHERE %2 = ? RETURNING \"knro\"")
+        .arg(TableSql(counters), KeyColumnSql(tillField), highest);
+}
+} // namespace
+
+PendingReceiptNumber::PendingReceiptNumber(Database &db, int till)
+    : m_db(db), m_till(till), m_advanced(db.send(counterAdvanceSql(), {till, till, till}))
+{
+}
+
+int PendingReceiptNumber::take()
+{
+    {
+        auto advanced = m_advanced.take();
+        if (advanced.next())
+            return advanced.value(0).toInt();
     }
-    throw DbError(QStringLiteral("The receipt counter of till %1 could not be advanced.").arg(till));
+    // A till without a counter row gets one, and the counter advances there.
+    addCounterRow(m_db, m_till);
+    auto advanced = m_db.exec(counterAdvanceSql(), {m_till, m_till, m_till});
+    if (advanced.next())
+        return advanced.value(0).toInt();
+    throw DbError(QStringLiteral("The receipt counter of till %1 could not be advanced.").arg(m_till));
 }
 
 int ReceiptCounter(Database &db, int till)

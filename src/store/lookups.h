@@ -39,6 +39,17 @@ std::optional<QString> FindPostOffice(Database &db, const QString &postCode);
 double FindVatPercent(Database &db, const QString &vatCode, double fallback);
 // The VAT percentages of several codes in one statement, each as FindVatPercent gives it.
 QHash<QString, double> FindVatPercents(Database &db, const QStringList &vatCodes, double fallback);
+// The same look sent ahead (Database::send) and read when it is taken.
+class PendingVatPercents {
+public:
+    PendingVatPercents(Database &db, const QStringList &vatCodes, double fallback);
+    QHash<QString, double> take();
+
+private:
+    QHash<QString, double> m_percents;
+    QHash<QString, QStringList> m_codesOfKey; // the codes as given, under the key they look up
+    std::optional<PendingResult> m_rows;
+};
 
 // The company row (YRITYS with Vakio "1").
 struct CompanyRow {
@@ -60,6 +71,17 @@ QStringList CardNumbersOf(Database &db, const QString &customerNumber);
 // The next receipt number of a till, advanced in one statement, so two workstations are
 // never given one number. A till without a counter gets one.
 int AdvanceReceiptCounter(Database &db, int till);
+// The same advance sent ahead (Database::send), its number read when it is taken.
+class PendingReceiptNumber {
+public:
+    PendingReceiptNumber(Database &db, int till);
+    int take();
+
+private:
+    Database &m_db;
+    int m_till;
+    PendingResult m_advanced;
+};
 
 // Where the numbering of a till stands: its counter, or its highest stored receipt when that
 // is ahead. Inside a transaction the counter stays locked until the transaction ends.

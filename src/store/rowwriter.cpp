@@ -110,7 +110,7 @@ void RowInserter::flush()
             rows /= 2;
         const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3%4")
                                 .arg(TableSql(m_table), m_columns, QStringList(rows, row).join(QStringLiteral(", ")), m_conflict);
-        m_db.exec(sql, m_queued.mid(done * width, rows * width));
+        m_db.write(sql, m_queued.mid(done * width, rows * width));
         done += rows;
         m_queuedRows -= rows;
     }

@@ -32,7 +32,8 @@ public:
     // Rows written many to a statement: each row is checked at once, and up to 256 go in one
     // statement, so a receipt's rows cost a few round trips and hundreds of thousands of rows
     // in one transaction few statements. flush() writes what is left; rows still queued when
-    // the inserter goes are not written.
+    // the inserter goes are not written. Inside a transaction the statements go with the
+    // transaction's next wait for its server (Database::write).
     void queue(const QVariantList &values);
     void flush();
 

@@ -610,25 +610,35 @@ std::optional<ChainHead> headOf(const ChainEntry &e)
 void insertEntry(store::Database &db, const ChainEntry &e, const ChainContent &content)
 {
     const store::TableDef &t = entriesTable();
-    db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)").arg(store::TableSql(t), entryColumns()),
-            {e.till, e.seq, static_cast<int>(e.kind), e.number, e.bytes, e.signature, QString::fromLatin1(e.hash)});
+    db.write(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)").arg(store::TableSql(t), entryColumns()),
+             {e.till, e.seq, static_cast<int>(e.kind), e.number, e.bytes, e.signature, QString::fromLatin1(e.hash)});
     if (content.kind == ChainKind::Receipt)
         return;
     const store::TableDef &k = *store::FindTable(kKeys);
     const QByteArray key = keyAfter(content);
-    db.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
-                .arg(store::TableSql(k), column(k, "KassaNo"), column(k, "Seq"), column(k, "Avain"), column(k, "Rekisteroity")),
-            {e.till, e.seq, QString::fromLatin1(key), QDateTime::currentDateTime()});
+    db.write(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
+                 .arg(store::TableSql(k), column(k, "KassaNo"), column(k, "Seq"), column(k, "Avain"), column(k, "Rekisteroity")),
+             {e.till, e.seq, QString::fromLatin1(key), QDateTime::currentDateTime()});
 }
 
 } // namespace
 
 std::optional<ChainHead> ReadChainHead(store::Database &db, int till)
 {
-    const store::TableDef &t = entriesTable();
-    auto row = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 DESC LIMIT 1")
-                           .arg(entryColumns(), store::TableSql(t), keyColumn(t, "KassaNo"), keyColumn(t, "Seq")),
-                       {till});
+    return PendingChainHead(db, till).take();
+}
+
+PendingChainHead::PendingChainHead(store::Database &db, int till)
+    : m_row(db.send(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 DESC LIMIT 1")
+                        .arg(entryColumns(), store::TableSql(entriesTable()), keyColumn(entriesTable(), "KassaNo"),
+                             keyColumn(entriesTable(), "Seq")),
+                    {till}))
+{
+}
+
+std::optional<ChainHead> PendingChainHead::take()
+{
+    store::SqlResult row = m_row.take();
     if (!row.next())
         return std::nullopt;
     const ChainEntry e = entryOf(row);
@@ -697,9 +707,10 @@ void AppendChainEntry(store::Database &db, const ChainEntry &entry, const ChainC
     insertEntry(db, entry, content);
 }
 
-QList<std::pair<ChainEntry, ChainContent>> ChainToPush(store::Database &from, store::Database &to, int till, qint64 upToSeq)
+QList<std::pair<ChainEntry, ChainContent>> ChainToPush(store::Database &from, store::Database &to, int till, qint64 upToSeq,
+                                                       PendingChainHead *storedHead)
 {
-    const std::optional<ChainHead> head = ReadChainHead(to, till);
+    const std::optional<ChainHead> head = storedHead ? storedHead->take() : ReadChainHead(to, till);
     if (head && upToSeq <= head->seq) {
         // Stored already (by a save whose reply was lost), or another chain holds that place.
         const QList<ChainEntry> ours = ReadChainEntries(from, till, upToSeq - 1, upToSeq);
@@ -728,9 +739,9 @@ void StoreChainEntries(store::Database &to, const QList<std::pair<ChainEntry, Ch
         insertEntry(to, entry, content);
 }
 
-void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq)
+void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq, PendingChainHead *storedHead)
 {
-    StoreChainEntries(to, ChainToPush(from, to, till, upToSeq));
+    StoreChainEntries(to, ChainToPush(from, to, till, upToSeq, storedHead));
 }
 
 QString ChainHeadText(qint64 seq, const QByteArray &hash)

@@ -139,6 +139,15 @@ struct ChainHead {
     ChainTotals totals;
 };
 std::optional<ChainHead> ReadChainHead(store::Database &db, int till);
+// The same look sent ahead (Database::send), read when it is taken.
+class PendingChainHead {
+public:
+    PendingChainHead(store::Database &db, int till);
+    std::optional<ChainHead> take();
+
+private:
+    store::PendingResult m_row;
+};
 // Entries after `afterSeq` up to `upToSeq` in their order; with `limit`, at most that many.
 QList<ChainEntry> ReadChainEntries(store::Database &db, int till, qint64 afterSeq, qint64 upToSeq, int limit = 0);
 // The entry of a receipt, if the chain holds one.
@@ -162,13 +171,16 @@ private:
 void AppendChainEntry(store::Database &db, const ChainEntry &entry, const ChainContent &content);
 // Entries of `from` (the till's journal) not yet in `to` (the shared database), up to
 // `upToSeq`, checked to continue the chain `to` holds (ChainRefused otherwise; nothing is
-// written), and stored there in order by PushChain.
+// written), and stored there in order by PushChain. `storedHead` is the head of `to` when it
+// was sent for ahead.
 QList<std::pair<ChainEntry, ChainContent>> ChainToPush(store::Database &from, store::Database &to, int till,
-                                                       qint64 upToSeq = std::numeric_limits<qint32>::max());
+                                                       qint64 upToSeq = std::numeric_limits<qint32>::max(),
+                                                       PendingChainHead *storedHead = nullptr);
 // Entries ChainToPush checked, stored in the caller's transaction; the unique place of each
 // entry refuses one another workstation stored meanwhile.
 void StoreChainEntries(store::Database &to, const QList<std::pair<ChainEntry, ChainContent>> &entries);
-void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq = std::numeric_limits<qint32>::max());
+void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq = std::numeric_limits<qint32>::max(),
+               PendingChainHead *storedHead = nullptr);
 
 // The one signer of a till's chain. It makes the key at the first chained receipt.
 class ChainWriter {

@@ -42,14 +42,28 @@ int ReceiptSaver::Uusi_KuittiNo()
     return store::AdvanceReceiptCounter(m_db, m_till);
 }
 
+store::PendingResult ReceiptSaver::sendStoredNumber(const QString &token)
+{
+    const store::TableDef &saves = *store::FindTable(QStringLiteral("KASTALLE"));
+    const store::FieldDef &tokenField = saves.fields[saves.fieldIndex(QStringLiteral("Token"))];
+    const store::FieldDef &number = saves.fields[saves.fieldIndex(QStringLiteral("KNro"))];
+    return m_db.send(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                         .arg(store::ColumnSql(number), store::TableSql(saves), store::KeyColumnSql(tokenField)),
+                     {store::KeyValue(tokenField, token, m_db.engine())});
+}
+
+std::optional<int> ReceiptSaver::storedNumberOf(store::PendingResult &look)
+{
+    store::SqlResult row = look.take();
+    if (!row.next())
+        return std::nullopt;
+    return row.value(0).toInt();
+}
+
 std::optional<int> ReceiptSaver::storedNumber(const QString &token)
 {
-    store::TableCursor saves(m_db, QStringLiteral("KASTALLE"));
-    saves.setIndexFieldNames(QStringLiteral("Token"));
-    saves.open();
-    if (!saves.findKey({token}))
-        return std::nullopt;
-    return saves.value(QStringLiteral("KNro")).toInt();
+    store::PendingResult look = sendStoredNumber(token);
+    return storedNumberOf(look);
 }
 
 bool ReceiptSaver::storedReceipt(int number)
@@ -98,25 +112,32 @@ SavedReceipt ReceiptSaver::Prepare(const Receipt &receipt, PaymentType payment, 
     saved.sellerNumber = sellerNumber;
     saved.sellerName = sellerName;
     saved.customer = customer;
-
-    // The VAT percentages are read before the transaction, all in one statement: the
-    // transaction only writes, so it holds its locks for as short a time as it can.
-    QHash<QString, double> percents;
-    if (vatSummary) {
-        QStringList codes;
-        for (const ReceiptRow &row : receipt.rows())
-            codes.append(row.vatCode);
-        percents = store::FindVatPercents(m_db, codes, kDefaultVatPercent);
-    }
     double total = 0;
     for (const ReceiptRow &row : receipt.rows()) {
-        if (vatSummary)
-            saved.vatSummary.AlvSumma(row.vatCode, row.vat, row.total, percents.value(row.vatCode));
         total += row.total;
         saved.vat += row.vat;
     }
     saved.total = CashRound(RoundCents(total));
+    if (vatSummary) {
+        // The VAT percentages are read before the transaction, all in one statement: the
+        // transaction only writes, so it holds its locks for as short a time as it can.
+        addVatSummary(saved, store::FindVatPercents(m_db, vatCodesOf(receipt), kDefaultVatPercent));
+    }
     return saved;
+}
+
+QStringList ReceiptSaver::vatCodesOf(const Receipt &receipt)
+{
+    QStringList codes;
+    for (const ReceiptRow &row : receipt.rows())
+        codes.append(row.vatCode);
+    return codes;
+}
+
+void ReceiptSaver::addVatSummary(SavedReceipt &saved, const QHash<QString, double> &percents)
+{
+    for (const ReceiptRow &row : saved.rows)
+        saved.vatSummary.AlvSumma(row.vatCode, row.vat, row.total, percents.value(row.vatCode));
 }
 
 std::optional<int> ReceiptSaver::storedAfterFailure(const QString &token)
@@ -134,15 +155,11 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
                                        const QString &sellerName, const ReceiptCustomer &customer, const QDateTime &now,
                                        const std::function<void(const SavedReceipt &)> &beforeCommit)
 {
-    SavedReceipt saved = Prepare(receipt, payment, sellerNumber, sellerName, customer, now);
-    // The same sale stored before, whose confirmation was lost with the connection: it keeps
-    // its number and is not stored again.
-    if (const auto number = storedNumber(receipt.token())) {
-        if (!storedAs(*number, receipt, payment))
-            throw ReceiptStoredOtherwise(*number);
-        saved.number = *number;
-        return saved;
-    }
+    SavedReceipt saved = Prepare(receipt, payment, sellerNumber, sellerName, customer, now, false);
+    // Thrown out of the transaction when the sale is found stored already: nothing is written.
+    struct StoredBefore {
+        int number;
+    };
     try {
         std::function<void(int)> inside;
         if (beforeCommit)
@@ -150,7 +167,28 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
                 saved.number = number;
                 beforeCommit(saved);
             };
-        saved.number = writeReceipt(receipt, saved, [this] { return Uusi_KuittiNo(); }, inside);
+        const auto number = [&] {
+            // On a server the VAT percentages, the look for this sale's token, the counter's
+            // advance and the caller's reads go together: the save waits for them once.
+            store::PendingVatPercents percents(m_db, vatCodesOf(receipt), kDefaultVatPercent);
+            store::PendingResult stored = sendStoredNumber(receipt.token());
+            store::PendingReceiptNumber advanced(m_db, m_till);
+            // After the advance, which waits for any other save of this till to end.
+            if (m_ahead)
+                m_ahead();
+            const int next = advanced.take();
+            addVatSummary(saved, percents.take());
+            if (const std::optional<int> before = storedNumberOf(stored))
+                throw StoredBefore{*before};
+            return next;
+        };
+        saved.number = writeReceipt(receipt, saved, number, inside);
+    } catch (const StoredBefore &before) {
+        // The same sale stored before, whose confirmation was lost with the connection: it
+        // keeps its number and is not stored again.
+        if (!storedAs(before.number, receipt, payment))
+            throw ReceiptStoredOtherwise(before.number);
+        saved.number = before.number;
     } catch (const store::DbError &) {
         const std::optional<int> number = storedAfterFailure(receipt.token());
         if (!number)
@@ -209,8 +247,10 @@ int ReceiptSaver::writeReceipt(const Receipt &receipt, const SavedReceipt &saved
     const QString seller = PadLeft(2, saved.sellerNumber.trimmed());
     store::Transaction transaction(m_db);
     const int number = numberStep();
-    store::RowInserter(m_db, QStringLiteral("KASTALLE"), {QStringLiteral("Token"), QStringLiteral("KassaNo"), QStringLiteral("KNro")})
-        .insert({receipt.token(), m_till, number});
+    // The writes go with the commit: on a server the save waits for them once.
+    store::RowInserter token(m_db, QStringLiteral("KASTALLE"), {QStringLiteral("Token"), QStringLiteral("KassaNo"), QStringLiteral("KNro")});
+    token.queue({receipt.token(), m_till, number});
+    token.flush();
     store::RowInserter rows(m_db, QStringLiteral("KASKUITT"),
                             {QStringLiteral("KassaNo"), QStringLiteral("KNro"), QStringLiteral("KRivi"), QStringLiteral("KTyyppi"),
                              QStringLiteral("KMaksuTapa"), QStringLiteral("KPvm"), QStringLiteral("KKlo"), QStringLiteral("KTKoodi"),
@@ -242,13 +282,14 @@ int ReceiptSaver::writeReceipt(const Receipt &receipt, const SavedReceipt &saved
     const ReceiptCustomer &customer = saved.customer;
     if (!customer.isEmpty()) {
         // A customer row already stored under this receipt's number is kept as it is.
-        store::RowInserter(m_db, QStringLiteral("KASASI"),
-                           {QStringLiteral("KassaNo"), QStringLiteral("KNro"), QStringLiteral("AsNo"), QStringLiteral("AsNimi"),
-                            QStringLiteral("PostiNo"), QStringLiteral("PostiToimiPaikka"), QStringLiteral("KatuOsoite1"),
-                            QStringLiteral("KatuOsoite2")},
-                           store::OnConflict::Ignore)
-            .insert({m_till, number, PadKey15(customer.number.trimmed()), customer.name.left(35), customer.postCode.left(5),
-                     customer.postOffice.left(25), customer.address1.left(30), customer.address2.left(30)});
+        store::RowInserter customerRow(m_db, QStringLiteral("KASASI"),
+                                       {QStringLiteral("KassaNo"), QStringLiteral("KNro"), QStringLiteral("AsNo"), QStringLiteral("AsNimi"),
+                                        QStringLiteral("PostiNo"), QStringLiteral("PostiToimiPaikka"), QStringLiteral("KatuOsoite1"),
+                                        QStringLiteral("KatuOsoite2")},
+                                       store::OnConflict::Ignore);
+        customerRow.queue({m_till, number, PadKey15(customer.number.trimmed()), customer.name.left(35), customer.postCode.left(5),
+                           customer.postOffice.left(25), customer.address1.left(30), customer.address2.left(30)});
+        customerRow.flush();
     }
     if (alsoInside)
         alsoInside(number);

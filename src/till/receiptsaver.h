@@ -101,6 +101,9 @@ public:
     // Runs inside the save's transaction just before it commits (tests lose the connection
     // there).
     void setBeforeCommit(std::function<void()> step) { m_beforeCommit = std::move(step); }
+    // Runs inside the save's transaction before the number is taken: on a server, statements
+    // it sends ahead (Database::send) go with the counter's advance, and the save waits once.
+    void setAhead(std::function<void()> step) { m_ahead = std::move(step); }
     // Without the customer's and seller's sales tracking: the till's own file keeps the
     // receipt for printing and look-ups; the tracking is written where the receipt is stored.
     void setTracking(bool on) { m_tracking = on; }
@@ -111,12 +114,17 @@ private:
     // A lost commit reply: the token says whether it was done.
     std::optional<int> storedAfterFailure(const QString &token);
     std::optional<int> storedNumber(const QString &token);
+    store::PendingResult sendStoredNumber(const QString &token);
+    static std::optional<int> storedNumberOf(store::PendingResult &look);
+    static QStringList vatCodesOf(const Receipt &receipt);
+    static void addVatSummary(SavedReceipt &saved, const QHash<QString, double> &percents);
     bool storedReceipt(int number);
     bool storedAs(int number, const Receipt &receipt, PaymentType payment);
 
     store::Database &m_db;
     int m_till;
     std::function<void()> m_beforeCommit;
+    std::function<void()> m_ahead;
     bool m_tracking = true;
 };
 

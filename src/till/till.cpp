@@ -55,6 +55,10 @@ std::optional<Till::Result> Till::sellOnline(const TillJournal::Sale &sale)
     const QString token = sale.receipt.token();
     bool kept = false;
     ReceiptSaver saver(m_database, m_number);
+    // The database's head of the till's chain is read with the counter's advance.
+    std::optional<PendingChainHead> storedHead;
+    if (m_chain)
+        saver.setAhead([&] { storedHead.emplace(m_database, m_number); });
     try {
         SavedReceipt saved = saver.LisaaKuitti(sale.receipt, sale.payment, sale.sellerNumber, sale.sellerName, sale.customer, sale.now,
                                                [&](const SavedReceipt &numbered) {
@@ -63,7 +67,8 @@ std::optional<Till::Result> Till::sellOnline(const TillJournal::Sale &sale)
                                                    kept = true;
                                                    // The entry goes with the receipt, in its transaction.
                                                    if (m_chain)
-                                                       PushChain(m_journal->db(), m_database, m_number);
+                                                       PushChain(m_journal->db(), m_database, m_number,
+                                                                 std::numeric_limits<qint32>::max(), storedHead ? &*storedHead : nullptr);
                                                    step(Step::Journalled);
                                                });
         step(Step::Committed);
