@@ -65,12 +65,15 @@ void BM_ChainedSave(benchmark::State &state)
     BenchTill chained(*server->db, dir, 1, journaled, true), plain(*server->db, dir, 2, journaled, false);
     const till::ReceiptCustomer customer = ExampleCustomer();
     double chainedTotal = 0, plainTotal = 0;
+    qint64 chainedWaits = 0;
     int n = 0;
     for (auto _ : state) {
         const QDateTime now = QDateTime::currentDateTime();
+        const qint64 waitsBefore = server->db->waits();
         auto start = std::chrono::steady_clock::now();
         const bool signedOne = chained.sell(customer, now);
         const double chainedTime = seconds(start);
+        chainedWaits += server->db->waits() - waitsBefore;
         start = std::chrono::steady_clock::now();
         const bool plainOne = plain.sell(customer, now);
         const double plainTime = seconds(start);
@@ -86,6 +89,7 @@ void BM_ChainedSave(benchmark::State &state)
     if (n > 0) {
         state.counters["unchained_us"] = plainTotal / n * 1e6;
         state.counters["ratio"] = chainedTotal / plainTotal;
+        state.counters["waits_per_save"] = static_cast<double>(chainedWaits) / n;
     }
     state.SetLabel(EngineOf(state) + (journaled ? ", journal first" : ", embedded"));
 }
