@@ -5,6 +5,7 @@
 #include "benchdb.h"
 
 #include "core/keyforms.h"
+#include "store/sql.h"
 #include "store/tablecursor.h"
 
 #include <QRandomGenerator>
@@ -130,8 +131,8 @@ void BM_KeystrokeFirstPage(benchmark::State &state)
     }
 }
 
-// The floors of the two: the same statements with the same values through a bare prepared
-// query, reading the same fields.
+// The floor of the exact key lookup: the same statement with the same values through a bare
+// prepared query, reading the same fields.
 const QString kPageSql = QStringLiteral("SELECT \"vrowid\", \"asno\", \"asnimi\", \"katuosoite1\" FROM \"asiakas\" "
                                         "WHERE \"asnimi_k\" >= ? AND \"asnimi_k\" <= ? ORDER BY \"asnimi_k\", \"vrowid\" LIMIT 51");
 
@@ -158,22 +159,27 @@ void BM_ExactKeyFloor(benchmark::State &state)
     }
 }
 
+// One bare prepared query of the same range with LIMIT 50, through the cursor's own
+// connection, reading the same fields as text.
 void BM_KeystrokeFloor(benchmark::State &state)
 {
     if (!customers(state, "AsNimi"))
         return;
-    FloorConnection c(*fixtures()[{EngineOf(state), sizeOf(state)}]);
-    QSqlQuery &query = c.statement(kPageSql);
+    Database &db = *fixtures()[{EngineOf(state), sizeOf(state)}]->db;
+    const TableDef &table = *FindTable(QStringLiteral("ASIAKAS"));
+    const FieldDef &name = table.fields[table.fieldIndex(QStringLiteral("AsNimi"))];
     static const QString highest = QString::fromUcs4(U"\U0010FFFF");
+    const QVariantList range{KeyValue(name, QStringLiteral("MÄ"), db.engine()), KeyValue(name, QString(QStringLiteral("MÄ") + highest), db.engine())};
+    const QString sql = QString(kPageSql).replace(QStringLiteral("LIMIT 51"), QStringLiteral("LIMIT 50"));
     for (auto _ : state) {
-        c.exec(query, {QStringLiteral("MÅ"), QString(QStringLiteral("MÅ") + highest)});
+        auto rows = db.exec(sql, range);
         int shown = 0;
-        while (query.next()) {
+        while (rows.next()) {
             for (int f = 1; f <= 3; ++f)
-                benchmark::DoNotOptimize(query.value(f).toString());
+                benchmark::DoNotOptimize(rows.value(f).toString());
             ++shown;
         }
-        if (shown != 51)
+        if (shown != 50)
             state.SkipWithError("prefix search went wrong");
     }
 }

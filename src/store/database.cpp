@@ -641,6 +641,7 @@ SqlResult PendingResult::take()
 QSqlError Database::runBatch(const PgBatch &batch)
 {
     ++m_waits;
+    m_statementsSent += batch.size();
     return m_pg ? m_pg->run(batch) : QSqlError(QStringLiteral("No connection"), NoConnectionText(), QSqlError::ConnectionError, QStringLiteral("08003"));
 }
 

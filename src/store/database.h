@@ -169,12 +169,14 @@ public:
     PendingResult send(const QString &sql, const QVariantList &values = {});
     // Statements sent ahead are sent now and waited for. Throws DbError as exec does.
     void flush();
-    // A write whose result is not needed. Inside a transaction it is sent ahead: its failure
-    // is thrown where the transaction next waits, at its commit at the latest. Elsewhere it
-    // runs at once.
+    // A statement whose result is not needed (a write, a lock). Inside a transaction it is sent
+    // ahead: its failure is thrown where the transaction next waits, at its commit at the
+    // latest. Elsewhere it runs at once.
     void write(const QString &sql, const QVariantList &values = {});
     // How many times this connection has waited for its server (none on the embedded file).
     qint64 waits() const { return m_waits; }
+    // How many statements it has sent to its server.
+    qint64 statementsSent() const { return m_statementsSent; }
 
     void beginTransaction();
     void commit();
@@ -236,6 +238,7 @@ private:
     qsizetype m_queuedValues = 0;
     bool m_beginQueued = false; // the open transaction has not reached the server yet
     qint64 m_waits = 0;
+    qint64 m_statementsSent = 0;
     // The embedded file's writes that return no rows, prepared on its own handle.
     sqlite3 *m_sqlite = nullptr;
     std::unordered_map<QString, sqlite3_stmt *> m_fileWrites;

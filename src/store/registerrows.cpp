@@ -13,7 +13,7 @@ void LockKey(Database &db, const QString &table, const QString &order, const QVa
     for (const QVariant &value : key)
         parts.append(value.toString().trimmed().toUpper());
     // A lock on the key's name rather than on a row: it also covers a row not stored yet.
-    db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {parts.join(QChar(0x1f))});
+    db.write(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {parts.join(QChar(0x1f))});
     LockRows(db, table, order, key);
 }
 

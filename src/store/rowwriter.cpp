@@ -223,7 +223,7 @@ void LockRows(Database &db, const QString &table, const QString &order, const QV
     const TableDef &t = tableNamed(table);
     QVariantList binds;
     const QString where = keyEquals(t, order, key, db.engine(), binds);
-    db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE").arg(RowIdSql(), TableSql(t), where), binds);
+    db.write(QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE").arg(RowIdSql(), TableSql(t), where), binds);
 }
 
 bool AddToNumber(Database &db, const QString &table, const QString &order, const QVariantList &key, const QString &field, double amount,

@@ -1,5 +1,7 @@
 #include "tablecursor.h"
 
+#include "rowwriter.h"
+
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -628,12 +630,16 @@ void TableCursor::remove()
 
 void AppendRow(Database &db, const QString &table, const QList<QPair<QString, QVariant>> &values)
 {
-    TableCursor cursor(db, table);
-    cursor.open();
-    cursor.append();
-    for (const auto &[field, value] : values)
-        cursor.setValue(field, value);
-    cursor.post();
+    QStringList fields;
+    QVariantList row;
+    for (const auto &[field, value] : values) {
+        fields.append(field);
+        row.append(value);
+    }
+    // Nothing is read back: inside a transaction the row goes with its next wait.
+    RowInserter inserter(db, table, fields);
+    inserter.queue(row);
+    inserter.flush();
 }
 
 } // namespace vadov::store

@@ -1,0 +1,129 @@
+#include "delayrelay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+
+namespace vadov::bench {
+
+DelayRelay::DelayRelay(int serverPort, std::chrono::milliseconds oneWay) : m_serverPort(serverPort), m_delay(oneWay)
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::listen(m_listener, 64);
+    socklen_t length = sizeof address;
+    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+DelayRelay::~DelayRelay()
+{
+    m_stop = true;
+    m_thread.join();
+    ::close(m_listener);
+}
+
+void DelayRelay::serve()
+{
+    std::vector<std::thread> relays;
+    while (!m_stop) {
+        pollfd waiting{m_listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0)
+            continue;
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client >= 0)
+            relays.emplace_back([this, client] { relay(client); });
+    }
+    for (auto &relay : relays)
+        relay.join();
+}
+
+void DelayRelay::relay(int client)
+{
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(m_serverPort));
+    if (::connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(server);
+        ::close(client);
+        return;
+    }
+    const int on = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    std::thread up([&] { pump(client, server); });
+    pump(server, client);
+    up.join();
+    ::close(server);
+    ::close(client);
+}
+
+void DelayRelay::pump(int from, int to)
+{
+    using Clock = std::chrono::steady_clock;
+    struct Piece {
+        Clock::time_point due;
+        std::string bytes;
+    };
+    std::deque<Piece> pieces;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    bool ended = false;
+    // Pieces go out in their order, each when its time has come.
+    std::thread sender([&] {
+        std::unique_lock lock(mutex);
+        while (true) {
+            arrived.wait(lock, [&] { return ended || !pieces.empty(); });
+            if (pieces.empty())
+                break;
+            Piece piece = std::move(pieces.front());
+            pieces.pop_front();
+            lock.unlock();
+            std::this_thread::sleep_until(piece.due);
+            size_t sent = 0;
+            while (sent < piece.bytes.size()) {
+                const ssize_t n = ::send(to, piece.bytes.data() + sent, piece.bytes.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += static_cast<size_t>(n);
+            }
+            lock.lock();
+        }
+        ::shutdown(to, SHUT_WR);
+    });
+    char buffer[65536];
+    while (!m_stop) {
+        pollfd readable{from, POLLIN, 0};
+        if (::poll(&readable, 1, 50) <= 0)
+            continue;
+        const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        std::lock_guard lock(mutex);
+        pieces.push_back({Clock::now() + m_delay, std::string(buffer, static_cast<size_t>(n))});
+        arrived.notify_one();
+    }
+    {
+        std::lock_guard lock(mutex);
+        ended = true;
+        arrived.notify_one();
+    }
+    sender.join();
+}
+
+} // namespace vadov::bench
