@@ -1,7 +1,9 @@
 // Store benchmarks on tables of 10,000 and 1,000,000 customers, on the embedded engine and
 // (when the VADOV_PG_* variables name a server, as scripts/bench arranges) on PostgreSQL:
-// an exact key lookup (the floor), a keystroke of the lookup dialog (the first page of 50
-// names for "MÄ", read as the dialog's grid reads it), and a full walk in name order.
+// an exact key lookup, a keystroke of the lookup dialog (the first page of 50 names for "MÄ",
+// read as the dialog's grid reads it), and a full walk in name order. The keystroke's floor is
+// one bare prepared query of the same range with LIMIT 50 through the cursor's own connection
+// (goal: within 1.3x, and flat from 10,000 to 1,000,000 customers).
 #include "benchdb.h"
 
 #include "core/keyforms.h"
@@ -49,8 +51,10 @@ void fill(Database &db, int customers)
         db.exec(QStringLiteral("INSERT INTO %1 (\"asno\", \"asnimi\", \"postino\") VALUES %2").arg(TableSql(t), rows.join(',')), values);
     }
     tx.commit();
+    // Vacuumed too, so that the server's own vacuum of the new rows does not run beside the
+    // measurement.
     if (db.engine() == Engine::Postgres)
-        db.exec(QStringLiteral("ANALYZE \"asiakas\""));
+        db.exec(QStringLiteral("VACUUM (ANALYZE) \"asiakas\""));
     else
         db.exec(QStringLiteral("ANALYZE"));
 }
