@@ -66,6 +66,11 @@ private Q_SLOTS:
     void innerRollbackEndsTheWholeTransaction();
     void boundValuesComeBackAsTheyWent_data() { test::AddEngineRows(); }
     void boundValuesComeBackAsTheyWent();
+    // Statements whose results are not needed at once go to a server with the next one waited
+    // for: their failures still end the transaction, a rollback drops them, and a transaction
+    // whose connection went before its first reply runs again whole.
+    void statementsSentAheadWaitOnce_data() { test::AddEngineRows(); }
+    void statementsSentAheadWaitOnce();
     // Work started from an event loop run inside an open transaction, or from another thread,
     // is refused instead of joining it; the transaction's own unit goes on.
     void anotherUnitNeverJoins_data() { test::AddEngineRows(); }
@@ -253,6 +258,78 @@ void TstConnection::boundValuesComeBackAsTheyWent()
         QVERIFY2(e.message().contains("UNIQUE", Qt::CaseInsensitive) || e.message().contains("duplicate", Qt::CaseInsensitive),
                  qPrintable(e.message()));
     }
+}
+
+void TstConnection::statementsSentAheadWaitOnce()
+{
+    QFETCH(QString, engine);
+    VADOV_SKIP_UNLESS_ENGINE(engine);
+    test::TestDatabase t(engine);
+    Database &db = t.db();
+    const bool server = engine == "postgres";
+    const QString insert = QStringLiteral("INSERT INTO \"kaskuino\" (\"kassano\", \"knro\") VALUES (?, ?)");
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM \"kaskuino\"");
+    const auto stored = [&] {
+        auto row = db.exec(count);
+        return row.next() ? row.value(0).toInt() : -1;
+    };
+    // A moment comes back as the same moment, whatever the server's time zone.
+    const QDateTime moment(QDate(2026, 7, 1), QTime(12, 0, 0, 5));
+    {
+        const qint64 before = db.waits();
+        Transaction tx(db);
+        db.write(insert, {1, 10});
+        db.write(insert, {2, 20});
+        db.write(QStringLiteral("INSERT INTO \"kasavain\" (\"kassano\", \"seq\", \"avain\", \"rekisteroity\") VALUES (?, ?, ?, ?)"),
+                 {1, 1, QStringLiteral("k"), moment});
+        PendingResult ahead = db.send(count);
+        QCOMPARE(stored(), 2); // the writes went first, and all of it with one wait
+        QCOMPARE(db.waits() - before, server ? 1 : 0);
+        auto counted = ahead.take();
+        QVERIFY(counted.next());
+        QCOMPARE(counted.value(0).toInt(), 2);
+        tx.commit();
+        QCOMPARE(db.waits() - before, server ? 2 : 0);
+        auto registered = db.exec(QStringLiteral("SELECT \"rekisteroity\" FROM \"kasavain\""));
+        QVERIFY(registered.next());
+        QCOMPARE(registered.value(0).toDateTime(), moment);
+    }
+    // A write refused on the server ends its transaction where it next waits: nothing of it stays.
+    try {
+        Transaction tx(db);
+        db.write(insert, {3, 30});
+        db.write(insert, {1, 11}); // till 1 has its counter already
+        db.write(insert, {4, 40});
+        tx.commit();
+        QFAIL("a duplicate till was stored");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains("UNIQUE", Qt::CaseInsensitive) || e.message().contains("duplicate", Qt::CaseInsensitive),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(stored(), 2);
+    // A rollback drops what was sent ahead; its results are never there.
+    std::optional<PendingResult> dropped;
+    {
+        Transaction tx(db);
+        db.write(insert, {5, 50});
+        dropped = db.send(count);
+    }
+    QCOMPARE(stored(), 2);
+    if (server)
+        QVERIFY_THROWS_EXCEPTION(DbError, dropped->take());
+    if (!server)
+        return;
+    // The connection goes while no transaction is open: the next one runs whole on a new one.
+    auto other = t.connectAgain();
+    other->exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    {
+        Transaction tx(db);
+        db.write(insert, {6, 60});
+        QCOMPARE(stored(), 3);
+        tx.commit();
+    }
+    QCOMPARE(stored(), 3);
 }
 
 void TstConnection::transactionRollsBackOnError()

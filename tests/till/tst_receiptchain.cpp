@@ -283,8 +283,12 @@ void TstReceiptChain::yearOnlineAndOffline()
         // Every fourth week the database is away for its last three days.
         const bool outage = week % 4 == 3;
         till->setAway(false);
+        const qint64 waitsBefore = db.waits();
         sell(*till, outage ? 16 : 28, first, week * 28); // four a day from the week's first day
         sold += outage ? 16 : 28;
+        // Online, a receipt waits for the server twice: its number, then its rows and commit.
+        if (week == 1)
+            QCOMPARE(db.waits() - waitsBefore, engine == QLatin1String("postgres") ? 2 * 28 : 0);
         if (outage) {
             till->setAway(true);
             sell(*till, 12, first, week * 28 + 16);
