@@ -10,12 +10,15 @@
 // - BM_DistantCardSave: the card page's save of a card and its place right, the change-log row
 //   and the net copies.
 // - BM_DistantCardLoad: what the card page reads back after a save to check the next one.
+// - BM_DistantRegisterSave: a register window's save of a row (a product group) over the row
+//   as it was shown.
 #include "benchdb.h"
 #include "delayrelay.h"
 #include "receiptfloor.h"
 
 #include "cards/cardsave.h"
 #include "core/keyforms.h"
+#include "store/registerrows.h"
 #include "store/tablecursor.h"
 #include "till/till.h"
 #include "till/tilljournal.h"
@@ -234,12 +237,41 @@ void BM_DistantCardLoad(benchmark::State &state)
     }
 }
 
+void BM_DistantRegisterSave(benchmark::State &state)
+{
+    const auto d = makeDistant(state);
+    if (!d)
+        return;
+    int i = 0;
+    const auto save = [&] {
+        const auto shown = store::FindRegisterRow(*d->near->db, QStringLiteral("KASRYHMA"), QStringLiteral("RKoodi"), {QStringLiteral("K1")});
+        const store::RegisterRowSave row{QStringLiteral("KASRYHMA"),
+                                         QStringLiteral("RKoodi"),
+                                         {QStringLiteral("K1")},
+                                         shown ? std::optional<QStringList>(shown->texts) : std::nullopt,
+                                         {{QStringLiteral("RKoodi"), QStringLiteral("K1")}, {QStringLiteral("RNimi"), QStringLiteral("Ryhmä %1").arg(++i)}},
+                                         {}};
+        return store::SaveRegisterRow(*d->db, row) == store::SaveOutcome::Saved;
+    };
+    save();
+    // The row as shown is read beside the save on the near connection, as the window read it
+    // when it opened.
+    Trips trips(state, *d->db);
+    for (auto _ : state) {
+        if (!trips.measure(save)) {
+            state.SkipWithError("the row was not saved");
+            return;
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_DistantSave)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_DistantKeystroke)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_DistantCardSave)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_DistantCardLoad)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_DistantRegisterSave)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 int main(int argc, char **argv)
 {

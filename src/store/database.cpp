@@ -62,35 +62,6 @@ void legacyFold(sqlite3_context *context, int, sqlite3_value **args)
     sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
-// Whether a statement starts with one of the verbs (each followed by a space).
-bool startsWithVerb(const QString &sql, std::initializer_list<const char *> verbs)
-{
-    const QStringView head = QStringView(sql).left(7);
-    for (const char *verb : verbs) {
-        if (head.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-// Statements that read or write rows; everything else (transaction control, settings,
-// EXPLAIN, DDL) runs as it is.
-bool isRowStatement(const QString &sql)
-{
-    return startsWithVerb(sql, {"SELECT ", "INSERT ", "UPDATE ", "DELETE "});
-}
-
-// An insert, update or delete that returns no rows.
-bool isWriteWithoutRows(const QString &sql)
-{
-    return startsWithVerb(sql, {"INSERT ", "UPDATE ", "DELETE "}) && !sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive);
-}
-
-bool isReadStatement(const QString &sql)
-{
-    return QStringView(sql).trimmed().left(7).compare(QLatin1String("SELECT "), Qt::CaseInsensitive) == 0;
-}
-
 // Rows read whole from a statement run at once where it was sent ahead.
 class VariantRows final : public StoredRows {
 public:
@@ -404,7 +375,7 @@ QString Database::describe() const
 
 SqlResult Database::runPrepared(const QString &sql, const QVariantList &values, QSqlError &error)
 {
-    if (m_sqlite && isWriteWithoutRows(sql))
+    if (m_sqlite && IsWriteWithoutRows(sql))
         return runWriteOnFile(sql, values, error);
     auto found = m_statements.find(sql);
     if (found == m_statements.end()) {
@@ -503,7 +474,7 @@ SqlResult Database::runWriteOnFile(const QString &sql, const QVariantList &value
 
 SqlResult Database::run(const QString &sql, const QVariantList &values, QSqlError &error)
 {
-    if (isRowStatement(sql))
+    if (IsRowStatement(sql))
         return runPrepared(sql, values, error);
     auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connectionName, false));
     query->setForwardOnly(true);
@@ -657,7 +628,7 @@ void Database::runOnServer(const std::shared_ptr<PgStatement> &last)
     // connection goes before its reply: it may run again whole on a new connection.
     const auto isCommit = [](const std::shared_ptr<PgStatement> &s) { return s->sql == QLatin1String("COMMIT"); };
     const bool runsAgain = (m_beginQueued && std::none_of(batch.cbegin(), batch.cend(), isCommit))
-        || (!inTransaction() && std::all_of(batch.cbegin(), batch.cend(), [](const auto &s) { return isReadStatement(s->sql); }));
+        || (!inTransaction() && std::all_of(batch.cbegin(), batch.cend(), [](const auto &s) { return IsReadStatement(s->sql); }));
     m_beginQueued = false;
     QSqlError error = runBatch(batch);
     if (!error.isValid())

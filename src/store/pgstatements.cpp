@@ -1,5 +1,7 @@
 #include "pgstatements.h"
 
+#include "sql.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -151,23 +153,6 @@ QByteArray numberedPlaceholders(const QString &sql)
         numbered += ch;
     }
     return numbered.toUtf8();
-}
-
-bool startsWithVerb(const QString &sql, std::initializer_list<const char *> verbs)
-{
-    const QStringView head = QStringView(sql).trimmed().left(7);
-    for (const char *verb : verbs) {
-        if (head.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-// Statements that read or write rows are prepared once and run again by name; everything else
-// (transaction control, settings, locks, DDL) runs as it is.
-bool isRowStatement(const QString &sql)
-{
-    return startsWithVerb(sql, {"SELECT ", "INSERT ", "UPDATE ", "DELETE "});
 }
 
 // The values of a statement as the protocol carries them: texts in the server's input form,
@@ -325,7 +310,7 @@ QSqlError PgStatements::run(const PgBatch &batch)
             continue;
         }
         int ok = 0;
-        if (isRowStatement(statement.sql)) {
+        if (IsRowStatement(statement.sql)) {
             auto name = m_names.find(statement.sql);
             const QByteArray *prepared = name != m_names.end() ? &name->second : nullptr;
             if (!prepared) {

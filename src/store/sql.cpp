@@ -385,6 +385,34 @@ QVariant coerce(const FieldDef &f, const QVariant &value)
 
 } // namespace
 
+namespace {
+// Whether a statement starts with one of the verbs (each followed by a space).
+bool startsWithVerb(const QString &sql, std::initializer_list<const char *> verbs)
+{
+    const QStringView head = QStringView(sql).trimmed().left(7);
+    for (const char *verb : verbs) {
+        if (head.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+bool IsRowStatement(const QString &sql)
+{
+    return startsWithVerb(sql, {"SELECT ", "INSERT ", "UPDATE ", "DELETE "});
+}
+
+bool IsReadStatement(const QString &sql)
+{
+    return startsWithVerb(sql, {"SELECT "});
+}
+
+bool IsWriteWithoutRows(const QString &sql)
+{
+    return startsWithVerb(sql, {"INSERT ", "UPDATE ", "DELETE "}) && !sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive);
+}
+
 QString TableSql(const TableDef &table) { return quoted(table.name); }
 QString ColumnSql(const FieldDef &field) { return quoted(field.name); }
 QString KeyColumnSql(const FieldDef &field) { return quoted(field.name + QStringLiteral("_k")); }

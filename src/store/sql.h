@@ -16,6 +16,14 @@ namespace vadov::store {
 
 enum class Engine { Sqlite, Postgres };
 
+// What kind of statement a text is, by its first word. Statements that read or write rows
+// are prepared once per connection; everything else (transaction control, settings, locks of
+// whole tables, DDL) runs as it is.
+bool IsRowStatement(const QString &sql);
+bool IsReadStatement(const QString &sql);
+// An insert, update or delete that returns no rows.
+bool IsWriteWithoutRows(const QString &sql);
+
 QString TableSql(const TableDef &table);
 QString ColumnSql(const FieldDef &field);
 QString KeyColumnSql(const FieldDef &field);
