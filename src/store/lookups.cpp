@@ -207,7 +207,7 @@ int AdvanceReceiptCounter(Database &db, int till)
 }
 
 namespace {
-QString counterAdvanceSql()
+QString makeCounterAdvanceSql()
 {
     const TableDef &counters = *FindTable(QStringLiteral("KASKUINO"));
     const FieldDef &tillField = counters.fields[counters.fieldIndex(QStringLiteral("KassaNo"))];
@@ -225,6 +225,14 @@ QString counterAdvanceSql()
                           "ELSE %3 END WHERE %2 = ? RETURNING \"knro\"")
         .arg(TableSql(counters), KeyColumnSql(tillField), highest);
 }
+
+// Made once: the schema does not change while the program runs.
+const QString &counterAdvanceSql()
+{
+    static const QString sql = makeCounterAdvanceSql();
+    return sql;
+}
+
 } // namespace
 
 PendingReceiptNumber::PendingReceiptNumber(Database &db, int till)
