@@ -115,6 +115,7 @@ void BM_DistantSave(benchmark::State &state)
             == till::Till::Outcome::Stored;
     };
     sell(); // the till's key, its chain's start and the statements prepared
+    state.SetLabel("goal: at most 2 round trips");
     Trips trips(state, *d->db);
     for (auto _ : state) {
         if (!trips.measure(sell)) {
@@ -151,6 +152,7 @@ void BM_DistantKeystroke(benchmark::State &state)
         return rows == 50;
     };
     keystroke();
+    state.SetLabel("goal: 1 round trip");
     Trips trips(state, *d->db);
     for (auto _ : state) {
         if (!trips.measure(keystroke)) {

@@ -275,6 +275,7 @@ void BM_SixteenWorkstations(benchmark::State &state)
             state.counters[std::string("pgbench_") + protocol + "_tps"] = floor;
             state.counters[std::string("ratio_to_pgbench_") + protocol] = floor > 0 ? ours / floor : 0;
         }
+        state.SetLabel("goal: ratio_to_pgbench_prepared at least 0.9");
     }
 }
 
