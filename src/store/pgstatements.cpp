@@ -194,13 +194,16 @@ public:
                                           : QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
                 break;
             }
-            case QMetaType::QDate: data = value.toDate().toString(Qt::ISODate).toLatin1(); break;
-            case QMetaType::QTime: data = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1(); break;
-            case QMetaType::QDateTime:
+            case QMetaType::QDate: data = IsoDateText(*static_cast<const QDate *>(value.constData())).toLatin1(); break;
+            case QMetaType::QTime: data = IsoTimeText(*static_cast<const QTime *>(value.constData())).toLatin1(); break;
+            case QMetaType::QDateTime: {
                 // Stored as the time in UTC: the session's time zone is UTC.
-                data = value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toLatin1();
+                const QDateTime utc = static_cast<const QDateTime *>(value.constData())->toUTC();
+                data = (IsoDateText(utc.date()) + u' ' + IsoTimeText(utc.time())).toLatin1();
                 break;
+            }
             case QMetaType::QUuid: data = value.toUuid().toString(QUuid::WithoutBraces).toLatin1(); break;
+            case QMetaType::QString: data = static_cast<const QString *>(value.constData())->toUtf8(); break;
             default: data = value.toString().toUtf8(); break;
             }
             if (m_formats[i] == 0 && data.contains('\0')) {

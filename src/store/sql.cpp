@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <cstdio>
 #include <optional>
 
 namespace vadov::store {
@@ -178,9 +179,9 @@ QString keyColumnType(const FieldDef &f, Engine engine)
     }
 }
 
-QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-QString timeText(const QTime &t) { return t.toString(QStringLiteral("HH:mm:ss.zzz")); }
-QString dateTimeText(const QDateTime &dt) { return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+QString dateText(const QDate &d) { return IsoDateText(d); }
+QString timeText(const QTime &t) { return IsoTimeText(t); }
+QString dateTimeText(const QDateTime &dt) { return dt.isValid() ? IsoDateText(dt.date()) + u'T' + IsoTimeText(dt.time()) : QString(); }
 
 // Digits at [from, from + count) as a number; -1 when any is not a digit.
 int digitsAt(const QString &text, qsizetype from, qsizetype count)
@@ -285,10 +286,19 @@ QVariant coerce(const FieldDef &f, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    // A null text is no value (the drivers bind it as NULL), though its variant is not null.
-    if (value.typeId() == QMetaType::QString && value.toString().isNull())
-        return {};
     const bool isText = value.typeId() == QMetaType::QString;
+    if (isText) {
+        const QString &given = *static_cast<const QString *>(value.constData());
+        // A null text is no value (the drivers bind it as NULL), though its variant is not null.
+        if (given.isNull())
+            return {};
+        // A text for a text field is kept as it is (most values a save writes).
+        if (f.type == FieldType::Text) {
+            if (given.size() > f.width)
+                throw DbError(QStringLiteral("The value of the field %1 is longer than %2 characters").arg(f.name).arg(f.width));
+            return value;
+        }
+    }
     const QString text = isText ? value.toString().trimmed() : QString();
     if (isText && f.type != FieldType::Text && f.type != FieldType::Blob && text.isEmpty())
         return {};
@@ -384,6 +394,27 @@ QVariant coerce(const FieldDef &f, const QVariant &value)
 }
 
 } // namespace
+
+QString IsoDateText(const QDate &d)
+{
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    // Written directly: a save writes many of them. Other years in Qt's own form.
+    if (year < 1 || year > 9999)
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    char text[11];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return QString::fromLatin1(text, 10);
+}
+
+QString IsoTimeText(const QTime &t)
+{
+    if (!t.isValid())
+        return QString();
+    char text[13];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", t.hour(), t.minute(), t.second(), t.msec());
+    return QString::fromLatin1(text, 12);
+}
 
 namespace {
 // Whether a statement starts with one of the verbs (each followed by a space).

@@ -24,6 +24,10 @@ bool IsReadStatement(const QString &sql);
 // An insert, update or delete that returns no rows.
 bool IsWriteWithoutRows(const QString &sql);
 
+// A date as yyyy-MM-dd and a time as HH:mm:ss.zzz; an invalid one as an empty text.
+QString IsoDateText(const QDate &d);
+QString IsoTimeText(const QTime &t);
+
 QString TableSql(const TableDef &table);
 QString ColumnSql(const FieldDef &field);
 QString KeyColumnSql(const FieldDef &field);
