@@ -7,9 +7,9 @@
 //   driver, each statement prepared once.
 //   With argument 2 both run on a primary with a synchronous standby (scripts/bench starts one).
 // - BM_SixteenWorkstations: sixteen workstations (a connection and a thread each) saving
-//   receipts on one server for a few seconds, next to pgbench running the same statements
-//   per transaction with sixteen clients, sent as plain text and as prepared statements;
-//   every number is checked afterwards.
+//   receipts on one server for a few seconds, in turns with pgbench running the same
+//   statements per transaction with sixteen clients, sent as plain text and as prepared
+//   statements, three rounds each; every number is checked afterwards.
 #include "benchdb.h"
 #include "receiptfloor.h"
 
@@ -26,6 +26,7 @@
 #include <QTemporaryFile>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -217,12 +218,17 @@ void BM_SixteenWorkstations(benchmark::State &state)
         return;
     }
     constexpr int kWorkstations = 16;
+    constexpr int kRounds = 3;
     const int seconds = static_cast<int>(state.range(0));
     auto f = MakeBenchDatabase("postgres");
     AddVatCodes(*f->db);
-    for (auto _ : state) {
-        std::atomic<int> failures{0};
-        std::vector<std::vector<int>> numbers(kWorkstations);
+    for (int client = 0; client < kWorkstations; ++client)
+        AppendRow(*f->db, QStringLiteral("KASKUINO"), {{QStringLiteral("KassaNo"), 200 + client}, {QStringLiteral("KNro"), 0}});
+    std::atomic<int> failures{0};
+    std::vector<std::vector<int>> numbers(kWorkstations);
+    // Receipts a second of the sixteen workstations saving for `seconds`.
+    const auto runOurs = [&] {
+        std::atomic<int> saved{0};
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         const auto started = std::chrono::steady_clock::now();
         std::vector<std::thread> workstations;
@@ -233,10 +239,12 @@ void BM_SixteenWorkstations(benchmark::State &state)
                     db.open();
                     till::ReceiptSaver saver(db, 100 + w);
                     const till::ReceiptCustomer customer = ExampleCustomer();
-                    while (std::chrono::steady_clock::now() < until)
+                    while (std::chrono::steady_clock::now() < until) {
                         numbers[w].push_back(saver.LisaaKuitti(ExampleReceipt(), till::PaymentType::Cash, kSeller, QStringLiteral("Anna"),
                                                                customer, QDateTime::currentDateTime())
                                                  .number);
+                        ++saved;
+                    }
                 } catch (const std::exception &) {
                     ++failures;
                 }
@@ -244,38 +252,46 @@ void BM_SixteenWorkstations(benchmark::State &state)
         }
         for (auto &t : workstations)
             t.join();
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        state.SetIterationTime(elapsed);
+        return saved / std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    for (auto _ : state) {
+        // In turns, so that each meets the machine in the same state. Two floors. "simple":
+        // each statement goes as text with its values in it, which the server reads every
+        // time; that is how Qt's driver sent a prepared statement (EXECUTE with the values
+        // written out). "prepared": the statements are parsed once with the values in them and
+        // only the till and number bound, which no save of new values can do.
+        std::vector<double> ours, simple, prepared;
+        for (int round = 0; round < kRounds; ++round) {
+            ours.push_back(runOurs());
+            simple.push_back(pgbenchRate(f->settings, QStringLiteral("simple"), kWorkstations, seconds));
+            prepared.push_back(pgbenchRate(f->settings, QStringLiteral("prepared"), kWorkstations, seconds));
+        }
+        state.SetIterationTime(kRounds * 3.0 * seconds);
 
         // Nothing lost and nothing twice: each till numbered 1..n, and n receipts stored.
-        int saved = 0;
+        qint64 saved = 0;
         bool whole = failures == 0;
         for (int w = 0; w < kWorkstations; ++w) {
             for (int i = 0; i < static_cast<int>(numbers[w].size()); ++i)
                 whole = whole && numbers[w][i] == i + 1;
             saved += static_cast<int>(numbers[w].size());
         }
-        TableCursor rows(*f->db, QStringLiteral("KASKUITT"));
-        rows.open();
-        whole = whole && rows.recordCount() == qint64(saved) * (kReceiptRows + 1);
+        auto ourRows = f->db->exec(QStringLiteral("SELECT COUNT(*) FROM \"kaskuitt\" WHERE \"kassano\" < 200"));
+        whole = whole && ourRows.next() && ourRows.value(0).toLongLong() == saved * (kReceiptRows + 1);
         if (!whole)
             state.SkipWithError("receipts were lost or numbered twice");
 
-        const double ours = saved / elapsed;
-        for (int client = 0; client < kWorkstations; ++client)
-            AppendRow(*f->db, QStringLiteral("KASKUINO"), {{QStringLiteral("KassaNo"), 200 + client}, {QStringLiteral("KNro"), 0}});
-        // Two floors. "simple": each statement goes as text with its values in it, which the
-        // server reads every time; that is how Qt's driver sends a prepared statement (EXECUTE
-        // with the values written out), so it is the floor of this driver. "prepared": the
-        // statements are parsed once with the values in them and only the till and number bound,
-        // which no save of new values can do.
-        state.counters["receipts_per_s"] = ours;
-        for (const char *protocol : {"simple", "prepared"}) {
-            const double floor = pgbenchRate(f->settings, QString::fromLatin1(protocol), kWorkstations, seconds);
-            state.counters[std::string("pgbench_") + protocol + "_tps"] = floor;
-            state.counters[std::string("ratio_to_pgbench_") + protocol] = floor > 0 ? ours / floor : 0;
-        }
-        state.SetLabel("goal: ratio_to_pgbench_prepared at least 0.9");
+        const double rate = median(ours);
+        state.counters["receipts_per_s"] = rate;
+        state.counters["pgbench_simple_tps"] = median(simple);
+        state.counters["pgbench_prepared_tps"] = median(prepared);
+        state.counters["ratio_to_pgbench_simple"] = median(simple) > 0 ? rate / median(simple) : 0;
+        state.counters["ratio_to_pgbench_prepared"] = median(prepared) > 0 ? rate / median(prepared) : 0;
+        state.SetLabel("medians of 3 rounds in turns; goal: ratio_to_pgbench_prepared at least 0.9");
     }
 }
 
@@ -293,7 +309,7 @@ BENCHMARK(BM_ReceiptSave)->Args({1, kLarge})->Unit(benchmark::kMicrosecond);
 // A primary whose every commit waits for its synchronous standby.
 BENCHMARK(BM_ReceiptSaveFloor)->Args({2, kSmall})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReceiptSave)->Args({2, kSmall})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SixteenWorkstations)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SixteenWorkstations)->Arg(5)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
