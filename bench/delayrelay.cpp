@@ -1,6 +1,7 @@
 #include "delayrelay.h"
 
-#include <arpa/inet.h>
+#include "support/loopback.h"
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -16,16 +17,7 @@ namespace vadov::bench {
 
 DelayRelay::DelayRelay(int serverPort, std::chrono::milliseconds oneWay) : m_serverPort(serverPort), m_delay(oneWay)
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::listen(m_listener, 64);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listener = test::ListenOnLoopback(64, &m_port);
     m_thread = std::thread([this] { serve(); });
 }
 
@@ -53,13 +45,8 @@ void DelayRelay::serve()
 
 void DelayRelay::relay(int client)
 {
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(m_serverPort));
-    if (::connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(server);
+    const int server = test::ConnectToLoopback(m_serverPort);
+    if (server < 0) {
         ::close(client);
         return;
     }

@@ -320,12 +320,16 @@ void Database::configureSession()
     }
 }
 
+void Database::dropQueue()
+{
+    m_queue.clear();
+    m_beginQueued = false;
+}
+
 void Database::forgetStatements()
 {
     m_pg.reset();
-    m_queue.clear();
-    m_queuedValues = 0;
-    m_beginQueued = false;
+    dropQueue();
     m_statements.clear();
     for (const auto &[sql, statement] : m_fileWrites)
         sqlite3_finalize(statement);
@@ -510,12 +514,24 @@ bool Database::connectionLost(const QSqlError &error)
 
 bool Database::connectionAlive()
 {
-    const PgBatch probe{std::make_shared<PgStatement>(QStringLiteral("SELECT 1"), QVariantList())};
-    return m_pg && !m_pg->run(probe).isValid();
+    return m_pg && !runBatch({std::make_shared<PgStatement>(QStringLiteral("SELECT 1"), QVariantList())}).isValid();
 }
 
-void Database::reopenIfLost()
+void Database::dropConnection()
 {
+    forgetStatements();
+    QSqlDatabase::database(m_connectionName, false).close();
+}
+
+QString Database::RolledBackText()
+{
+    return QStringLiteral("The transaction was rolled back; nothing more is written until it ends.");
+}
+
+void Database::readyForStatements()
+{
+    if (m_aborted)
+        throw DbError(RolledBackText());
     if (isOpen())
         return;
     // A server connection lost earlier, whose reconnection failed then: try again now.
@@ -530,9 +546,7 @@ void Database::reopenIfLost()
 
 SqlResult Database::exec(const QString &sql, const QVariantList &values)
 {
-    if (m_aborted)
-        throw DbError(QStringLiteral("The transaction was rolled back; nothing more is written until it ends."));
-    reopenIfLost();
+    readyForStatements();
     if (m_engine == Engine::Postgres) {
         auto statement = std::make_shared<PgStatement>(sql, values);
         runOnServer(statement);
@@ -549,16 +563,16 @@ SqlResult Database::exec(const QString &sql, const QVariantList &values)
 
 PendingResult Database::send(const QString &sql, const QVariantList &values)
 {
-    if (m_aborted)
-        throw DbError(QStringLiteral("The transaction was rolled back; nothing more is written until it ends."));
-    reopenIfLost();
+    readyForStatements();
     if (m_engine == Engine::Postgres) {
         auto statement = std::make_shared<PgStatement>(sql, values);
         m_queue.append(statement);
-        m_queuedValues += values.size();
         // A long run of statements is sent a part at a time: the replies wait in the
         // connection's buffers until they are read.
-        if (m_queue.size() >= kQueueStatements || m_queuedValues >= kQueueValues)
+        qsizetype queuedValues = 0;
+        for (const auto &queued : std::as_const(m_queue))
+            queuedValues += queued->values.size();
+        if (m_queue.size() >= kQueueStatements || queuedValues >= kQueueValues)
             flush();
         return PendingResult(this, statement);
     }
@@ -588,9 +602,7 @@ void Database::flush()
 {
     if (m_queue.isEmpty())
         return;
-    if (m_aborted)
-        throw DbError(QStringLiteral("The transaction was rolled back; nothing more is written until it ends."));
-    reopenIfLost();
+    readyForStatements();
     runOnServer(nullptr);
 }
 
@@ -620,7 +632,6 @@ void Database::runOnServer(const std::shared_ptr<PgStatement> &last)
 {
     PgBatch batch;
     batch.swap(m_queue);
-    m_queuedValues = 0;
     if (last)
         batch.append(last);
     // A batch that holds the whole of its transaction so far (it starts it and does not end
@@ -638,31 +649,27 @@ void Database::runOnServer(const std::shared_ptr<PgStatement> &last)
     // is in this batch. Outside one, only reads run again: a write whose reply was lost may
     // have been done, and doing it twice would advance a counter twice or store a row twice.
     if (connectionLost(error)) {
-        forgetStatements();
-        QSqlDatabase::database(m_connectionName, false).close();
-        if (!runsAgain) {
-            // The transaction went with the connection; its guard ends it without a server.
-            if (inTransaction())
-                throw ConnectionError(NoConnectionText() + QLatin1Char(' ') + errorText(error));
+        const auto lost = [&] { return ConnectionError(NoConnectionText() + QLatin1Char(' ') + errorText(error)); };
+        const auto reconnect = [&] {
             try {
                 openConnection();
             } catch (const DbError &) {
-                throw ConnectionError(NoConnectionText() + QLatin1Char(' ') + errorText(error));
+                throw lost();
             }
+        };
+        dropConnection();
+        // The transaction went with the connection; its guard ends it without a server.
+        if (!runsAgain && inTransaction())
+            throw lost();
+        reconnect();
+        if (!runsAgain)
             throw DbError(errorText(error));
-        }
-        try {
-            openConnection();
-        } catch (const DbError &) {
-            throw ConnectionError(NoConnectionText() + QLatin1Char(' ') + errorText(error));
-        }
         error = runBatch(batch);
         if (!error.isValid())
             return;
         if (connectionLost(error)) {
-            forgetStatements();
-            QSqlDatabase::database(m_connectionName, false).close();
-            throw ConnectionError(NoConnectionText() + QLatin1Char(' ') + errorText(error));
+            dropConnection();
+            throw lost();
         }
     }
     throw DbError(errorText(error));
@@ -671,7 +678,7 @@ void Database::runOnServer(const std::shared_ptr<PgStatement> &last)
 void Database::beginTransaction()
 {
     if (m_aborted)
-        throw DbError(QStringLiteral("The transaction was rolled back; nothing more is written until it ends."));
+        throw DbError(RolledBackText());
     // A transaction belongs to the unit of work that began it: parts of that unit join it,
     // but work of another thread, or work started from an event loop run while the
     // transaction is open (a dialog's, say), would only become part of it and be undone with
@@ -715,11 +722,10 @@ void Database::rollback()
     if (m_engine == Engine::Postgres) {
         // Statements sent ahead never run; a transaction that never reached the server
         // has nothing there to undo.
-        m_queue.clear();
-        m_queuedValues = 0;
-        if (!m_aborted && !m_beginQueued && isOpen())
+        const bool reachedServer = !m_beginQueued;
+        dropQueue();
+        if (!m_aborted && reachedServer && isOpen())
             runBatch({std::make_shared<PgStatement>(QStringLiteral("ROLLBACK"), QVariantList())});
-        m_beginQueued = false;
     } else if (!m_aborted && isOpen()) {
         QSqlError ignored;
         run(QStringLiteral("ROLLBACK"), {}, ignored);

@@ -205,7 +205,11 @@ private:
     void openReplicated(QSqlDatabase &db);
     SqlResult run(const QString &sql, const QVariantList &values, QSqlError &error);
     SqlResult runPrepared(const QString &sql, const QVariantList &values, QSqlError &error);
-    void reopenIfLost();
+    // Refuses statements after an inner rollback, and reaches a server lost earlier again.
+    void readyForStatements();
+    static QString RolledBackText();
+    void dropQueue();
+    void dropConnection();
     // Runs the statements sent ahead, with `last` after them when given, waiting once. Throws
     // DbError (ConnectionError for a lost server) for the first that failed.
     void runOnServer(const std::shared_ptr<PgStatement> &last);
@@ -235,7 +239,6 @@ private:
     // Sent ahead and not yet run; and the last batch run, kept while its transaction may be
     // run again whole on a new connection (nothing of it was committed).
     QList<std::shared_ptr<PgStatement>> m_queue;
-    qsizetype m_queuedValues = 0;
     bool m_beginQueued = false; // the open transaction has not reached the server yet
     qint64 m_waits = 0;
     qint64 m_statementsSent = 0;

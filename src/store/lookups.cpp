@@ -95,6 +95,7 @@ PendingVatPercents::PendingVatPercents(Database &db, const QStringList &vatCodes
     const TableDef &table = *FindTable(QStringLiteral("KASALV"));
     const FieldDef &code = table.fields[table.fieldIndex(QStringLiteral("AlvKoodi"))];
     const FieldDef &percent = table.fields[table.fieldIndex(QStringLiteral("AlvPros"))];
+    m_percent = &percent;
     QVariantList keys;
     for (const QString &vatCode : vatCodes) {
         if (m_percents.contains(vatCode))
@@ -120,12 +121,10 @@ QHash<QString, double> PendingVatPercents::take()
 {
     if (!m_rows)
         return m_percents;
-    const TableDef &table = *FindTable(QStringLiteral("KASALV"));
-    const FieldDef &percent = table.fields[table.fieldIndex(QStringLiteral("AlvPros"))];
     auto rows = m_rows->take();
     m_rows.reset();
     while (rows.next()) {
-        const QVariant stored = FromStorage(percent, rows.value(1));
+        const QVariant stored = FromStorage(*m_percent, rows.value(1));
         if (!stored.isValid())
             continue; // a code without a percentage gives the fallback
         for (const QString &vatCode : m_codesOfKey.value(rows.value(0).toString()))

@@ -46,6 +46,7 @@ public:
     QHash<QString, double> take();
 
 private:
+    const FieldDef *m_percent = nullptr;
     QHash<QString, double> m_percents;
     QHash<QString, QStringList> m_codesOfKey; // the codes as given, under the key they look up
     std::optional<PendingResult> m_rows;

@@ -52,9 +52,15 @@ QMetaType typeOf(Oid type)
     }
 }
 
+// A value's text without a copy.
+QByteArray valueText(const char *text)
+{
+    return QByteArray::fromRawData(text, static_cast<qsizetype>(qstrlen(text)));
+}
+
 double doubleOf(const char *text)
 {
-    const QByteArray value = QByteArray::fromRawData(text, static_cast<qsizetype>(qstrlen(text)));
+    const QByteArray value = valueText(text);
     if (value == "Infinity")
         return std::numeric_limits<double>::infinity();
     if (value == "-Infinity")
@@ -105,9 +111,9 @@ public:
         switch (type) {
         case kBool: return QVariant(text[0] == 't');
         case kInt2:
-        case kInt4: return QVariant(QByteArray::fromRawData(text, static_cast<qsizetype>(qstrlen(text))).toInt());
+        case kInt4: return QVariant(valueText(text).toInt());
         case kInt8:
-        case kOid: return QVariant(QByteArray::fromRawData(text, static_cast<qsizetype>(qstrlen(text))).toLongLong());
+        case kOid: return QVariant(valueText(text).toLongLong());
         case kFloat4:
         case kFloat8:
         case kNumeric: return QVariant(doubleOf(text));
@@ -233,6 +239,12 @@ QSqlError failure(const QString &text, const QByteArray &state = QByteArray())
     return QSqlError(QStringLiteral("Unable to execute statement"), text.trimmed(), QSqlError::StatementError, QString::fromLatin1(state));
 }
 
+// A statement after a failed one of its batch, which the server skipped.
+QSqlError notRun()
+{
+    return failure(QStringLiteral("The statement was not run: an earlier one of its unit failed."));
+}
+
 QSqlError failureOf(const PGresult *result, PGconn *connection)
 {
     const char *message = result ? PQresultErrorMessage(result) : nullptr;
@@ -303,7 +315,7 @@ QSqlError PgStatements::run(const PgBatch &batch)
         statement.rows.reset();
         statement.error = QSqlError();
         if (!sending) {
-            fail(statement, failure(QStringLiteral("The statement was not run: an earlier one of its unit failed.")));
+            fail(statement, notRun());
             continue;
         }
         QString why;
@@ -371,7 +383,7 @@ QSqlError PgStatements::run(const PgBatch &batch)
             statement.rows = std::make_shared<PgRows>(result);
             continue;
         }
-        fail(statement, status == PGRES_PIPELINE_ABORTED ? failure(QStringLiteral("The statement was not run: an earlier one of its unit failed."))
+        fail(statement, status == PGRES_PIPELINE_ABORTED ? notRun()
                                                          : failureOf(result, m_connection));
         PQclear(result);
         if (broken())

@@ -1,8 +1,9 @@
 #include "lossyproxy.h"
 
+#include "loopback.h"
+
 #include <QByteArray>
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,16 +16,7 @@ namespace vadov::test {
 
 LossyProxy::LossyProxy(int serverPort) : m_serverPort(serverPort)
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::listen(m_listener, 8);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_listener = ListenOnLoopback(8, &m_port);
     m_thread = std::thread([this] { serve(); });
 }
 
@@ -54,14 +46,9 @@ void LossyProxy::serve()
 
 void LossyProxy::relay(int client)
 {
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(m_serverPort));
-    if (::connect(server, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    const int server = ConnectToLoopback(m_serverPort);
+    if (server < 0) {
         ::close(client);
-        ::close(server);
         return;
     }
     char buffer[65536];
