@@ -801,20 +801,20 @@ ChainContent contentAfter(const std::optional<ChainHead> &head, ChainKind kind, 
 ChainEntry ChainWriter::append(store::Database &db, const SavedReceipt &saved, store::Database *shared)
 {
     adoptAnnouncedKey(db, saved.till);
-    const QByteArray ours = key().publicKey();
-    ChainContent receipt = ReceiptContent(saved, ours);
     std::optional<ChainHead> head = ReadChainHead(db, saved.till);
-    if (shared == &db && head && head->key != ours)
+    if (head && !followKeyFile(head->key) && shared == &db)
         throw ChainRefused(saved.till, head->seq + 1, ownedElsewhere());
     if (!head && shared && shared != &db) {
         // Nothing of this till here: the shared database's chain of it, when there is one,
         // is this workstation's to continue only when this key signs it.
         if (const std::optional<ChainHead> stored = ReadChainHead(*shared, saved.till)) {
-            if (stored->key != ours)
+            if (!followKeyFile(stored->key))
                 throw ChainRefused(saved.till, stored->seq + 1, ownedElsewhere());
             head = stored;
         }
     }
+    const QByteArray ours = key().publicKey();
+    ChainContent receipt = ReceiptContent(saved, ours);
     const auto next = [&](ChainKind kind) {
         // Entries made for a receipt carry its moment.
         ChainContent c = contentAfter(head, kind, saved.till, ours);
@@ -862,18 +862,37 @@ void ChainWriter::adoptAnnouncedKey(store::Database &db, int till)
     std::optional<TillKey> next = TillKey::Load(announced);
     const std::optional<ChainHead> head = ReadChainHead(db, till);
     if (next && head && head->key == next->publicKey()) {
-        if (std::rename(QFile::encodeName(announced).constData(), QFile::encodeName(m_keyPath).constData()) != 0)
-            throw Error(QStringLiteral("Kassan uutta avainta ei voi ottaa käyttöön: %1").arg(m_keyPath));
+        if (std::rename(QFile::encodeName(announced).constData(), QFile::encodeName(m_keyPath).constData()) != 0) {
+            // The program that announced it may have put it in place meanwhile.
+            if (!followKeyFile(next->publicKey()))
+                throw Error(QStringLiteral("Kassan uutta avainta ei voi ottaa käyttöön: %1").arg(m_keyPath));
+            return;
+        }
         m_key = std::move(next);
     } else {
         QFile::remove(announced);
     }
 }
 
+bool ChainWriter::followKeyFile(const QByteArray &signer)
+{
+    if (m_key && m_key->publicKey() == signer)
+        return true;
+    // Another program of this workstation (vadov-admin journal key --new) may have changed
+    // the key in the file since this writer read it: the chain then names the file's key.
+    std::optional<TillKey> inFile = TillKey::Load(m_keyPath);
+    if (!inFile || inFile->publicKey() != signer)
+        return false;
+    m_key = std::move(inFile);
+    return true;
+}
+
 ChainEntry ChainWriter::newKey(store::Database &db, int till, const QDateTime &now)
 {
     adoptAnnouncedKey(db, till);
     const std::optional<ChainHead> head = ReadChainHead(db, till);
+    if (head)
+        followKeyFile(head->key);
     if (!head || head->key != key().publicKey())
         throw Error(QStringLiteral("Kassan %1 ketjua ei ole tällä avaimella: uutta avainta ei voi ilmoittaa.").arg(till));
     // The new key is written beside the current one first; the announcement is signed with
@@ -892,6 +911,8 @@ ChainEntry ChainWriter::restart(store::Database &db, int till, const QDateTime &
 {
     adoptAnnouncedKey(db, till);
     const std::optional<ChainHead> head = ReadChainHead(db, till);
+    if (head)
+        followKeyFile(head->key);
     if (!head)
         throw Error(QStringLiteral("Kassalla %1 ei ole vielä kuittiketjua: se alkaa kassan ensimmäisestä kuitista.").arg(till));
     const QByteArray ours = key().publicKey();

@@ -221,6 +221,9 @@ private:
     ChainEntry storeAlone(store::Database &db, const ChainContent &content);
     QString announcedPath() const;
     void adoptAnnouncedKey(store::Database &db, int till);
+    // True when the key signing from now on is `signer`: this writer's, or the one another
+    // program put in the key file since it was read (then taken up).
+    bool followKeyFile(const QByteArray &signer);
 
     QString m_keyPath;
     std::optional<TillKey> m_key;

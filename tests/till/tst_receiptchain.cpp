@@ -356,6 +356,14 @@ void TstReceiptChain::newKeyContinuesTheChain()
     QVERIFY(second != first);
     sell(till, 2, QDate(2026, 3, 3), 4);
 
+    // Announced by another program of the workstation (vadov-admin journal key --new) while
+    // the till stays open: its next receipt is signed with the key now in the file.
+    ChainWriter admin(keyPath);
+    admin.newKey(chainHome, kTill, QDateTime(QDate(2026, 3, 3), QTime(12, 0)));
+    QVERIFY(admin.key().publicKey() != second);
+    sell(till, 1, QDate(2026, 3, 3), 6);
+    QCOMPARE(writer->key().publicKey(), admin.key().publicKey());
+
     // The next announcement stored, but the program stopped before the new key replaced the
     // file: a writer started afresh takes the new key up.
     QFile::copy(keyPath, keyPath + QStringLiteral(".kept"));
@@ -370,12 +378,12 @@ void TstReceiptChain::newKeyContinuesTheChain()
 
     const ChainVerifyReport report = verify(db);
     QCOMPARE(report.exitCode(), 0);
-    QCOMPARE(report.tills.first().receipts, 7);
-    QCOMPARE(report.tills.first().entries, 10); // the start, seven receipts, two announcements
+    QCOMPARE(report.tills.first().receipts, 8);
+    QCOMPARE(report.tills.first().entries, 12); // the start, eight receipts, three announcements
     QCOMPARE(report.tills.first().head.key, third);
     auto keys = db.exec(QStringLiteral("SELECT COUNT(*) FROM \"kasavain\" WHERE \"kassano\" = ?"), {kTill});
     QVERIFY(keys.next());
-    QCOMPARE(keys.value(0).toInt(), 3);
+    QCOMPARE(keys.value(0).toInt(), 4);
 
     // The key file lost. The journal tells the till's own chain from another workstation's and
     // goes on after a restart entry; without one, the till refuses until told on purpose.
@@ -394,7 +402,7 @@ void TstReceiptChain::newKeyContinuesTheChain()
     sell(till, 1, QDate(2026, 3, 5), 10);
     const ChainVerifyReport afterLoss = verify(db);
     QCOMPARE(afterLoss.exitCode(), 3);
-    QCOMPARE(afterLoss.tills.first().receipts, 8);
+    QCOMPARE(afterLoss.tills.first().receipts, 9);
     QCOMPARE(afterLoss.tills.first().head.key, lost->key().publicKey());
 }
 
