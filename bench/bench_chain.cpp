@@ -4,7 +4,8 @@
 //   chain, and, in turns with it, the same receipt sold by a till that does not. Argument 0 is
 //   the engine; argument 1 is 1 for the journal-first save (kept in the till's journal on the
 //   disk inside the database's transaction that stores it) and 0 for the embedded file's own
-//   save. Counters: the save without the chain and the ratio (goal: within 1.05).
+//   save. Counters: the save without the chain, the ratio of the mean times and that of the
+//   median times (goal: within 1.05).
 // - BM_VerifyYear: `vadov-admin verify` over one till's year of receipts (1,000,000 on both
 //   engines, three rows each), the entries and the stored rows of every receipt compared.
 //   Counters: entries a second (goal: at least 5,000 on one core) and the peak memory beyond
@@ -19,8 +20,10 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 using namespace vadov;
 using namespace vadov::bench;
@@ -54,6 +57,12 @@ struct BenchTill {
     }
 };
 
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 void BM_ChainedSave(benchmark::State &state)
 {
     if (!EngineAvailable(state))
@@ -65,6 +74,7 @@ void BM_ChainedSave(benchmark::State &state)
     BenchTill chained(*server->db, dir, 1, journaled, true), plain(*server->db, dir, 2, journaled, false);
     const till::ReceiptCustomer customer = ExampleCustomer();
     double chainedTotal = 0, plainTotal = 0;
+    std::vector<double> chainedTimes, plainTimes;
     qint64 chainedWaits = 0;
     int n = 0;
     for (auto _ : state) {
@@ -84,11 +94,16 @@ void BM_ChainedSave(benchmark::State &state)
         state.SetIterationTime(chainedTime);
         chainedTotal += chainedTime;
         plainTotal += plainTime;
+        chainedTimes.push_back(chainedTime);
+        plainTimes.push_back(plainTime);
         ++n;
     }
     if (n > 0) {
         state.counters["unchained_us"] = plainTotal / n * 1e6;
         state.counters["ratio"] = chainedTotal / plainTotal;
+        // The file's flushes now and then take many times their usual time, in either save:
+        // the medians compare the saves without them.
+        state.counters["median_ratio"] = median(chainedTimes) / median(plainTimes);
         state.counters["waits_per_save"] = static_cast<double>(chainedWaits) / n;
     }
     state.SetLabel(EngineOf(state) + (journaled ? ", journal first" : ", embedded"));
@@ -229,7 +244,7 @@ void BM_VerifyYear(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ChainedSave)->Args({0, 0})->Args({0, 1})->Args({1, 1})->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_ChainedSave)->Args({0, 0})->Args({0, 1})->Args({1, 1})->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
 BENCHMARK(BM_VerifyYear)
     ->Args({0, 100'000})
     ->Args({0, 1'000'000})

@@ -66,8 +66,8 @@ SyncOutcome SyncJournal(TillJournal &journal, store::Database &server, const std
             const std::optional<ChainEntry> chained = ChainEntryOf(journal.db(), entry.till, entry.number);
             // Checked before the number is claimed, so that another chain of this till in the
             // database is said as such; stored in the receipt's transaction.
-            const QList<std::pair<ChainEntry, ChainContent>> toPush =
-                chained ? ChainToPush(journal.db(), server, entry.till, chained->seq) : QList<std::pair<ChainEntry, ChainContent>>();
+            const ChainEntries toPush =
+                chained ? ChainToPush(journal.db(), server, entry.till, chained->seq) : ChainEntries();
             const auto withChain = [&] { StoreChainEntries(server, toPush); };
             const ReceiptSaver::JournaledResult result = saver.StoreJournaled(receipt, saved, reserved, withChain);
             switch (result.outcome) {

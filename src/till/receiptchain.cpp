@@ -10,6 +10,10 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
 #include <botan/auto_rng.h>
 #include <botan/data_src.h>
 #include <botan/ed25519.h>
@@ -18,8 +22,11 @@
 #include <botan/pubkey.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 namespace vadov::till {
 
@@ -404,18 +411,13 @@ QByteArray ZeroHash()
 
 struct TillKey::Private {
     std::unique_ptr<Botan::Ed25519_PrivateKey> key;
-    Botan::AutoSeeded_RNG rng;
 };
 
-TillKey::TillKey(std::unique_ptr<Private> key) : d(std::move(key))
+TillKey::TillKey(std::shared_ptr<const Private> key) : d(std::move(key))
 {
     const std::vector<uint8_t> raw = d->key->get_public_key();
     m_public = QByteArray(reinterpret_cast<const char *>(raw.data()), static_cast<qsizetype>(raw.size())).toHex();
 }
-
-TillKey::TillKey(TillKey &&) noexcept = default;
-TillKey &TillKey::operator=(TillKey &&) noexcept = default;
-TillKey::~TillKey() = default;
 
 QString TillKey::PathBeside(const QString &settingsFile)
 {
@@ -437,7 +439,7 @@ std::optional<TillKey> TillKey::Load(const QString &path)
         auto *ed = dynamic_cast<Botan::Ed25519_PrivateKey *>(loaded.get());
         if (!ed)
             throw Error(QStringLiteral("Tiedostossa %1 ei ole kassan Ed25519-avainta.").arg(path));
-        auto d = std::make_unique<Private>();
+        auto d = std::make_shared<Private>();
         loaded.release();
         d->key.reset(ed);
         return TillKey(std::move(d));
@@ -450,8 +452,9 @@ TillKey TillKey::Make(const QString &path)
 {
     if (QFileInfo::exists(path))
         throw Error(QStringLiteral("Kassan avain %1 on jo olemassa.").arg(path));
-    auto d = std::make_unique<Private>();
-    d->key = std::make_unique<Botan::Ed25519_PrivateKey>(d->rng);
+    auto d = std::make_shared<Private>();
+    Botan::AutoSeeded_RNG rng;
+    d->key = std::make_unique<Botan::Ed25519_PrivateKey>(rng);
     const std::string pem = Botan::PKCS8::PEM_encode(*d->key);
     QSaveFile file(path);
     // Readable by its owner only, from the moment it exists.
@@ -463,9 +466,11 @@ TillKey TillKey::Make(const QString &path)
 
 QByteArray TillKey::sign(const QByteArray &message) const
 {
-    Botan::PK_Signer signer(*d->key, d->rng, "Pure");
+    // Ed25519 signs without chance; the interface asks for a generator all the same.
+    thread_local Botan::AutoSeeded_RNG rng;
+    Botan::PK_Signer signer(*d->key, rng, "Pure");
     const std::vector<uint8_t> signature =
-        signer.sign_message(reinterpret_cast<const uint8_t *>(message.constData()), static_cast<size_t>(message.size()), d->rng);
+        signer.sign_message(reinterpret_cast<const uint8_t *>(message.constData()), static_cast<size_t>(message.size()), rng);
     return QByteArray(reinterpret_cast<const char *>(signature.data()), static_cast<qsizetype>(signature.size()));
 }
 
@@ -609,9 +614,9 @@ std::optional<ChainHead> headOf(const ChainEntry &e)
 // The entry, and the key a start, a new key or a restart brings, with the moment it came.
 void insertEntry(store::Database &db, const ChainEntry &e, const ChainContent &content)
 {
-    const store::TableDef &t = entriesTable();
-    db.write(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)").arg(store::TableSql(t), entryColumns()),
-             {e.till, e.seq, static_cast<int>(e.kind), e.number, e.bytes, e.signature, QString::fromLatin1(e.hash)});
+    static const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                                      .arg(store::TableSql(entriesTable()), entryColumns());
+    db.write(insert, {e.till, e.seq, static_cast<int>(e.kind), e.number, e.bytes, e.signature, QString::fromLatin1(e.hash)});
     if (content.kind == ChainKind::Receipt)
         return;
     const store::TableDef &k = *store::FindTable(kKeys);
@@ -628,13 +633,24 @@ std::optional<ChainHead> ReadChainHead(store::Database &db, int till)
     return PendingChainHead(db, till).take();
 }
 
-PendingChainHead::PendingChainHead(store::Database &db, int till)
-    : m_row(db.send(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 DESC LIMIT 1")
-                        .arg(entryColumns(), store::TableSql(entriesTable()), keyColumn(entriesTable(), "KassaNo"),
-                             keyColumn(entriesTable(), "Seq")),
-                    {till}))
+namespace {
+
+// The last entry of a till's chain: `columns` of it.
+QString lastEntrySql(const QString &columns)
 {
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 DESC LIMIT 1")
+        .arg(columns, store::TableSql(entriesTable()), keyColumn(entriesTable(), "KassaNo"), keyColumn(entriesTable(), "Seq"));
 }
+
+const QString &lastEntrySql()
+{
+    static const QString sql = lastEntrySql(entryColumns());
+    return sql;
+}
+
+} // namespace
+
+PendingChainHead::PendingChainHead(store::Database &db, int till) : m_row(db.send(lastEntrySql(), {till})) {}
 
 std::optional<ChainHead> PendingChainHead::take()
 {
@@ -707,8 +723,8 @@ void AppendChainEntry(store::Database &db, const ChainEntry &entry, const ChainC
     insertEntry(db, entry, content);
 }
 
-QList<std::pair<ChainEntry, ChainContent>> ChainToPush(store::Database &from, store::Database &to, int till, qint64 upToSeq,
-                                                       PendingChainHead *storedHead)
+ChainEntries ChainToPush(store::Database &from, store::Database &to, int till, qint64 upToSeq, PendingChainHead *storedHead,
+                         const ChainEntries *written)
 {
     const std::optional<ChainHead> head = storedHead ? storedHead->take() : ReadChainHead(to, till);
     if (head && upToSeq <= head->seq) {
@@ -719,29 +735,40 @@ QList<std::pair<ChainEntry, ChainContent>> ChainToPush(store::Database &from, st
             throw ChainRefused(till, upToSeq, ownedElsewhere());
         return {};
     }
-    QList<std::pair<ChainEntry, ChainContent>> entries;
+    ChainEntries entries;
+    const qint64 after = head ? head->seq : 0;
+    if (written && !written->isEmpty() && written->first().first.seq == after + 1 && written->first().first.till == till) {
+        // What `from` holds after the head begins with the entries just written there.
+        for (const auto &entry : *written)
+            if (entry.first.seq <= upToSeq)
+                entries.append(entry);
+    } else {
+        for (const ChainEntry &e : ReadChainEntries(from, till, after, upToSeq)) {
+            QString why;
+            const std::optional<ChainContent> content = contentOf(e, &why);
+            if (!content)
+                throw ChainRefused(till, e.seq, why);
+            entries.append({e, *content});
+        }
+    }
     std::optional<ChainHead> at = head;
-    for (const ChainEntry &e : ReadChainEntries(from, till, head ? head->seq : 0, upToSeq)) {
-        QString why;
-        const std::optional<ChainContent> content = contentOf(e, &why);
-        if (!content)
-            throw ChainRefused(till, e.seq, why);
-        checkContinues(at, e, *content);
-        at = ChainHead{e.seq, e.hash, keyAfter(*content), content->totals};
-        entries.append({e, *content});
+    for (const auto &[e, content] : entries) {
+        checkContinues(at, e, content);
+        at = ChainHead{e.seq, e.hash, keyAfter(content), content.totals};
     }
     return entries;
 }
 
-void StoreChainEntries(store::Database &to, const QList<std::pair<ChainEntry, ChainContent>> &entries)
+void StoreChainEntries(store::Database &to, const ChainEntries &entries)
 {
     for (const auto &[entry, content] : entries)
         insertEntry(to, entry, content);
 }
 
-void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq, PendingChainHead *storedHead)
+void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq, PendingChainHead *storedHead,
+               const ChainEntries *written)
 {
-    StoreChainEntries(to, ChainToPush(from, to, till, upToSeq, storedHead));
+    StoreChainEntries(to, ChainToPush(from, to, till, upToSeq, storedHead, written));
 }
 
 QString ChainHeadText(qint64 seq, const QByteArray &hash)
@@ -750,6 +777,61 @@ QString ChainHeadText(qint64 seq, const QByteArray &hash)
 }
 
 // ---------------------------------------------------------------------------------------------
+
+// The thread that signs entries ahead, one after another. Starting a thread for each
+// receipt would cost about what the signature does.
+class ChainWriter::SigningThread {
+public:
+    using Task = std::packaged_task<std::pair<ChainEntry, ChainContent>()>;
+
+    SigningThread() : m_thread([this] { run(); }) {}
+    ~SigningThread()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    std::future<std::pair<ChainEntry, ChainContent>> post(Task task)
+    {
+        std::future<std::pair<ChainEntry, ChainContent>> made = task.get_future();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+        }
+        m_wake.notify_one();
+        return made;
+    }
+
+private:
+    void run()
+    {
+        // Woken, it should not push the saving thread off its core: it has the time the
+        // receipt's rows take to be written.
+        sched_param none{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+        for (;;) {
+            Task task;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+                if (m_tasks.empty())
+                    return;
+                task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Task> m_tasks;
+    bool m_stopping = false;
+    std::thread m_thread; // last: it starts once the rest is made
+};
 
 ChainWriter::ChainWriter(QString keyPath) : m_keyPath(std::move(keyPath)) {}
 
@@ -765,7 +847,9 @@ TillKey &ChainWriter::key()
     return *m_key;
 }
 
-ChainEntry ChainWriter::store(store::Database &db, ChainContent content)
+namespace {
+
+ChainEntry signedEntry(const ChainContent &content, const TillKey &key)
 {
     ChainEntry e;
     e.till = content.till;
@@ -773,11 +857,63 @@ ChainEntry ChainWriter::store(store::Database &db, ChainContent content)
     e.kind = content.kind;
     e.number = content.kind == ChainKind::Receipt ? content.number : 0;
     e.bytes = CanonicalBytes(content);
-    e.signature = key().sign(e.bytes);
+    e.signature = key.sign(e.bytes);
     e.hash = EntryHash(e.bytes, e.signature);
-    insertEntry(db, e, content);
-    RecentContents::instance().remember(e, content);
     return e;
+}
+
+// A receipt's content placed after `head`: its number in the chain, the link, the totals.
+ChainContent receiptAfter(const ChainHead &head, ChainContent receipt)
+{
+    receipt.seq = head.seq + 1;
+    receipt.prev = head.hash;
+    receipt.totals = {head.totals.gross + receipt.total, head.totals.absoluteGross + std::llabs(receipt.total), head.totals.count + 1};
+    return receipt;
+}
+
+} // namespace
+
+ChainEntry ChainWriter::store(store::Database &db, ChainContent content)
+{
+    return keep(db, signedEntry(content, key()), content);
+}
+
+ChainEntry ChainWriter::keep(store::Database &db, const ChainEntry &entry, const ChainContent &content)
+{
+    insertEntry(db, entry, content);
+    m_appended.append({entry, content});
+    RecentContents::instance().remember(entry, content);
+    m_lastHeads.insert(entry.till, ChainHead{entry.seq, entry.hash, keyAfter(content), content.totals});
+    return entry;
+}
+
+std::optional<ChainHead> ChainWriter::headIn(store::Database &db, int till)
+{
+    const auto last = m_lastHeads.constFind(till);
+    if (last != m_lastHeads.cend()) {
+        // Most often the head is the entry this writer stored last: its place and hash say
+        // so, without its bytes read and taken apart.
+        static const QString placeAndHash =
+            lastEntrySql(QStringLiteral("%1, %2").arg(column(entriesTable(), "Seq"), column(entriesTable(), "Tiiviste")));
+        store::SqlResult row = db.exec(placeAndHash, {till});
+        if (row.next() && row.value(0).toLongLong() == last->seq && row.value(1).toString().toLatin1() == last->hash)
+            return *last;
+    }
+    return ReadChainHead(db, till);
+}
+
+std::optional<EntryAhead> ChainWriter::signAhead(const SavedReceipt &saved)
+{
+    const auto last = m_lastHeads.constFind(saved.till);
+    if (last == m_lastHeads.cend() || !m_key || last->key != m_key->publicKey())
+        return std::nullopt;
+    const ChainHead head = *last;
+    if (!m_signing)
+        m_signing = std::make_unique<SigningThread>();
+    return EntryAhead(head, m_signing->post(SigningThread::Task([head, saved, key = *m_key] {
+                          const ChainContent content = receiptAfter(head, ReceiptContent(saved, key.publicKey()));
+                          return std::pair{signedEntry(content, key), content};
+                      })));
 }
 
 namespace {
@@ -798,10 +934,11 @@ ChainContent contentAfter(const std::optional<ChainHead> &head, ChainKind kind, 
 
 } // namespace
 
-ChainEntry ChainWriter::append(store::Database &db, const SavedReceipt &saved, store::Database *shared)
+ChainEntry ChainWriter::append(store::Database &db, const SavedReceipt &saved, store::Database *shared, EntryAhead *ahead)
 {
+    m_appended.clear();
     adoptAnnouncedKey(db, saved.till);
-    std::optional<ChainHead> head = ReadChainHead(db, saved.till);
+    std::optional<ChainHead> head = headIn(db, saved.till);
     if (head && !followKeyFile(head->key) && shared == &db)
         throw ChainRefused(saved.till, head->seq + 1, ownedElsewhere());
     if (!head && shared && shared != &db) {
@@ -814,6 +951,11 @@ ChainEntry ChainWriter::append(store::Database &db, const SavedReceipt &saved, s
         }
     }
     const QByteArray ours = key().publicKey();
+    if (ahead && ahead->m_made.valid() && head && *head == ahead->m_after) {
+        const auto [entry, content] = ahead->m_made.get();
+        if (content.key == ours)
+            return keep(db, entry, content);
+    }
     ChainContent receipt = ReceiptContent(saved, ours);
     const auto next = [&](ChainKind kind) {
         // Entries made for a receipt carry its moment.
@@ -832,11 +974,7 @@ ChainEntry ChainWriter::append(store::Database &db, const SavedReceipt &saved, s
         const ChainContent restart = next(ChainKind::Restart);
         advance(store(db, restart), restart);
     }
-    const ChainContent base = next(ChainKind::Receipt);
-    receipt.seq = base.seq;
-    receipt.prev = base.prev;
-    receipt.totals = {base.totals.gross + receipt.total, base.totals.absoluteGross + std::llabs(receipt.total), base.totals.count + 1};
-    return store(db, receipt);
+    return store(db, receiptAfter(*head, receipt));
 }
 
 ChainEntry ChainWriter::storeAlone(store::Database &db, const ChainContent &content)
@@ -854,9 +992,12 @@ QString ChainWriter::announcedPath() const
 
 void ChainWriter::adoptAnnouncedKey(store::Database &db, int till)
 {
-    const QString announced = announcedPath();
-    if (!QFileInfo::exists(announced))
+    // Looked for at every entry: asked of the system directly.
+    if (m_announcedFile.isEmpty())
+        m_announcedFile = QFile::encodeName(announcedPath());
+    if (::access(m_announcedFile.constData(), F_OK) != 0)
         return;
+    const QString announced = announcedPath();
     // A new key waits beside the file: it signs from now on when its announcement was stored
     // (the program stopped before the file was replaced), and goes otherwise.
     std::optional<TillKey> next = TillKey::Load(announced);

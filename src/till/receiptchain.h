@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -101,7 +102,8 @@ struct ChainEntry {
 QByteArray EntryHash(const QByteArray &bytes, const QByteArray &signature);
 QByteArray ZeroHash();
 
-// A till's Ed25519 key, kept in a file that only its owner may read.
+// A till's Ed25519 key, kept in a file that only its owner may read. Copies share the key;
+// any of them signs on any thread.
 class TillKey {
 public:
     // "<settings folder>/<settings name>-till.key".
@@ -112,17 +114,13 @@ public:
     // A new key, written to the file (replacing none: an existing file is an error).
     static TillKey Make(const QString &path);
 
-    TillKey(TillKey &&) noexcept;
-    TillKey &operator=(TillKey &&) noexcept;
-    ~TillKey();
-
     const QByteArray &publicKey() const { return m_public; } // 64 hex digits
     QByteArray sign(const QByteArray &message) const;
 
 private:
     struct Private;
-    explicit TillKey(std::unique_ptr<Private> key);
-    std::unique_ptr<Private> d;
+    explicit TillKey(std::shared_ptr<const Private> key);
+    std::shared_ptr<const Private> d;
     QByteArray m_public;
 };
 
@@ -137,6 +135,7 @@ struct ChainHead {
     QByteArray hash;
     QByteArray key;
     ChainTotals totals;
+    bool operator==(const ChainHead &) const = default;
 };
 std::optional<ChainHead> ReadChainHead(store::Database &db, int till);
 // The same look sent ahead (Database::send), read when it is taken.
@@ -152,6 +151,8 @@ private:
 QList<ChainEntry> ReadChainEntries(store::Database &db, int till, qint64 afterSeq, qint64 upToSeq, int limit = 0);
 // The entry of a receipt, if the chain holds one.
 std::optional<ChainEntry> ChainEntryOf(store::Database &db, int till, int number);
+
+using ChainEntries = QList<std::pair<ChainEntry, ChainContent>>;
 
 // An entry that does not continue the stored chain of its till: another signer's chain, or a
 // fork of this one.
@@ -172,15 +173,29 @@ void AppendChainEntry(store::Database &db, const ChainEntry &entry, const ChainC
 // Entries of `from` (the till's journal) not yet in `to` (the shared database), up to
 // `upToSeq`, checked to continue the chain `to` holds (ChainRefused otherwise; nothing is
 // written), and stored there in order by PushChain. `storedHead` is the head of `to` when it
-// was sent for ahead.
-QList<std::pair<ChainEntry, ChainContent>> ChainToPush(store::Database &from, store::Database &to, int till,
-                                                       qint64 upToSeq = std::numeric_limits<qint32>::max(),
-                                                       PendingChainHead *storedHead = nullptr);
+// was sent for ahead; `written`, the entries just written to `from` (ChainWriter::appended),
+// are taken as they are when they begin right after that head.
+ChainEntries ChainToPush(store::Database &from, store::Database &to, int till, qint64 upToSeq = std::numeric_limits<qint32>::max(),
+                         PendingChainHead *storedHead = nullptr, const ChainEntries *written = nullptr);
 // Entries ChainToPush checked, stored in the caller's transaction; the unique place of each
 // entry refuses one another workstation stored meanwhile.
-void StoreChainEntries(store::Database &to, const QList<std::pair<ChainEntry, ChainContent>> &entries);
+void StoreChainEntries(store::Database &to, const ChainEntries &entries);
 void PushChain(store::Database &from, store::Database &to, int till, qint64 upToSeq = std::numeric_limits<qint32>::max(),
-               PendingChainHead *storedHead = nullptr);
+               PendingChainHead *storedHead = nullptr, const ChainEntries *written = nullptr);
+
+// A receipt's entry made and signed on a thread of its own while the receipt's rows are
+// written, after the head its writer stored last (ChainWriter::signAhead). The writer's
+// append takes it when that is still the head it finds, and signs anew otherwise.
+class EntryAhead {
+private:
+    friend class ChainWriter;
+    EntryAhead(ChainHead after, std::future<std::pair<ChainEntry, ChainContent>> made)
+        : m_after(std::move(after)), m_made(std::move(made))
+    {
+    }
+    ChainHead m_after;
+    std::future<std::pair<ChainEntry, ChainContent>> m_made;
+};
 
 // The one signer of a till's chain. It makes the key at the first chained receipt.
 class ChainWriter {
@@ -197,8 +212,15 @@ public:
     // answers, whose chain of the till is continued when this key signs it and refuses the
     // receipt otherwise. A journal's own chain signed by a key this workstation no longer has
     // (the key file lost) goes on after a restart entry under the new key.
-    // Returns the receipt's entry.
-    ChainEntry append(store::Database &db, const SavedReceipt &saved, store::Database *shared = nullptr);
+    // `ahead`, begun by signAhead for this very receipt, spares the signing when the head
+    // it was made after is the head found. Returns the receipt's entry.
+    ChainEntry append(store::Database &db, const SavedReceipt &saved, store::Database *shared = nullptr,
+                      EntryAhead *ahead = nullptr);
+    // Begins the entry of `saved` (numbered) after the head this writer stored last for its
+    // till; nothing when it knows none, or that head is not under its key.
+    std::optional<EntryAhead> signAhead(const SavedReceipt &saved);
+    // The entries the last append stored, in their order.
+    const ChainEntries &appended() const { return m_appended; }
     // A new key announced by an entry signed with the current one, stored in a transaction of
     // its own on `db` (the till's journal, or the embedded file); the new key then replaces the
     // file's. Returns the announcement.
@@ -217,16 +239,25 @@ public:
 
 private:
     ChainEntry store(store::Database &db, ChainContent content);
+    // An entry made, stored in `db` and remembered as its till's head.
+    ChainEntry keep(store::Database &db, const ChainEntry &entry, const ChainContent &content);
     // An entry of its own (a key announced, a restart), in a transaction of its own.
     ChainEntry storeAlone(store::Database &db, const ChainContent &content);
     QString announcedPath() const;
     void adoptAnnouncedKey(store::Database &db, int till);
+    // The head of a till's chain in `db`.
+    std::optional<ChainHead> headIn(store::Database &db, int till);
     // True when the key signing from now on is `signer`: this writer's, or the one another
     // program put in the key file since it was read (then taken up).
     bool followKeyFile(const QByteArray &signer);
 
     QString m_keyPath;
+    QByteArray m_announcedFile; // announcedPath() as the system names it
     std::optional<TillKey> m_key;
+    QHash<int, ChainHead> m_lastHeads; // by till: the head after the entry this writer stored last
+    ChainEntries m_appended;
+    class SigningThread;
+    std::unique_ptr<SigningThread> m_signing; // made at the first entry signed ahead
 };
 
 // The text of a till's chain head, as the cash report prints it: "<seq>:<first 16 hex>".

@@ -180,6 +180,11 @@ SavedReceipt ReceiptSaver::LisaaKuitti(const Receipt &receipt, PaymentType payme
             addVatSummary(saved, percents.take());
             if (const std::optional<int> before = storedNumberOf(stored))
                 throw StoredBefore{*before};
+            if (m_numbered) {
+                SavedReceipt numbered = saved;
+                numbered.number = next;
+                m_numbered(numbered);
+            }
             return next;
         };
         saved.number = writeReceipt(receipt, saved, number, inside);

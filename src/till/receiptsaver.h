@@ -104,6 +104,8 @@ public:
     // Runs inside the save's transaction before the number is taken: on a server, statements
     // it sends ahead (Database::send) go with the counter's advance, and the save waits once.
     void setAhead(std::function<void()> step) { m_ahead = std::move(step); }
+    // Runs once the receipt has its number, before its rows are written (LisaaKuitti).
+    void setNumbered(std::function<void(const SavedReceipt &)> step) { m_numbered = std::move(step); }
     // Without the customer's and seller's sales tracking: the till's own file keeps the
     // receipt for printing and look-ups; the tracking is written where the receipt is stored.
     void setTracking(bool on) { m_tracking = on; }
@@ -125,6 +127,7 @@ private:
     int m_till;
     std::function<void()> m_beforeCommit;
     std::function<void()> m_ahead;
+    std::function<void(const SavedReceipt &)> m_numbered;
     bool m_tracking = true;
 };
 

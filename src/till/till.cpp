@@ -29,8 +29,12 @@ Till::Result Till::sell(const TillJournal::Sale &sale)
     if (!m_journal) {
         ReceiptSaver saver(m_database, m_number);
         std::function<void(const SavedReceipt &)> chained;
-        if (m_chain)
-            chained = [this](const SavedReceipt &saved) { m_chain->append(m_database, saved, &m_database); };
+        // The entry is signed while the rows are written.
+        std::optional<EntryAhead> ahead;
+        if (m_chain) {
+            saver.setNumbered([&](const SavedReceipt &numbered) { ahead = m_chain->signAhead(numbered); });
+            chained = [&](const SavedReceipt &saved) { m_chain->append(m_database, saved, &m_database, ahead ? &*ahead : nullptr); };
+        }
         return {saver.LisaaKuitti(sale.receipt, sale.payment, sale.sellerNumber, sale.sellerName, sale.customer, sale.now, chained),
                 Outcome::Stored};
     }
@@ -57,18 +61,24 @@ std::optional<Till::Result> Till::sellOnline(const TillJournal::Sale &sale)
     ReceiptSaver saver(m_database, m_number);
     // The database's head of the till's chain is read with the counter's advance.
     std::optional<PendingChainHead> storedHead;
-    if (m_chain)
+    // The entry is signed while the rows are written and the sale kept in the journal.
+    std::optional<EntryAhead> ahead;
+    if (m_chain) {
         saver.setAhead([&] { storedHead.emplace(m_database, m_number); });
+        saver.setNumbered([&](const SavedReceipt &numbered) { ahead = m_chain->signAhead(numbered); });
+    }
     try {
         SavedReceipt saved = saver.LisaaKuitti(sale.receipt, sale.payment, sale.sellerNumber, sale.sellerName, sale.customer, sale.now,
                                                [&](const SavedReceipt &numbered) {
                                                    step(Step::RowsWritten);
-                                                   m_journal->keep(sale, m_lastStored, &numbered, m_chain.get(), &m_database);
+                                                   m_journal->keep(sale, m_lastStored, &numbered, m_chain.get(), &m_database,
+                                                                   ahead ? &*ahead : nullptr);
                                                    kept = true;
                                                    // The entry goes with the receipt, in its transaction.
                                                    if (m_chain)
                                                        PushChain(m_journal->db(), m_database, m_number,
-                                                                 std::numeric_limits<qint32>::max(), storedHead ? &*storedHead : nullptr);
+                                                                 std::numeric_limits<qint32>::max(), storedHead ? &*storedHead : nullptr,
+                                                                 &m_chain->appended());
                                                    step(Step::Journalled);
                                                });
         step(Step::Committed);

@@ -192,7 +192,7 @@ int TillJournal::lastServerNumber(int till)
 }
 
 SavedReceipt TillJournal::keep(const Sale &sale, int lastKnown, const SavedReceipt *numbered, ChainWriter *chain,
-                               store::Database *shared)
+                               store::Database *shared, EntryAhead *ahead)
 {
     const int till = sale.till;
     // The same sale pressed again: it was kept once and keeps its number.
@@ -221,7 +221,7 @@ SavedReceipt TillJournal::keep(const Sale &sale, int lastKnown, const SavedRecei
         if (chain) {
             SavedReceipt signedAs = saved;
             signedAs.number = kept;
-            chain->append(*m_db, signedAs, shared);
+            chain->append(*m_db, signedAs, shared, ahead);
         }
     };
     saved.number = saver.StoreNumbered(sale.receipt, saved, next, journal);

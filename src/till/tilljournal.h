@@ -13,6 +13,7 @@
 namespace vadov::till {
 
 class ChainWriter;
+class EntryAhead;
 
 // The till's own database, a file beside the settings: a copy of what selling needs (products,
 // groups, VAT codes, sellers, the company, currencies, postal codes) made while the shared
@@ -79,10 +80,10 @@ public:
     // `lastKnown`, the till's last number stored there) and the journal's own, plus one. One
     // transaction; the receipt is on the disk when this returns. A receipt whose token is in
     // the journal already keeps its number.
-    // With `chain`, the receipt's signed entry is made in the same transaction (`shared` as
-    // ChainWriter::append has it).
+    // With `chain`, the receipt's signed entry is made in the same transaction (`shared` and
+    // `ahead` as ChainWriter::append has them).
     SavedReceipt keep(const Sale &sale, int lastKnown, const SavedReceipt *numbered = nullptr, ChainWriter *chain = nullptr,
-                      store::Database *shared = nullptr);
+                      store::Database *shared = nullptr, EntryAhead *ahead = nullptr);
 
     // The entry of a token, if the journal holds one.
     std::optional<Entry> entry(const QString &token);
