@@ -15,6 +15,8 @@
 #include "till/chainverify.h"
 #include "till/kuitti.h"
 #include "till/offlineselling.h"
+#include "till/receiptchain.h"
+#include "till/till.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -182,6 +184,10 @@ private Q_SLOTS:
     void twoWorkstationsOnOneTillNumber();
     // Refused at its commit, after it was kept: the receipt leaves the journal again.
     void refusedOnlineLeavesNothing();
+    // The server stopped at each step of a chained save, and started again: every receipt
+    // stored once, and the till's chain verifies.
+    void serverStopsAtEveryStepOfAChainedSave_data();
+    void serverStopsAtEveryStepOfAChainedSave();
 
 private:
     store::ConnectionSettings freshDatabase(const QString &name);
@@ -518,6 +524,62 @@ void TstOffline::refusedOnlineLeavesNothing()
     const Till::Result sold = till.sell({1, next, PaymentType::Cash, {}, {}, {}, QDateTime::currentDateTime()});
     QCOMPARE(sold.outcome, Till::Outcome::Stored);
     QCOMPARE(sold.saved.number, 1);
+}
+
+void TstOffline::serverStopsAtEveryStepOfAChainedSave_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("storedAtOnce"); // the sale the stop met, or kept to wait
+    QTest::addRow("rows written") << static_cast<int>(Till::Step::RowsWritten) << false;
+    QTest::addRow("journalled") << static_cast<int>(Till::Step::Journalled) << false;
+    QTest::addRow("committed") << static_cast<int>(Till::Step::Committed) << true;
+}
+
+void TstOffline::serverStopsAtEveryStepOfAChainedSave()
+{
+    QFETCH(int, step);
+    QFETCH(bool, storedAtOnce);
+    const store::ConnectionSettings server = freshDatabase(QStringLiteral("chainstop%1").arg(step));
+    QTemporaryDir folder;
+    store::Database db(server);
+    db.open();
+    TillJournal journal(folder.filePath(QStringLiteral("Portela-till.db")));
+    Till till(db, &journal, 1);
+    till.setChain(std::make_shared<ChainWriter>(folder.filePath(QStringLiteral("Portela-till.key"))));
+    till.askJournal = [] { return true; };
+    const auto sell = [&](int i) {
+        Receipt r;
+        r.addRow(MakeRow(QStringLiteral("1001"), QStringLiteral("Uinti aikuinen"), 1 + i, 6.5, QStringLiteral("10"), 10));
+        r.addRow(MakeRow(QStringLiteral("5001"), QStringLiteral("Uimalasit"), 1, 9.9, QStringLiteral("24"), 24));
+        return till.sell({1, r, PaymentType::Cash, QStringLiteral(" 1"), QStringLiteral("Anna Kassanen"), {},
+                          QDateTime(QDate(2026, 12, 1), QTime(10, i))});
+    };
+    QCOMPARE(sell(1).outcome, Till::Outcome::Stored);
+    QCOMPARE(sell(2).outcome, Till::Outcome::Stored);
+
+    bool stopped = false;
+    till.setStepHook([&](Till::Step at) {
+        if (at == static_cast<Till::Step>(step) && !stopped)
+            stopped = m_server.pause();
+    });
+    const Till::Result met = sell(3);
+    QVERIFY(stopped);
+    QCOMPARE(met.saved.number, 3);
+    QCOMPARE(met.outcome, storedAtOnce ? Till::Outcome::Stored : Till::Outcome::Waiting);
+    const Till::Result away = sell(4);
+    QCOMPARE(away.outcome, Till::Outcome::Waiting);
+    QCOMPARE(away.saved.number, 4);
+
+    QVERIFY(m_server.resume());
+    QCOMPARE(till.synchronise().stored, storedAtOnce ? 1 : 2);
+    QCOMPARE(journal.pendingCount(), 0);
+    store::Database check(server);
+    check.open();
+    QCOMPARE(numbersOf(storedReceipts(check, 1)), (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(count(check, QStringLiteral("SELECT COUNT(*) FROM \"kaskuitt\" WHERE \"kassano\" = 1")), 12);
+    const ChainVerifyReport report = VerifyChains(check, {});
+    QVERIFY2(report.exitCode() == 0, qPrintable(VerifySummary(report).join(QLatin1Char('\n'))));
+    QCOMPARE(report.tills.first().receipts, 4);
 }
 
 QTEST_MAIN(TstOffline)
