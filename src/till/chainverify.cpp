@@ -12,6 +12,11 @@
 #include <QSet>
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace vadov::till {
 
@@ -125,6 +130,112 @@ QHash<int, StoredReceipt> storedReceipts(store::Database &db, int till, int afte
         receipts[customers.value(0).toInt()].customer = customers.value(1).toString().trimmed();
     return receipts;
 }
+
+// A batch of a till's chain, with the stored rows of its receipts.
+struct Batch {
+    QList<ChainEntry> entries; // none at the chain's end
+    QHash<int, StoredReceipt> stored;
+};
+
+Batch readBatch(store::Database &db, int till, qint64 afterSeq)
+{
+    Batch b;
+    b.entries = entriesAfter(db, till, afterSeq);
+    int lowest = std::numeric_limits<int>::max(), highest = 0;
+    for (const ChainEntry &e : b.entries) {
+        if (e.kind == ChainKind::Receipt) {
+            lowest = std::min(lowest, e.number);
+            highest = std::max(highest, e.number);
+        }
+    }
+    if (highest > 0)
+        b.stored = storedReceipts(db, till, lowest - 1, highest);
+    return b;
+}
+
+// A till's chain batch by batch. From a server the batches are read one ahead, on a
+// connection of their own, so that the server reads the next batch while this one is
+// checked; the embedded file is read as they are asked for.
+class Batches {
+public:
+    Batches(store::Database &db, int till) : m_db(db), m_till(till)
+    {
+        if (db.engine() != store::Engine::Sqlite)
+            m_reader = std::thread([this, settings = db.settings()] { readAhead(settings); });
+    }
+    ~Batches()
+    {
+        if (!m_reader.joinable())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_reader.join();
+    }
+    Batches(const Batches &) = delete;
+    Batches &operator=(const Batches &) = delete;
+
+    // The batch after `afterSeq`, the last entry of the batch before.
+    Batch next(qint64 afterSeq)
+    {
+        if (!m_reader.joinable())
+            return readBatch(m_db, m_till, afterSeq);
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_ready.empty() || m_failure; });
+        if (m_ready.empty())
+            std::rethrow_exception(m_failure);
+        Batch b = std::move(m_ready.front());
+        m_ready.pop_front();
+        lock.unlock();
+        m_changed.notify_all();
+        return b;
+    }
+
+private:
+    static constexpr size_t kAhead = 2;
+
+    void readAhead(const store::ConnectionSettings &settings)
+    {
+        try {
+            store::Database own(settings);
+            own.open();
+            qint64 seq = 0;
+            for (;;) {
+                Batch b = readBatch(own, m_till, seq);
+                const bool end = b.entries.isEmpty();
+                if (!end)
+                    seq = b.entries.last().seq;
+                {
+                    std::unique_lock lock(m_mutex);
+                    m_changed.wait(lock, [this] { return m_ready.size() < kAhead || m_stopping; });
+                    if (m_stopping)
+                        return;
+                    m_ready.push_back(std::move(b));
+                }
+                m_changed.notify_all();
+                if (end)
+                    return;
+            }
+        } catch (...) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_failure = std::current_exception();
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    store::Database &m_db;
+    int m_till;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_ready;
+    std::exception_ptr m_failure;
+    bool m_stopping = false;
+    std::thread m_reader; // last: it starts once the rest is made
+};
 
 // What a receipt's entry says against what its rows say; empty when they agree.
 QString compareStored(const ChainContent &c, const std::optional<StoredReceipt> &stored)
@@ -256,21 +367,13 @@ TillChainVerdict verifyTill(store::Database &db, int till, const ChainVerifyOpti
         v.failure = e.number > 0 ? QStringLiteral("entry %1 (receipt %2): %3").arg(e.seq).arg(e.number).arg(why)
                                  : QStringLiteral("entry %1: %2").arg(e.seq).arg(why);
     };
+    Batches batches(db, till);
     for (;;) {
-        const QList<ChainEntry> batch = entriesAfter(db, till, seq);
-        if (batch.isEmpty())
+        const Batch batch = batches.next(seq);
+        if (batch.entries.isEmpty())
             break;
-        int lowest = std::numeric_limits<int>::max(), highest = 0;
-        for (const ChainEntry &e : batch) {
-            if (e.kind == ChainKind::Receipt) {
-                lowest = std::min(lowest, e.number);
-                highest = std::max(highest, e.number);
-            }
-        }
-        QHash<int, StoredReceipt> stored;
-        if (highest > 0)
-            stored = storedReceipts(db, till, lowest - 1, highest);
-        for (const ChainEntry &e : batch) {
+        const QHash<int, StoredReceipt> &stored = batch.stored;
+        for (const ChainEntry &e : batch.entries) {
             if (e.seq != seq + 1) {
                 fail(e, seq + 1 == e.seq - 1 ? QStringLiteral("entry %1 is missing").arg(seq + 1)
                                              : QStringLiteral("entries %1–%2 are missing").arg(seq + 1).arg(e.seq - 1));
