@@ -184,6 +184,12 @@ public:
             return readBatch(m_db, m_till, afterSeq);
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return !m_ready.empty() || m_failure; });
+        if (m_ready.empty() && !m_opened) {
+            // No second connection to be had: this one reads.
+            lock.unlock();
+            m_reader.join();
+            return readBatch(m_db, m_till, afterSeq);
+        }
         if (m_ready.empty())
             std::rethrow_exception(m_failure);
         Batch b = std::move(m_ready.front());
@@ -201,6 +207,10 @@ private:
         try {
             store::Database own(settings);
             own.open();
+            {
+                const std::lock_guard lock(m_mutex);
+                m_opened = true;
+            }
             qint64 seq = 0;
             for (;;) {
                 Batch b = readBatch(own, m_till, seq);
@@ -233,6 +243,7 @@ private:
     std::condition_variable m_changed;
     std::deque<Batch> m_ready;
     std::exception_ptr m_failure;
+    bool m_opened = false; // the reader's own connection
     bool m_stopping = false;
     std::thread m_reader; // last: it starts once the rest is made
 };
