@@ -10,8 +10,6 @@
 #include <QHash>
 #include <QSaveFile>
 
-#include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <botan/auto_rng.h>
@@ -808,10 +806,6 @@ public:
 private:
     void run()
     {
-        // Woken, it should not push the saving thread off its core: it has the time the
-        // receipt's rows take to be written.
-        sched_param none{};
-        pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
         for (;;) {
             Task task;
             {
