@@ -188,6 +188,9 @@ private Q_SLOTS:
     // stored once, and the till's chain verifies.
     void serverStopsAtEveryStepOfAChainedSave_data();
     void serverStopsAtEveryStepOfAChainedSave();
+    // A chained save's commit done and its reply lost as the server goes: the receipt waits,
+    // is found stored with its entry, and the chain goes on from it.
+    void commitReplyLostInAChainedSave();
 
 private:
     store::ConnectionSettings freshDatabase(const QString &name);
@@ -580,6 +583,51 @@ void TstOffline::serverStopsAtEveryStepOfAChainedSave()
     const ChainVerifyReport report = VerifyChains(check, {});
     QVERIFY2(report.exitCode() == 0, qPrintable(VerifySummary(report).join(QLatin1Char('\n'))));
     QCOMPARE(report.tills.first().receipts, 4);
+}
+
+void TstOffline::commitReplyLostInAChainedSave()
+{
+    const store::ConnectionSettings server = freshDatabase(QStringLiteral("chainlostreply"));
+    qputenv("PGSSLMODE", "disable"); // the relay reads the plain protocol
+    test::LossyProxy relay(server.port);
+    store::ConnectionSettings throughRelay = server;
+    throughRelay.port = relay.port();
+    QTemporaryDir folder;
+    const QString keyPath = folder.filePath(QStringLiteral("Portela-till.key"));
+    TillJournal journal(folder.filePath(QStringLiteral("Portela-till.db")));
+    const auto sell = [](Till &till, int i) {
+        Receipt r;
+        r.addRow(MakeRow(QStringLiteral("8001"), QStringLiteral("Kuntosali kerta"), i, 8.0, QStringLiteral("10"), 10));
+        return till.sell({1, r, PaymentType::Cash, QStringLiteral(" 1"), QStringLiteral("Anna Kassanen"), {},
+                          QDateTime(QDate(2026, 12, 2), QTime(11, i))});
+    };
+    {
+        store::Database db(throughRelay);
+        db.open();
+        Till till(db, &journal, 1);
+        till.setChain(std::make_shared<ChainWriter>(keyPath));
+        QCOMPARE(sell(till, 1).outcome, Till::Outcome::Stored);
+        relay.loseNextCommitReplyAndGoAway();
+        const Till::Result lost = sell(till, 2);
+        QVERIFY(relay.replyLost());
+        QCOMPARE(lost.outcome, Till::Outcome::Waiting);
+        QCOMPARE(lost.saved.number, 2);
+    }
+    qunsetenv("PGSSLMODE");
+
+    // The workstation started again, the server reached directly.
+    store::Database db(server);
+    db.open();
+    Till till(db, &journal, 1);
+    till.setChain(std::make_shared<ChainWriter>(keyPath));
+    QCOMPARE(till.synchronise().storedBefore, 1);
+    QCOMPARE(journal.pendingCount(), 0);
+    QCOMPARE(sell(till, 3).outcome, Till::Outcome::Stored);
+    QCOMPARE(numbersOf(storedReceipts(db, 1)), (QList<int>{1, 2, 3}));
+    const ChainVerifyReport report = VerifyChains(db, {});
+    QVERIFY2(report.exitCode() == 0, qPrintable(VerifySummary(report).join(QLatin1Char('\n'))));
+    QCOMPARE(report.tills.first().receipts, 3);
+    QCOMPARE(report.tills.first().entries, 4); // the start and three receipts
 }
 
 QTEST_MAIN(TstOffline)
