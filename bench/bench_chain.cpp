@@ -20,7 +20,6 @@
 
 #include <QDir>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -56,12 +55,6 @@ struct BenchTill {
             == till::Till::Outcome::Stored;
     }
 };
-
-double median(std::vector<double> values)
-{
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
 
 void BM_ChainedSave(benchmark::State &state)
 {
@@ -103,7 +96,7 @@ void BM_ChainedSave(benchmark::State &state)
         state.counters["ratio"] = chainedTotal / plainTotal;
         // The file's flushes now and then take many times their usual time, in either save:
         // the medians compare the saves without them.
-        state.counters["median_ratio"] = median(chainedTimes) / median(plainTimes);
+        state.counters["median_ratio"] = Median(chainedTimes) / Median(plainTimes);
         state.counters["waits_per_save"] = static_cast<double>(chainedWaits) / n;
     }
     state.SetLabel(EngineOf(state) + (journaled ? ", journal first" : ", embedded"));

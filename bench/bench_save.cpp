@@ -254,10 +254,6 @@ void BM_SixteenWorkstations(benchmark::State &state)
             t.join();
         return saved / std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     };
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
     for (auto _ : state) {
         // In turns, so that each meets the machine in the same state. Two floors. "simple":
         // each statement goes as text with its values in it, which the server reads every
@@ -285,12 +281,12 @@ void BM_SixteenWorkstations(benchmark::State &state)
         if (!whole)
             state.SkipWithError("receipts were lost or numbered twice");
 
-        const double rate = median(ours);
+        const double rate = Median(ours);
         state.counters["receipts_per_s"] = rate;
-        state.counters["pgbench_simple_tps"] = median(simple);
-        state.counters["pgbench_prepared_tps"] = median(prepared);
-        state.counters["ratio_to_pgbench_simple"] = median(simple) > 0 ? rate / median(simple) : 0;
-        state.counters["ratio_to_pgbench_prepared"] = median(prepared) > 0 ? rate / median(prepared) : 0;
+        state.counters["pgbench_simple_tps"] = Median(simple);
+        state.counters["pgbench_prepared_tps"] = Median(prepared);
+        state.counters["ratio_to_pgbench_simple"] = Median(simple) > 0 ? rate / Median(simple) : 0;
+        state.counters["ratio_to_pgbench_prepared"] = Median(prepared) > 0 ? rate / Median(prepared) : 0;
         state.SetLabel("medians of 3 rounds in turns; goal: ratio_to_pgbench_prepared at least 0.9");
     }
 }

@@ -284,4 +284,11 @@ int RunBenchmarks(int argc, char **argv, const std::function<void()> &releaseFix
     return 0;
 }
 
+double Median(std::vector<double> values)
+{
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
 } // namespace vadov::bench

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vadov::bench {
 
@@ -61,6 +62,9 @@ private:
 // `row(i)` gives row i's values for the (quoted) columns.
 void InsertRows(store::Database &db, const QString &table, const QStringList &columns, int count,
                 const std::function<QVariantList(int)> &row);
+
+// The middle value (the upper one of an even count); `values` not empty.
+double Median(std::vector<double> values);
 
 // The peak resident memory of this process since the last reset, in bytes (Linux).
 void ResetPeakMemory();
