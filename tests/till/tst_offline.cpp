@@ -78,6 +78,27 @@ qint64 count(store::Database &db, const QString &sql, const QVariantList &values
     return row.next() ? row.value(0).toLongLong() : -1;
 }
 
+// The till's way to a server through a relay that can lose a commit's reply. The relay reads
+// the plain protocol: the connections made meanwhile are not encrypted.
+struct Relayed {
+    explicit Relayed(const store::ConnectionSettings &server) : relay(server.port), settings(server) { settings.port = relay.port(); }
+    struct PlainProtocol {
+        PlainProtocol() { qputenv("PGSSLMODE", "disable"); }
+        ~PlainProtocol() { qunsetenv("PGSSLMODE"); }
+    } plain; // first: made before, and gone after, the relay's connections
+    test::LossyProxy relay;
+    store::ConnectionSettings settings;
+};
+
+// Sale `i` of a test's day: two rows, a minute apart from the next.
+Till::Result sellOne(Till &till, int i, const QDate &day)
+{
+    Receipt r;
+    r.addRow(MakeRow(QStringLiteral("1001"), QStringLiteral("Uinti aikuinen"), 1 + i, 6.5, QStringLiteral("10"), 10));
+    r.addRow(MakeRow(QStringLiteral("5001"), QStringLiteral("Uimalasit"), 1, 9.9, QStringLiteral("24"), 24));
+    return till.sell({1, r, PaymentType::Cash, QStringLiteral(" 1"), QStringLiteral("Anna Kassanen"), {}, QDateTime(day, QTime(10, i))});
+}
+
 // One workstation over a database of the private server: its till window and its journal.
 struct Desk {
     QTemporaryDir folder;
@@ -343,11 +364,9 @@ void TstOffline::numberTakenMeanwhile()
 void TstOffline::lostReplyAtTheOutage()
 {
     const store::ConnectionSettings server = freshDatabase(QStringLiteral("lostreply"));
-    qputenv("PGSSLMODE", "disable"); // the relay reads the plain protocol
-    test::LossyProxy relay(server.port);
-    store::ConnectionSettings throughRelay = server;
-    throughRelay.port = relay.port();
-    Desk desk(server, throughRelay, false);
+    Relayed relayed(server);
+    test::LossyProxy &relay = relayed.relay;
+    Desk desk(server, relayed.settings, false);
     desk.messages->answer = true;
 
     relay.loseNextCommitReplyAndGoAway();
@@ -368,7 +387,6 @@ void TstOffline::lostReplyAtTheOutage()
     QCOMPARE(numbersOf(storedReceipts(db, 1)), QList<int>{1});
     QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM \"kaskuitt\" WHERE \"kassano\" = 1")), 3);
     QCOMPARE(desk.offline->journal().entries(false).at(0).state, TillJournal::State::Stored);
-    qunsetenv("PGSSLMODE");
 }
 
 void TstOffline::refusedReceiptKeepsItsNumber()
@@ -550,13 +568,7 @@ void TstOffline::serverStopsAtEveryStepOfAChainedSave()
     Till till(db, &journal, 1);
     till.setChain(std::make_shared<ChainWriter>(folder.filePath(QStringLiteral("Portela-till.key"))));
     till.askJournal = [] { return true; };
-    const auto sell = [&](int i) {
-        Receipt r;
-        r.addRow(MakeRow(QStringLiteral("1001"), QStringLiteral("Uinti aikuinen"), 1 + i, 6.5, QStringLiteral("10"), 10));
-        r.addRow(MakeRow(QStringLiteral("5001"), QStringLiteral("Uimalasit"), 1, 9.9, QStringLiteral("24"), 24));
-        return till.sell({1, r, PaymentType::Cash, QStringLiteral(" 1"), QStringLiteral("Anna Kassanen"), {},
-                          QDateTime(QDate(2026, 12, 1), QTime(10, i))});
-    };
+    const auto sell = [&](int i) { return sellOne(till, i, QDate(2026, 12, 1)); };
     QCOMPARE(sell(1).outcome, Till::Outcome::Stored);
     QCOMPARE(sell(2).outcome, Till::Outcome::Stored);
 
@@ -588,21 +600,14 @@ void TstOffline::serverStopsAtEveryStepOfAChainedSave()
 void TstOffline::commitReplyLostInAChainedSave()
 {
     const store::ConnectionSettings server = freshDatabase(QStringLiteral("chainlostreply"));
-    qputenv("PGSSLMODE", "disable"); // the relay reads the plain protocol
-    test::LossyProxy relay(server.port);
-    store::ConnectionSettings throughRelay = server;
-    throughRelay.port = relay.port();
     QTemporaryDir folder;
     const QString keyPath = folder.filePath(QStringLiteral("Portela-till.key"));
     TillJournal journal(folder.filePath(QStringLiteral("Portela-till.db")));
-    const auto sell = [](Till &till, int i) {
-        Receipt r;
-        r.addRow(MakeRow(QStringLiteral("8001"), QStringLiteral("Kuntosali kerta"), i, 8.0, QStringLiteral("10"), 10));
-        return till.sell({1, r, PaymentType::Cash, QStringLiteral(" 1"), QStringLiteral("Anna Kassanen"), {},
-                          QDateTime(QDate(2026, 12, 2), QTime(11, i))});
-    };
+    const auto sell = [](Till &till, int i) { return sellOne(till, i, QDate(2026, 12, 2)); };
     {
-        store::Database db(throughRelay);
+        Relayed relayed(server);
+        test::LossyProxy &relay = relayed.relay;
+        store::Database db(relayed.settings);
         db.open();
         Till till(db, &journal, 1);
         till.setChain(std::make_shared<ChainWriter>(keyPath));
@@ -613,7 +618,6 @@ void TstOffline::commitReplyLostInAChainedSave()
         QCOMPARE(lost.outcome, Till::Outcome::Waiting);
         QCOMPARE(lost.saved.number, 2);
     }
-    qunsetenv("PGSSLMODE");
 
     // The workstation started again, the server reached directly.
     store::Database db(server);
