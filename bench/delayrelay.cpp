@@ -30,17 +30,7 @@ DelayRelay::~DelayRelay()
 
 void DelayRelay::serve()
 {
-    std::vector<std::thread> relays;
-    while (!m_stop) {
-        pollfd waiting{m_listener, POLLIN, 0};
-        if (::poll(&waiting, 1, 50) <= 0)
-            continue;
-        const int client = ::accept(m_listener, nullptr, nullptr);
-        if (client >= 0)
-            relays.emplace_back([this, client] { relay(client); });
-    }
-    for (auto &relay : relays)
-        relay.join();
+    test::AcceptUntil(m_listener, m_stop, [this](int client) { relay(client); });
 }
 
 void DelayRelay::relay(int client)

@@ -2,8 +2,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <thread>
+#include <vector>
 
 namespace vadov::test {
 
@@ -39,6 +43,21 @@ int ConnectToLoopback(int port)
         return -1;
     }
     return connection;
+}
+
+void AcceptUntil(int listener, const std::atomic<bool> &stop, const std::function<void(int)> &serve)
+{
+    std::vector<std::thread> connections;
+    while (!stop) {
+        pollfd waiting{listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0)
+            continue;
+        const int client = ::accept(listener, nullptr, nullptr);
+        if (client >= 0)
+            connections.emplace_back(serve, client);
+    }
+    for (auto &connection : connections)
+        connection.join();
 }
 
 } // namespace vadov::test

@@ -29,19 +29,12 @@ LossyProxy::~LossyProxy()
 
 void LossyProxy::serve()
 {
-    std::vector<std::thread> relays;
-    while (!m_stop) {
-        pollfd waiting{m_listener, POLLIN, 0};
-        if (::poll(&waiting, 1, 50) <= 0)
-            continue;
-        const int client = ::accept(m_listener, nullptr, nullptr);
-        if (client >= 0 && m_refusing)
+    AcceptUntil(m_listener, m_stop, [this](int client) {
+        if (m_refusing)
             ::close(client);
-        else if (client >= 0)
-            relays.emplace_back([this, client] { relay(client); });
-    }
-    for (auto &relay : relays)
-        relay.join();
+        else
+            relay(client);
+    });
 }
 
 void LossyProxy::relay(int client)
